@@ -1,0 +1,50 @@
+// Runs a fuzz target over every file of a corpus directory (or over the
+// files named on the command line), so the normal build and CTest replay
+// the committed corpus without libFuzzer.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+int replayFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int replayed = 0;
+  int failures = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::filesystem::path arg(argv[i]);
+    if (std::filesystem::is_directory(arg)) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(arg)) {
+        if (!entry.is_regular_file()) continue;
+        failures += replayFile(entry.path());
+        ++replayed;
+      }
+    } else {
+      failures += replayFile(arg);
+      ++replayed;
+    }
+  }
+  std::printf("replayed %d inputs\n", replayed);
+  if (replayed == 0) {
+    std::fprintf(stderr, "no corpus inputs found\n");
+    return 1;
+  }
+  return failures == 0 ? 0 : 1;
+}

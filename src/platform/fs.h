@@ -1,0 +1,196 @@
+// The file-system interface. All file access above the platform layer goes
+// through fileSystem(), so that tests can run the real code against a
+// decorator that fails a chosen call with a chosen errno.
+//
+// Error convention: functions return 0 (or a count) on success and
+// -errno on failure. Recursive work uses the *At forms with directory
+// descriptors and never follows symbolic links into other directories.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+inline constexpr int AT_CWD = AT_FDCWD;
+
+struct FileStat {
+  uint64_t size = 0;
+  int64_t mtimeSec = 0;
+  int64_t mtimeNsec = 0;
+  uint32_t mode = 0;  // st_mode: type and permission bits
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint32_t links = 0;
+  uint32_t uid = 0;
+  bool isDirectory() const;
+  bool isRegular() const;
+  bool isSymlink() const;
+  bool isSpecial() const;  // FIFO, socket, device
+};
+
+struct DirEntry {
+  std::string name;
+  unsigned char type = 0;  // DT_* from the directory, DT_UNKNOWN when not known
+};
+
+struct VfsInfo {
+  uint64_t blockSize = 0;
+  uint64_t totalBlocks = 0;
+  uint64_t freeBlocks = 0;   // available to unprivileged users
+  uint64_t fsId = 0;
+};
+
+enum class FsOp {
+  Open, Close, Read, Write, Stat, ReadDir, Rename, Unlink, Mkdir, Rmdir, Chmod, SetTimes,
+  GetXattr, SetXattr, ListXattr, RemoveXattr, StatVfs, Truncate, Sync, ReadLink, Symlink, Other,
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Returns a descriptor (>= 0) or -errno. O_CLOEXEC is always added.
+  virtual int openAt(int dirFd, const std::string& path, int flags, mode_t mode = 0644) = 0;
+  virtual int close(int fd) = 0;
+  virtual int64_t read(int fd, void* buf, size_t len) = 0;
+  virtual int64_t write(int fd, const void* buf, size_t len) = 0;
+  virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
+  virtual int truncate(int fd, uint64_t size) = 0;
+  virtual int sync(int fd) = 0;
+
+  // follow = false: lstat semantics.
+  virtual int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) = 0;
+  virtual int fstat(int fd, FileStat& st) = 0;
+
+  // Reads all entries of an open directory descriptor ("." and ".." left
+  // out). The descriptor stays open and owned by the caller.
+  virtual int readDir(int dirFd, std::vector<DirEntry>& entries) = 0;
+
+  virtual int mkdirAt(int dirFd, const std::string& path, mode_t mode = 0777) = 0;
+  // dir = true removes an empty directory, else a file or link.
+  virtual int unlinkAt(int dirFd, const std::string& path, bool dir) = 0;
+  // Never replaces an existing target (RENAME_NOREPLACE, with a
+  // link-then-unlink fallback); a different file system gives -EXDEV.
+  virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) = 0;
+  // Rename that replaces an existing target atomically (for writing a file
+  // through a temporary file beside it).
+  virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) = 0;
+  virtual int chmodAt(int dirFd, const std::string& path, mode_t mode) = 0;
+  // Sets access and modification time (seconds since the epoch); follows
+  // no link.
+  virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
+  virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
+  virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
+
+  // Extended attributes of a path (links not followed).
+  virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
+  virtual int setXattr(const std::string& path, const std::string& name, const std::vector<uint8_t>& value) = 0;
+  virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
+  virtual int removeXattr(const std::string& path, const std::string& name) = 0;
+
+  virtual int statVfs(const std::string& path, VfsInfo& info) = 0;
+  // The file-system type name of the mount that holds path ("ext4", "vfat", ...).
+  virtual int fsTypeName(const std::string& path, std::string& type) = 0;
+};
+
+// The real file system (POSIX calls).
+FileSystem& posixFileSystem();
+// The file system in use; tests may install a decorator.
+FileSystem& fileSystem();
+void setFileSystem(FileSystem* fs);  // null restores the real one
+
+// Closes a descriptor of fileSystem() at scope end.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& o) noexcept : fd_(o.release()) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept {
+    if (this != &o) reset(o.release());
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// Passes every call to an inner file system, but makes the k-th call
+// (1-based, counted per operation kind or over all kinds) fail with a
+// chosen errno. For tests that check that nothing is lost on ENOSPC, EIO,
+// EACCES or EXDEV.
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  // Fail the nth call of kind op (FsOp::Other matches every kind) with err;
+  // repeat = true fails every call from the nth on.
+  void failCall(FsOp op, int nth, int err, bool repeat = false);
+  void clear();
+  int callCount(FsOp op) const;
+  int failures() const { return failures_; }
+
+  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override;
+  int close(int fd) override;
+  int64_t read(int fd, void* buf, size_t len) override;
+  int64_t write(int fd, const void* buf, size_t len) override;
+  int64_t seek(int fd, int64_t offset, int whence) override;
+  int truncate(int fd, uint64_t size) override;
+  int sync(int fd) override;
+  int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) override;
+  int fstat(int fd, FileStat& st) override;
+  int readDir(int dirFd, std::vector<DirEntry>& entries) override;
+  int mkdirAt(int dirFd, const std::string& path, mode_t mode) override;
+  int unlinkAt(int dirFd, const std::string& path, bool dir) override;
+  int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override;
+  int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override;
+  int chmodAt(int dirFd, const std::string& path, mode_t mode) override;
+  int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override;
+  int readLinkAt(int dirFd, const std::string& path, std::string& target) override;
+  int symlinkAt(const std::string& target, int dirFd, const std::string& path) override;
+  int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) override;
+  int setXattr(const std::string& path, const std::string& name, const std::vector<uint8_t>& value) override;
+  int listXattr(const std::string& path, std::vector<std::string>& names) override;
+  int removeXattr(const std::string& path, const std::string& name) override;
+  int statVfs(const std::string& path, VfsInfo& info) override;
+  int fsTypeName(const std::string& path, std::string& type) override;
+
+ private:
+  // Counts the call; returns -err when it is to fail, else 0.
+  int check(FsOp op);
+
+  FileSystem& inner_;
+  struct Rule {
+    FsOp op;
+    int nth;
+    int err;
+    bool repeat;
+  };
+  std::vector<Rule> rules_;
+  int counts_[static_cast<int>(FsOp::Other) + 1] = {};
+  int totalCalls_ = 0;
+  int failures_ = 0;
+};
+
+// Convenience wrappers over fileSystem() for whole files.
+int readWholeFile(const std::string& path, std::string& contents);
+// Writes through a temporary file beside path and a rename, so that a crash
+// mid-write never leaves a broken file; replaces an existing file.
+int writeFileAtomically(const std::string& path, const std::string& contents);
+
+}  // namespace kx

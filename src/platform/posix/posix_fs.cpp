@@ -1,0 +1,256 @@
+// The real file system: each call is one system call, errno becomes the
+// negative return value right there.
+#include <dirent.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/fs.h"
+
+namespace kx {
+
+namespace {
+
+int fail() { return -errno; }
+
+void fillStat(const struct stat& s, FileStat& st) {
+  st.size = static_cast<uint64_t>(s.st_size);
+  st.mtimeSec = s.st_mtim.tv_sec;
+  st.mtimeNsec = s.st_mtim.tv_nsec;
+  st.mode = s.st_mode;
+  st.device = s.st_dev;
+  st.inode = s.st_ino;
+  st.links = static_cast<uint32_t>(s.st_nlink);
+  st.uid = s.st_uid;
+}
+
+// Maps a few magic numbers to type names where /proc/self/mountinfo is not
+// readable.
+const char* nameOfMagic(long magic) {
+  switch (static_cast<unsigned long>(magic)) {
+    case 0xEF53: return "ext4";
+    case 0x01021994: return "tmpfs";
+    case 0x4d44: return "vfat";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    case 0x6969: return "nfs";
+    case 0x794c7630: return "overlay";
+    case 0x2011BAB0: return "exfat";
+    case 0x5346544e: return "ntfs";
+    default: return nullptr;
+  }
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
+    int fd = ::openat(dirFd, path.c_str(), flags | O_CLOEXEC, mode);
+    return fd >= 0 ? fd : fail();
+  }
+  int close(int fd) override { return ::close(fd) == 0 ? 0 : fail(); }
+  int64_t read(int fd, void* buf, size_t len) override {
+    for (;;) {
+      ssize_t n = ::read(fd, buf, len);
+      if (n >= 0) return n;
+      if (errno != EINTR) return fail();
+    }
+  }
+  int64_t write(int fd, const void* buf, size_t len) override {
+    // Writes everything or fails: a short write of a full disk becomes
+    // ENOSPC instead of a silently truncated copy.
+    const char* p = static_cast<const char*>(buf);
+    size_t done = 0;
+    while (done < len) {
+      ssize_t n = ::write(fd, p + done, len - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail();
+      }
+      if (n == 0) return -ENOSPC;
+      done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+  }
+  int64_t seek(int fd, int64_t offset, int whence) override {
+    off_t r = ::lseek(fd, offset, whence);
+    return r >= 0 ? r : fail();
+  }
+  int truncate(int fd, uint64_t size) override {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : fail();
+  }
+  int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : fail(); }
+
+  int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) override {
+    struct stat s {};
+    if (::fstatat(dirFd, path.c_str(), &s, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return fail();
+    fillStat(s, st);
+    return 0;
+  }
+  int fstat(int fd, FileStat& st) override {
+    struct stat s {};
+    if (::fstat(fd, &s) != 0) return fail();
+    fillStat(s, st);
+    return 0;
+  }
+
+  int readDir(int dirFd, std::vector<DirEntry>& entries) override {
+    // fdopendir takes over its descriptor, so read through a duplicate.
+    int dup = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0) return fail();
+    DIR* dir = ::fdopendir(dup);
+    if (!dir) {
+      int err = errno;
+      ::close(dup);
+      return -err;
+    }
+    ::rewinddir(dir);
+    entries.clear();
+    errno = 0;
+    while (struct dirent* d = ::readdir(dir)) {
+      if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0))) continue;
+      entries.push_back(DirEntry{d->d_name, d->d_type});
+      errno = 0;
+    }
+    int err = errno;
+    ::closedir(dir);
+    return err ? -err : 0;
+  }
+
+  int mkdirAt(int dirFd, const std::string& path, mode_t mode) override {
+    return ::mkdirat(dirFd, path.c_str(), mode) == 0 ? 0 : fail();
+  }
+  int unlinkAt(int dirFd, const std::string& path, bool dir) override {
+    return ::unlinkat(dirFd, path.c_str(), dir ? AT_REMOVEDIR : 0) == 0 ? 0 : fail();
+  }
+  int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override {
+    if (::renameat2(oldDirFd, oldPath.c_str(), newDirFd, newPath.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return fail();
+    // The file system has no RENAME_NOREPLACE: a hard link fails on an
+    // existing target, then the old name goes. Directories cannot be
+    // linked; for them check first (a small race, but never a silent
+    // replacement of a file).
+    struct stat s {};
+    if (::fstatat(oldDirFd, oldPath.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) return fail();
+    if (S_ISDIR(s.st_mode)) {
+      struct stat t {};
+      if (::fstatat(newDirFd, newPath.c_str(), &t, AT_SYMLINK_NOFOLLOW) == 0) return -EEXIST;
+      return ::renameat(oldDirFd, oldPath.c_str(), newDirFd, newPath.c_str()) == 0 ? 0 : fail();
+    }
+    if (::linkat(oldDirFd, oldPath.c_str(), newDirFd, newPath.c_str(), 0) != 0) return fail();
+    return ::unlinkat(oldDirFd, oldPath.c_str(), 0) == 0 ? 0 : fail();
+  }
+  int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override {
+    return ::renameat(oldDirFd, oldPath.c_str(), newDirFd, newPath.c_str()) == 0 ? 0 : fail();
+  }
+  int chmodAt(int dirFd, const std::string& path, mode_t mode) override {
+    return ::fchmodat(dirFd, path.c_str(), mode, 0) == 0 ? 0 : fail();
+  }
+  int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override {
+    struct timespec times[2] = {{atimeSec, 0}, {mtimeSec, 0}};
+    return ::utimensat(dirFd, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
+  }
+  int readLinkAt(int dirFd, const std::string& path, std::string& target) override {
+    std::string buf(4096, '\0');
+    for (;;) {
+      ssize_t n = ::readlinkat(dirFd, path.c_str(), buf.data(), buf.size());
+      if (n < 0) return fail();
+      if (static_cast<size_t>(n) < buf.size()) {
+        buf.resize(static_cast<size_t>(n));
+        target = buf;
+        return 0;
+      }
+      buf.resize(buf.size() * 2);
+    }
+  }
+  int symlinkAt(const std::string& target, int dirFd, const std::string& path) override {
+    return ::symlinkat(target.c_str(), dirFd, path.c_str()) == 0 ? 0 : fail();
+  }
+
+  int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) override {
+    ssize_t n = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (n < 0) return fail();
+    value.resize(static_cast<size_t>(n));
+    n = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (n < 0) return fail();
+    value.resize(static_cast<size_t>(n));
+    return n;
+  }
+  int setXattr(const std::string& path, const std::string& name, const std::vector<uint8_t>& value) override {
+    return ::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : fail();
+  }
+  int listXattr(const std::string& path, std::vector<std::string>& names) override {
+    ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
+    if (n < 0) return fail();
+    std::string buf(static_cast<size_t>(n), '\0');
+    n = ::llistxattr(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return fail();
+    names.clear();
+    size_t start = 0;
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      if (buf[i] != 0) continue;
+      names.push_back(buf.substr(start, i - start));
+      start = i + 1;
+    }
+    return 0;
+  }
+  int removeXattr(const std::string& path, const std::string& name) override {
+    return ::lremovexattr(path.c_str(), name.c_str()) == 0 ? 0 : fail();
+  }
+
+  int statVfs(const std::string& path, VfsInfo& info) override {
+    struct statvfs s {};
+    if (::statvfs(path.c_str(), &s) != 0) return fail();
+    info.blockSize = s.f_frsize ? s.f_frsize : s.f_bsize;
+    info.totalBlocks = s.f_blocks;
+    info.freeBlocks = s.f_bavail;
+    info.fsId = s.f_fsid;
+    return 0;
+  }
+
+  int fsTypeName(const std::string& path, std::string& type) override {
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0) return fail();
+    // /proc/self/mountinfo names the type of the mount with this device.
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    std::string found;
+    unsigned wantMajor = major(s.st_dev), wantMinor = minor(s.st_dev);
+    while (std::getline(in, line)) {
+      unsigned id, parent, maj, mnr;
+      if (std::sscanf(line.c_str(), "%u %u %u:%u", &id, &parent, &maj, &mnr) != 4) continue;
+      if (maj != wantMajor || mnr != wantMinor) continue;
+      size_t dash = line.find(" - ");
+      if (dash == std::string::npos) continue;
+      size_t start = dash + 3;
+      size_t end = line.find(' ', start);
+      found = line.substr(start, end - start);
+    }
+    if (!found.empty()) {
+      type = found;
+      return 0;
+    }
+    struct statfs f {};
+    if (::statfs(path.c_str(), &f) != 0) return fail();
+    const char* name = nameOfMagic(static_cast<long>(f.f_type));
+    type = name ? name : "unknown";
+    return 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& posixFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace kx

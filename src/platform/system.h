@@ -1,0 +1,66 @@
+// Time, sleeping and the table of twenty mutexes shared by the threads.
+#pragma once
+
+#include <cstdint>
+
+namespace kx {
+
+// A clock that tests can replace: with a fake clock, sleeping advances the
+// time instead of waiting.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint64_t nowMs() = 0;  // milliseconds since an arbitrary start
+  virtual void sleepMs(int ms) = 0;
+};
+
+Clock& systemClock();
+void setClock(Clock* clock);  // null restores the real clock
+
+inline uint64_t nowMs() { return systemClock().nowMs(); }
+inline void sleepMs(int ms) { systemClock().sleepMs(ms); }
+
+// A clock for tests: time moves only by sleeping or by advance().
+class FakeClock : public Clock {
+ public:
+  uint64_t nowMs() override { return now_; }
+  void sleepMs(int ms) override { now_ += ms > 0 ? static_cast<uint64_t>(ms) : 0; }
+  void advance(uint64_t ms) { now_ += ms; }
+
+ private:
+  uint64_t now_ = 1000;
+};
+
+// Mutex table: indexes 0-19; 0 guards writes into the screen buffer, 1 is
+// the output lock shared with the pipe-output thread. The mutexes are
+// recursive for their owner, like the system semaphores they stand for.
+inline constexpr int MUTEX_COUNT = 20;
+inline constexpr int MUTEX_SCREEN = 0;
+inline constexpr int MUTEX_OUTPUT = 1;
+inline constexpr int MUTEX_ERROR_INVALID_INDEX = 5000;
+inline constexpr int MUTEX_ERROR_TIMEOUT = 640;
+inline constexpr int MUTEX_WAIT_FOREVER = -1;
+
+// 0 on success, MUTEX_ERROR_TIMEOUT when the timeout ran out,
+// MUTEX_ERROR_INVALID_INDEX for an index above 19.
+int requestMutex(int index, int timeoutMs);
+int releaseMutex(int index);
+// request, then release at once.
+int waitForMutex(int index, int timeoutMs);
+
+// Holds a table mutex for a scope.
+class MutexGuard {
+ public:
+  explicit MutexGuard(int index) : index_(index), held_(requestMutex(index, MUTEX_WAIT_FOREVER) == 0) {}
+  ~MutexGuard() {
+    if (held_) releaseMutex(index_);
+  }
+  MutexGuard(const MutexGuard&) = delete;
+  MutexGuard& operator=(const MutexGuard&) = delete;
+
+ private:
+  int index_;
+  bool held_;
+};
+
+}  // namespace kx
