@@ -13,12 +13,15 @@ namespace kx {
 
 // One screen cell: a Unicode scalar and an attribute byte (low nibble
 // foreground, high nibble background; bright backgrounds are on, so bit 7
-// is a light background, not blinking).
+// is a light background, not blinking). A wide character (two cells) sits
+// in its first cell; the cell to its right holds WIDE_CONTINUATION.
 struct Cell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
   bool operator==(const Cell&) const = default;
 };
+
+inline constexpr char32_t WIDE_CONTINUATION = 0;
 
 enum class CursorShape { Normal, Insert, Hidden };
 
