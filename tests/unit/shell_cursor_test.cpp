@@ -11,7 +11,9 @@ namespace kx {
 namespace {
 
 // The layout-0 list of an 80-column screen: 65 wide, 20 rows per column.
-ListGeometry hundredEntries(int width = 65) { return ListGeometry{100, width, 22, 15, false}; }
+ListGeometry hundredEntries(int width = 65) {
+  return ListGeometry{100, width, 22, 15, false};
+}
 
 TEST(ShellCursor, OneEntryListKeepsTheCursorOnItsEntry) {
   ListGeometry g{1, 65, 22, 15, false};
@@ -112,8 +114,7 @@ TEST(ShellCursor, PlacementKeepsTheCursorInsideTheWindow) {
   };
   ListGeometry g = hundredEntries();
   for (const Case& k : {Case{0, {0, 1, 1}, 0}, Case{19, {19, 20, 1}, 0}, Case{20, {20, 1, 16}, 0},
-                        Case{79, {79, 20, 46}, 0}, Case{80, {80, 1, 46}, 20},
-                        Case{99, {99, 20, 46}, 20}}) {
+                        Case{79, {79, 20, 46}, 0}, Case{80, {80, 1, 46}, 20}, Case{99, {99, 20, 46}, 20}}) {
     ListCursor c = placeCursor(g, k.index);
     EXPECT_EQ(c, k.expected) << "index " << k.index;
     EXPECT_EQ(pageFirstIndex(g, c), k.pageFirst) << "index " << k.index;
@@ -150,10 +151,9 @@ TEST(ShellCursor, ClickFindsTheEntryUnderThePointer) {
     int count, colOffset, rowOffset, expected;
   };
   ListCursor top;
-  for (const Case& k : {Case{100, 0, 0, 0}, Case{100, 14, 19, 19}, Case{100, 15, 0, 20},
-                        Case{100, 50, 3, 63}, Case{100, 59, 0, 60}, Case{100, 60, 0, -1},
-                        Case{100, 0, 20, -1}, Case{100, -1, 0, -1}, Case{5, 0, 5, -1},
-                        Case{5, 15, 0, -1}, Case{5, 0, 4, 4}}) {
+  for (const Case& k : {Case{100, 0, 0, 0}, Case{100, 14, 19, 19}, Case{100, 15, 0, 20}, Case{100, 50, 3, 63},
+                        Case{100, 59, 0, 60}, Case{100, 60, 0, -1}, Case{100, 0, 20, -1},
+                        Case{100, -1, 0, -1}, Case{5, 0, 5, -1}, Case{5, 15, 0, -1}, Case{5, 0, 4, 4}}) {
     ListGeometry g{k.count, 65, 22, 15, false};
     EXPECT_EQ(entryAtOffset(g, top, k.colOffset, k.rowOffset), k.expected)
         << k.count << " entries at " << k.colOffset << "," << k.rowOffset;
