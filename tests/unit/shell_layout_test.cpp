@@ -110,10 +110,11 @@ TEST(ShellLayout, ColumnWidthsAtStart) {
     bool longFormat, wide;
     int expected;
   };
-  for (const Case& c : {Case{3, 0, false, false, 13}, Case{3, 1, false, false, 13}, Case{1, 0, false, false, 16},
-                        Case{2, 0, false, false, 16}, Case{1, 2, false, false, 15}, Case{0, 0, false, false, 15},
-                        Case{0, 2, false, false, 15}, Case{0, 1, false, false, 13}, Case{0, 0, false, true, 17},
-                        Case{3, 0, false, true, 15}, Case{0, 0, true, false, 58}, Case{3, 1, true, true, 58}}) {
+  for (const Case& c :
+       {Case{3, 0, false, false, 13}, Case{3, 1, false, false, 13}, Case{1, 0, false, false, 16},
+        Case{2, 0, false, false, 16}, Case{1, 2, false, false, 15}, Case{0, 0, false, false, 15},
+        Case{0, 2, false, false, 15}, Case{0, 1, false, false, 13}, Case{0, 0, false, true, 17},
+        Case{3, 0, false, true, 15}, Case{0, 0, true, false, 58}, Case{3, 1, true, true, 58}}) {
     EXPECT_EQ(startColumnWidth(c.layout, c.emulation, c.longFormat, c.wide), c.expected)
         << c.layout << "/" << c.emulation << " long " << c.longFormat << " wide " << c.wide;
   }
