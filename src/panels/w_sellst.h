@@ -155,6 +155,13 @@ inline int entrySecond(uint32_t time) {
 // window of the tree layout, hidden entries below the beginner level.
 uint32_t searchAttributeMask(int layoutKind, int userLevel);
 
+// The attribute bits of an entry from its stat mode and the stored bits
+// (hidden also for a leading "."; read-only when the owner may not write).
+uint32_t attributesOf(const char* name, uint32_t mode, uint32_t stored);
+// Whether a search with the attribute mask finds an entry: normal files
+// always, hidden, system and directory entries only with their bits.
+bool searchFinds(uint32_t attributes, uint32_t mask);
+
 // Reads the current directory of the process into the panel's list.
 // Always 0.
 int readDirectory(FileList& head, const std::string& mask, Panel& panel);

@@ -47,6 +47,7 @@ int FileSystem::scanDir(int dirFd, DirScan& out, const ScanOptions& options) {
   for (const DirEntry& d : entries) {
     if (options.stop && options.stop()) break;
     ScanEntry e;
+    e.direntType = d.type;
     addName(out, e, d.name);
     statInto(*this, dirFd, d.name, options, e);
     out.entries.push_back(e);

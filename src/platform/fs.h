@@ -57,6 +57,7 @@ struct ScanEntry {
   uint32_t mode = 0;              // st_mode; 0 when statError is set
   uint32_t storedAttributes = 0;  // the value of user.DOSATTRIB ("0x%x"), 0 without
   int32_t statError = 0;          // -errno of the stat, 0 when it worked
+  uint8_t direntType = 0;         // DT_* as the directory reported it (DT_LNK for a link)
 };
 
 // A directory read at once: compact records and one buffer of names, so

@@ -27,6 +27,14 @@ bool uiEscPending() {
   return uiHooks().escPending ? uiHooks().escPending() : false;
 }
 
+void uiProgressLine(const std::string& line) {
+  if (uiHooks().progressLine) uiHooks().progressLine(line);
+}
+
+void uiBottomLine(const std::string& text) {
+  if (uiHooks().bottomLine) uiHooks().bottomLine(text);
+}
+
 UiNotice::UiNotice(const std::string& text) {
   if (uiHooks().openNotice) close_ = uiHooks().openNotice(text);
 }

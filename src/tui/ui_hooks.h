@@ -22,6 +22,10 @@ struct UiHooks {
   // A message window that stays open while a long reading runs; the
   // returned function closes it.
   std::function<std::function<void()>(const std::string& text)> openNotice;
+  // Long collections: one progress line into the current window (which
+  // scrolls when full), and the text of its bottom line.
+  std::function<void(const std::string& line)> progressLine;
+  std::function<void(const std::string& text)> bottomLine;
 };
 
 UiHooks& uiHooks();
@@ -30,6 +34,8 @@ void uiMessage(const std::string& text);
 void uiFlash(const std::string& text, int ms);
 bool uiAskYes(const std::string& text);
 bool uiEscPending();
+void uiProgressLine(const std::string& line);
+void uiBottomLine(const std::string& text);
 // Opens the notice window for a scope.
 class UiNotice {
  public:

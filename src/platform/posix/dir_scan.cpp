@@ -63,6 +63,7 @@ int readNames(int dirFd, DirScan& out, bool keepDotDot) {
       if (isDotOrDotDot(d->d_name)) continue;
       size_t len = std::strlen(d->d_name);
       ScanEntry e;
+      e.direntType = d->d_type;
       e.nameOffset = static_cast<uint32_t>(out.names.size());
       e.nameLength = static_cast<uint32_t>(len);
       out.names.append(d->d_name, len + 1);
