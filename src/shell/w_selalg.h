@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "config/w_setup.h"
+
 namespace kx {
 
-inline constexpr int LAYOUT_ONE_LIST = 0;
-inline constexpr int LAYOUT_LIST_AND_TREE = 1;
-inline constexpr int LAYOUT_FILE_WINDOW = 2;  // the file window of emulation 2's tree layout
-inline constexpr int LAYOUT_TWO_LISTS = 3;
-
-inline constexpr int EMULATION_OWN = 0;
-inline constexpr int EMULATION_COMMANDER = 1;
-inline constexpr int EMULATION_XTREE = 2;
+// Besides the setup's layouts: the file window of emulation 2's tree layout.
+inline constexpr int LAYOUT_FILE_WINDOW = 2;
 
 // A window rectangle in 1-based screen coordinates, as openWindow takes it.
 struct WinRect {
