@@ -272,6 +272,8 @@ bool Terminal::pump(int waitMs) {
 void Terminal::feed(const char* data, size_t size) {
   output_.append(data, size);
   vterm_input_write(vt_, data, size);
+  // What libvterm wants to send now is its answer to what it just read.
+  if (!options_.answerQueries) toChild_.clear();
   flushToChild();
 }
 

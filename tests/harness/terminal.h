@@ -41,6 +41,9 @@ struct TerminalOptions {
   std::vector<std::string> unsetEnv;
   // The child's working directory; empty keeps the test's.
   std::string workingDir;
+  // false: the terminal stays silent to every query, as some terminals do
+  // (keys and mouse reports are still sent).
+  bool answerQueries = true;
 };
 
 // What the screen shows in one cell.
@@ -90,7 +93,8 @@ class Terminal {
   // bytes depend on the modes the program set (cursor keys, keypad).
   bool sendKey(VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
   bool sendChar(char32_t ch, VTermModifier mod = VTERM_MOD_NONE);
-  // SGR mouse report (CSI < b ; x ; y M/m); button 0 left, 1 middle, 2 right.
+  // SGR mouse report (CSI < b ; x ; y M/m). button is the SGR code: 0 left,
+  // 1 middle, 2 right; +4 Shift, +8 Alt, +16 Ctrl, +32 motion; 64/65 wheel.
   bool sendMouse(int col, int row, int button, bool pressed);
   bool click(int col, int row, int button = 0);
   // Resizes the terminal; the program gets SIGWINCH.
@@ -115,6 +119,8 @@ class Terminal {
   // count cells from (col, row), blanks kept.
   std::string text(int col, int row, int count) const;
   bool contains(std::string_view text) const;
+  // All rows' texts, each ended by a newline.
+  std::string screenText() const;
   ScreenCell cell(int col, int row) const;
   int cursorCol() const;
   int cursorRow() const;

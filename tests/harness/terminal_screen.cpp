@@ -115,6 +115,12 @@ bool Terminal::contains(std::string_view needle) const {
   return false;
 }
 
+std::string Terminal::screenText() const {
+  std::string out;
+  for (int row = 0; row < rows_; ++row) out += rowText(row) + "\n";
+  return out;
+}
+
 int Terminal::cursorCol() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -106,6 +106,18 @@ TEST(HarnessReplies, QueriesOfTheProgramAreAnswered) {
   }
 }
 
+TEST(HarnessReplies, SilentTerminalAnswersNothingButPassesKeys) {
+  Terminal term({.cols = 20, .rows = 3, .answerQueries = false});
+  ASSERT_TRUE(term.start(
+      shell("stty raw -echo min 0 time 5; printf '\\033[6n\\033[c'; r=$(dd bs=1 count=6 2>/dev/null | tr "
+            "'\\033' E); "
+            "printf '\\033[Hreply:%s|' \"$r\"; stty min 1 time 0; dd bs=1 count=1 2>/dev/null; sleep 30")));
+  ASSERT_TRUE(term.waitForText("reply:|"));
+  ASSERT_TRUE(term.send("k"));
+  ASSERT_TRUE(term.waitForText("reply:|k"));
+  EXPECT_EQ(term.screenText(), "reply:|k\n\n\n");
+}
+
 struct KeyCase {
   const char* name;
   std::function<bool(Terminal&)> press;
