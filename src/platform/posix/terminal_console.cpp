@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/terminal_takeover.h"
 #include "platform/posix/terminal_signals.h"
 #include "platform/system.h"
 

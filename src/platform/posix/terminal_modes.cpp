@@ -1,68 +1,40 @@
-#include "platform/posix/terminal_modes.h"
+// The byte strings that ask the terminal what it can do and switch its
+// richer key reporting on and off (declared in input_decoder.h).
+#include "platform/posix/input_decoder.h"
 
 namespace kx {
 
 namespace {
 
-constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr const char* kKeypadApplication = "\x1b=";
-constexpr const char* kKeypadNumeric = "\x1b>";
-constexpr const char* kClearScreen = "\x1b[H\x1b[2J";
+// Kitty keyboard flags: 1 disambiguate, 2 report event types (press,
+// repeat, release), 4 alternate (shifted) keys, 8 report all keys as
+// escape codes, 16 associated text. Only with 8 does the terminal report
+// Ctrl and Alt pressed and released alone; 8 also turns typed text into
+// key reports, so 16 asks for the text each key produced (AltGr, dead
+// keys, any layout) and 4 gives the shifted key where text is missing.
+constexpr const char* kKittyPush = "\x1b[>31u";
+constexpr const char* kKittyPop = "\x1b[<u";
 
 }  // namespace
 
-std::string terminalStartupQuery(const TerminalProfile& profile, std::string_view keyboardQuery) {
-  std::string out;
-  if (!profile.linuxConsole) out += "\x1b[?2026$p";
-  out += keyboardQuery;
-  return out;
+std::string terminalQuerySequence() {
+  // Kitty flags query, synchronized output (mode 2026) query, and DA1,
+  // which every terminal answers, as the fence: once its reply is in, the
+  // silence of the others means "not supported".
+  return "\x1b[?u\x1b[?2026$p\x1b[c";
 }
 
-std::string terminalEnterSequence(const TerminalProfile& profile, std::string_view keyboardEnable) {
-  std::string out;
-  if (profile.alternateScreen) {
-    out += "\x1b[?1049h";
-  } else {
-    out += "\x1b[0m";
-    out += kClearScreen;
-  }
-  out += kKeypadApplication;
-  out += kMouseOn;
-  out += keyboardEnable;
-  return out;
+std::string terminalEnableSequence(bool kitty) {
+  if (kitty) return kKittyPush;
+  // win32-input-mode (Windows Terminal) and modifyOtherKeys level 2, which
+  // makes xterm and tmux report Ctrl+Enter, Ctrl+Backspace and Ctrl+letters
+  // as CSI 27 ; modifiers ; character ~.
+  return "\x1b[?9001h\x1b[>4;2m";
 }
 
-std::string terminalRestoreSequence(const TerminalProfile& profile, std::string_view keyboardDisable) {
-  std::string out;
-  // A frame cut short by a signal must not leave the terminal holding back
-  // its output.
-  if (profile.synchronizedOutput) out += "\x1b[?2026l";
-  out += "\x1b[0m";
-  out += keyboardDisable;
-  out += kMouseOff;
-  out += kKeypadNumeric;
-  out += "\x1b[?7h";
-  out += profile.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-  out += "\x1b[?25h";
-  if (profile.alternateScreen) {
-    out += "\x1b[?1049l";
-  } else {
-    out += kClearScreen;
-  }
-  return out;
-}
-
-termios rawTermios(const termios& saved) {
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return raw;
+std::string terminalDisableSequence(bool kitty) {
+  if (kitty) return kKittyPop;
+  return "\x1b[>4;0m\x1b[?9001l";
 }
 
 }  // namespace kx

@@ -12,9 +12,8 @@
 
 namespace kx {
 
-// The start-up questions: whether synchronized output is known (DECRQM,
-// not asked on the Linux console, which would print the "$p"), then the
-// keyboard queries, which end with the DA1 fence.
+// The start-up questions: the keyboard queries (which end with the DA1
+// fence) where the terminal can take them.
 std::string terminalStartupQuery(const TerminalProfile& profile, std::string_view keyboardQuery);
 
 // Switches the program's modes on: alternate screen (on the Linux console
