@@ -3,10 +3,13 @@
 // byte sits right before an inaccessible guard page.
 #include "tui/w_main.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,8 @@
 #include <mutex>
 
 #include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/unicode.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
@@ -237,6 +242,160 @@ std::vector<BlockInfo> trackedBlocks() {
 size_t trackedBytes() {
   std::lock_guard<std::mutex> guard(g_lock);
   return g_trackedBytes;
+}
+
+}  // namespace kx
+
+// --- diagnostics ----------------------------------------------------------
+
+namespace kx {
+
+namespace {
+int g_screenshotCounter = 0;
+
+bool stillTracked(const void* address) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return blocks().count(const_cast<void*>(address)) != 0;
+}
+}  // namespace
+
+std::string hexDumpLine(const uint8_t* data, size_t count) {
+  char buf[32];
+  // The low 32 bits of the address: eight digits keep the line inside an
+  // 80-column window.
+  std::snprintf(buf, sizeof buf, "%08x ", static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)));
+  std::string line = buf;
+  for (size_t i = 0; i < 16; ++i) {
+    if (i < count) {
+      std::snprintf(buf, sizeof buf, "%02x ", data[i]);
+      line += buf;
+    } else {
+      line += "   ";
+    }
+  }
+  appendUtf8(line, cp850ToUnicode(0xB3));
+  line += ' ';
+  for (size_t i = 0; i < count; ++i) {
+    if (data[i] < 32)
+      line += '.';
+    else
+      appendUtf8(line, cp850ToUnicode(data[i]));
+  }
+  return line;
+}
+
+void hexDump(const void* address, size_t length, const char* title) {
+  Window* w = nullptr;
+  if (openWindow(&w, 2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL, title) !=
+      0)
+    return;
+  const uint8_t* bytes = static_cast<const uint8_t*>(address);
+  int lastRow = w->height - 2;
+  int interior = w->width - 2;
+  int row = 1;
+  for (size_t offset = 0; offset < length; offset += 16) {
+    if (row > lastRow) {
+      if (showHint(1, "%s", ANY_KEY_TEXT) == KEY_ESC) {
+        closeWindow(w);
+        return;
+      }
+      clearWindow(w, U' ');
+      row = 1;
+    }
+    std::string line = hexDumpLine(bytes + offset, std::min<size_t>(16, length - offset));
+    // Padded to the width minus 5, but a longer line is not cut inside
+    // the frame.
+    int cells = std::min(interior, std::max(w->width - 5, textWidth(line)));
+    putText(line, 1, row, cells - 1, PUT_PAD);
+    ++row;
+  }
+  showHint(1, "Hexdump Ende");
+  closeWindow(w);
+}
+
+void heapDump() {
+  // The list as it was before the dump's own windows were allocated.
+  std::vector<BlockInfo> list = trackedBlocks();
+  Window* w = nullptr;
+  if (openInfoWindow(&w, " Dump allocated Memory Blocks ") != 0) return;
+  int lastRow = w->height - 4;  // the next line must stay above the third row from the bottom
+  int row = 1;
+  for (const BlockInfo& b : list) {
+    if (row > lastRow) {
+      showHint(1, "%s", ANY_KEY_TEXT);
+      clearWindow(w, U' ');
+      row = 1;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "\t%s block at %p of size %6zu Bytes\t\n", "USED", b.address, b.size);
+    printText(1, row, line, w->width - 2, PRINT_NO_WRAP);
+    ++row;
+    KeyCode key = showHint(1, " ^Dump Memory");
+    if (key == KEY_ESC) break;
+    if ((key == 'd' || key == 'D') && stillTracked(b.address)) hexDump(b.address, b.size, " Heapdump ");
+  }
+  showHint(1, "Heapdump Ende");
+  closeWindow(w);
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+std::string screenshotName(int counter) {
+  char name[32];
+  std::snprintf(name, sizeof name, "__kx_%02d.pic", counter);
+  return name;
+}
+
+int screenshot() {
+  std::string name = screenshotName(g_screenshotCounter);
+  UniqueFd fd(fileSystem().openAt(AT_CWD, name, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (!fd.valid()) return fd.get();
+  const Cell* screen = screenBuffer();
+  std::string text;
+  for (int r = 0; r < screenRows; ++r) {
+    for (int c = 0; c < screenCols; ++c) {
+      char32_t ch = screen[r * screenCols + c].ch;
+      if (ch != WIDE_CONTINUATION) appendUtf8(text, ch);
+    }
+    text += '\n';
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    int64_t n = fileSystem().write(fd.get(), text.data() + done, text.size() - done);
+    if (n <= 0) return n < 0 ? static_cast<int>(n) : -EIO;
+    done += static_cast<size_t>(n);
+  }
+  ++g_screenshotCounter;
+  return 0;
+}
+
+int screenshotCounter() { return g_screenshotCounter; }
+void resetScreenshotCounterForTesting() { g_screenshotCounter = 0; }
+
+long parseMemAvailable(std::string_view meminfo) {
+  static constexpr std::string_view kKey = "MemAvailable:";
+  size_t at = meminfo.find(kKey);
+  if (at == std::string_view::npos) return 0;
+  size_t pos = at + kKey.size();
+  while (pos < meminfo.size() && meminfo[pos] == ' ') ++pos;
+  long kib = 0;
+  bool any = false;
+  while (pos < meminfo.size() && meminfo[pos] >= '0' && meminfo[pos] <= '9') {
+    kib = kib * 10 + (meminfo[pos++] - '0');
+    any = true;
+  }
+  return any ? kib * 1024 : 0;
+}
+
+long freeMemory() {
+  UniqueFd fd(fileSystem().openAt(AT_CWD, "/proc/meminfo", O_RDONLY));
+  if (!fd.valid()) return 0;
+  std::string text;
+  char buf[4096];
+  int64_t n;
+  while ((n = fileSystem().read(fd.get(), buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  return parseMemAvailable(text);
 }
 
 }  // namespace kx

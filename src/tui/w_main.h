@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -55,6 +56,10 @@ void heapDump();  // SHIFT_F9
 void hexDump(const void* address, size_t length, const char* title);
 int screenshot();   // ALT_F10: 0, or -errno when the file could not be written
 long freeMemory();  // ALT_F9: MemAvailable in bytes, 0 when unknown
+// The name of screenshot number n.
+std::string screenshotName(int counter);
+// The MemAvailable figure of a /proc/meminfo text, in bytes (0 when absent).
+long parseMemAvailable(std::string_view meminfo);
 // The next screenshot number (starts at 0 for each run).
 int screenshotCounter();
 void resetScreenshotCounterForTesting();
