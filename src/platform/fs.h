@@ -41,33 +41,13 @@ struct DirEntry {
 struct VfsInfo {
   uint64_t blockSize = 0;
   uint64_t totalBlocks = 0;
-  uint64_t freeBlocks = 0;  // available to unprivileged users
+  uint64_t freeBlocks = 0;   // available to unprivileged users
   uint64_t fsId = 0;
 };
 
 enum class FsOp {
-  Open,
-  Close,
-  Read,
-  Write,
-  Stat,
-  ReadDir,
-  Rename,
-  Unlink,
-  Mkdir,
-  Rmdir,
-  Chmod,
-  SetTimes,
-  GetXattr,
-  SetXattr,
-  ListXattr,
-  RemoveXattr,
-  StatVfs,
-  Truncate,
-  Sync,
-  ReadLink,
-  Symlink,
-  Other,
+  Open, Close, Read, Write, Stat, ReadDir, Rename, Unlink, Mkdir, Rmdir, Chmod, SetTimes,
+  GetXattr, SetXattr, ListXattr, RemoveXattr, StatVfs, Truncate, Sync, ReadLink, Symlink, Other,
 };
 
 class FileSystem {
@@ -96,12 +76,10 @@ class FileSystem {
   virtual int unlinkAt(int dirFd, const std::string& path, bool dir) = 0;
   // Never replaces an existing target (RENAME_NOREPLACE, with a
   // link-then-unlink fallback); a different file system gives -EXDEV.
-  virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                       const std::string& newPath) = 0;
+  virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) = 0;
   // Rename that replaces an existing target atomically (for writing a file
   // through a temporary file beside it).
-  virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                        const std::string& newPath) = 0;
+  virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) = 0;
   virtual int chmodAt(int dirFd, const std::string& path, mode_t mode) = 0;
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
@@ -111,8 +89,7 @@ class FileSystem {
 
   // Extended attributes of a path (links not followed).
   virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
-  virtual int setXattr(const std::string& path, const std::string& name,
-                       const std::vector<uint8_t>& value) = 0;
+  virtual int setXattr(const std::string& path, const std::string& name, const std::vector<uint8_t>& value) = 0;
   virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int removeXattr(const std::string& path, const std::string& name) = 0;
 
