@@ -178,6 +178,10 @@ class MountingFileSystem : public FaultInjectingFileSystem {
     if (path == name_) mountedFd_ = fd;
     return fd;
   }
+  int close(int fd) override {
+    if (fd == mountedFd_) mountedFd_ = -1;  // the number is free for the next open
+    return FaultInjectingFileSystem::close(fd);
+  }
   int fstat(int fd, FileStat& st) override {
     int rc = FaultInjectingFileSystem::fstat(fd, st);
     if (fd == mountedFd_) st.device += 1;
