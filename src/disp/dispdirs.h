@@ -1,0 +1,114 @@
+// The directory tree of one drive: a flat list of directory nodes in
+// depth-first order (every node is followed by all its descendants before
+// its next sibling), the list operations the tree window needs, and the
+// scan that fills the list from the file system.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kx {
+
+struct TreeNode {
+  TreeNode* prev = nullptr;  // none for the root
+  TreeNode* next = nullptr;
+  TreeNode* parent = nullptr;  // the root is its own parent
+  std::string prefix;          // line-drawing characters before the name (UTF-8)
+  uint16_t nameSize = 0;       // length of name + 1, as in the tree file
+  uint16_t level = 0;          // 0 for the root
+  std::string name;            // own name; the root holds the drive's root path
+};
+
+// Owns the root record and every node after it. The root always exists.
+class Tree {
+ public:
+  Tree();
+  ~Tree();
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  TreeNode* root() const { return root_; }
+  TreeNode* last() const;
+
+  // Appends a fresh node after `after` (which must belong to this tree).
+  TreeNode* insertAfter(TreeNode* after, const std::string& name, uint16_t level);
+  // Frees every descendant of node; node is then followed by the next node
+  // at its own level or above.
+  void removeDescendants(TreeNode* node);
+  // Frees everything except the root record.
+  void clear();
+
+  // The drive the tree belongs to: its letter, its root directory and
+  // whether paths on it compare without regard to case (FAT and HPFS
+  // classes; exact on all others).
+  char drive = 'C';
+  std::string rootPath = "/";
+  bool caseInsensitive = false;
+
+ private:
+  TreeNode* root_;
+};
+
+void setNodeName(TreeNode& node, const std::string& name);
+
+// Full path of a node: the root's name, then the names below it joined by
+// "/" (no "/" at the end; the root's path is its own name).
+std::string fullPathOf(const Tree& tree, const TreeNode* node);
+// The node whose full path equals path (trailing "/" ignored), or null.
+TreeNode* findNode(const Tree& tree, const std::string& path);
+// The node of path or of the nearest of its ancestors that is in the tree
+// (cutting at the last "/"), or null when not even the root matches.
+TreeNode* findNearestAncestor(const Tree& tree, const std::string& path);
+
+// Sets every node's parent from the levels.
+void computeParents(Tree& tree);
+// Builds every node's prefix: two cells per level, "│ " or "  " for each
+// ancestor level, then "├─" or "└─"; the root gets "──" ("└─" alone).
+void computePrefixes(Tree& tree);
+inline void computeParentsAndPrefixes(Tree& tree) {
+  computeParents(tree);
+  computePrefixes(tree);
+}
+
+// Shared scan state (also read and set by the tree window).
+struct ScanState {
+  uint16_t currentLevel = 0;
+  uint16_t startLevel = 0;
+  bool recursive = false;  // off when the program starts
+  int depthLimit = 0;      // with recursive: levels below startLevel; 0 = all
+  int count = 0;
+  bool abort = false;
+  TreeNode* lastNode = nullptr;
+};
+ScanState& scanState();
+
+// What the scan asks of the user interface.
+struct ScanHooks {
+  // The progress box " Lese Verzeichnisbaum" around a scan.
+  std::function<void(const std::string& title)> openProgress;
+  std::function<void()> closeProgress;
+  // Called before each entry; true ends the scan (Esc was pressed and the
+  // user confirmed " Wollen Sie abbrechen ? ").
+  std::function<bool()> askAbort;
+  // The directory count after each directory found.
+  std::function<void(int count)> progress;
+  std::function<void(const std::string& text)> message;
+};
+// Hooks wired to the screen: Esc check, progress box and message box.
+ScanHooks& defaultScanHooks();
+
+// Scans the directory `path` (a full path) below `under` in tree, appending
+// after scanState().lastNode with levels counted from currentLevel. Never
+// follows a symbolic link and stays on the file system of `device` (0: the
+// one `path` is on). Returns 0, or -errno when path cannot be opened.
+int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const ScanHooks& hooks);
+
+// Opens a directory by full path component by component (O_NOFOLLOW below
+// rootPath), so that paths longer than PATH_MAX work. Returns fd or -errno.
+int openDirectoryPath(const std::string& rootPath, const std::string& path);
+
+// Joins a directory path and a name without doubling the "/".
+std::string joinPath(const std::string& dir, const std::string& name);
+
+}  // namespace kx
