@@ -60,7 +60,9 @@ class ShellLoopTest : public TuiScreenTest {
     std::filesystem::current_path(savedCwd_);
     resetLoopForTesting();
     resetInput();
-    setDriveTable({});
+    reloadDriveTable();
+    // Later tests expect the screen size they start with.
+    startOn(80, 25);
     TuiScreenTest::TearDown();
   }
 
