@@ -177,6 +177,14 @@ std::string setupText(const char (&field)[N]) {
 // Replaces the extension of the setup path ("kx2.SET" -> "kx2.pre").
 std::string setupSibling(const std::string& setupPath, const std::string& extension);
 
+// The directory with the shipped default configuration files.
+std::string shareDirectory();
+// Copies each shipped configuration file (preferences, user menu, archiver
+// definitions, keyword file, help) beside the setup file under the setup
+// file's stem, unless a file of that name exists already. Returns how many
+// were copied.
+int installDefaultConfiguration(const std::string& setupPath, const std::string& shareDir);
+
 // Hands the blanker delay (minutes) on; the input layer installs its own.
 using BlankerDelaySink = void (*)(int minutes);
 void setBlankerDelaySink(BlankerDelaySink sink);

@@ -218,3 +218,33 @@ TEST(PreferencesTest, AtMostFortyRulesAreRead) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(DefaultConfigurationTest, CopiesShippedFilesButNeverReplacesTheUsersOwn) {
+  TempDir share;
+  share.writeFile("kx2.pre", "txt less\n");
+  share.writeFile("kx2.ASE", "F> ZIP\n");
+  TempDir home;
+  home.writeFile("kavorex.pre", "mine\n");
+  EXPECT_EQ(installDefaultConfiguration(home.path("kavorex.SET"), share.root()), 1);
+  EXPECT_EQ(home.readFile("kavorex.pre"), "mine\n");
+  EXPECT_EQ(home.readFile("kavorex.ASE"), "F> ZIP\n");
+  EXPECT_FALSE(home.exists("kavorex.dat"));
+  EXPECT_EQ(installDefaultConfiguration(home.path("kavorex.SET"), share.root()), 0);
+}
+
+TEST(DefaultConfigurationTest, TheShippedFilesAreComplete) {
+  const char* dir = std::getenv("KX_TEST_SHARE");
+  ASSERT_NE(dir, nullptr);
+  TempDir home;
+  installDefaultConfiguration(home.path("kx2.SET"), dir);
+  for (const char* name : {"kx2.pre", "kx2.dat", "kx2.ASE", "kx2.COL"}) EXPECT_TRUE(home.exists(name)) << name;
+  std::string command;
+  EXPECT_EQ(lookupPreference(home.path("kx2.pre"), "main.c", command), 1);
+  EXPECT_EQ(command, "[KXEDIT]");
+}
+
+}  // namespace
+}  // namespace kx
