@@ -149,8 +149,9 @@ extern uint16_t gPanelLayout;
 // configuration files lie beside it.
 extern std::string gSetupPath;
 
-// The colour table that drawing code reads. The screen layer may point it at
-// its own table; loadSetup and saveSetup copy between it and the record.
+// The colour table that drawing code reads (the screen's colour slots;
+// tests may point it elsewhere). loadSetup and saveSetup copy between it and
+// the record.
 extern uint8_t* gColourTable;
 
 // Reads the setup file at path into gSetup (a shorter file fills the record
@@ -184,9 +185,5 @@ std::string shareDirectory();
 // file's stem, unless a file of that name exists already. Returns how many
 // were copied.
 int installDefaultConfiguration(const std::string& setupPath, const std::string& shareDir);
-
-// Hands the blanker delay (minutes) on; the input layer installs its own.
-using BlankerDelaySink = void (*)(int minutes);
-void setBlankerDelaySink(BlankerDelaySink sink);
 
 }  // namespace kx
