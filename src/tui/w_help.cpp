@@ -60,7 +60,9 @@ class FileCloser {
 };
 
 // Pauses with the hint; false when the user pressed Esc.
-bool pauseForKey() { return showHint(0, "%s", ANY_KEY_TEXT) != KEY_ESC; }
+bool pauseForKey() {
+  return showHint(0, "%s", ANY_KEY_TEXT) != KEY_ESC;
+}
 
 // Shows the topic's lines page by page; false when stopped with Esc.
 bool showTopicText(int topic) {
@@ -102,9 +104,15 @@ constexpr auto kAboutScrambled = scramble(kAboutPlain);
 
 }  // namespace
 
-void setHelpFile(const std::string& path) { g_helpFile = path; }
-const std::string& helpFile() { return g_helpFile; }
-bool helpShowing() { return g_showing; }
+void setHelpFile(const std::string& path) {
+  g_helpFile = path;
+}
+const std::string& helpFile() {
+  return g_helpFile;
+}
+bool helpShowing() {
+  return g_showing;
+}
 
 void showHelp(int topic) {
   if (g_showing) return;
