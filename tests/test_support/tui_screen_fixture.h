@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +24,23 @@ class CapturingConsole : public MemoryConsole {
  public:
   using MemoryConsole::MemoryConsole;
   bool pollEvent(InputEvent& event) override {
-    if (pendingInput() > 0) shownAtInput.push_back(shown());
+    if (pendingInput() > 0) {
+      shownAtInput.push_back(shown());
+      trackedAtInput.push_back(trackedBytes());
+    }
     return MemoryConsole::pollEvent(event);
   }
+  // A blocking read with nothing scripted would wait for ever: fail the
+  // test and answer Esc so that the code under test comes back.
+  bool waitEvent(InputEvent& event, int timeoutMs) override {
+    if (pendingInput() == 0) {
+      ADD_FAILURE() << "the code waits for a key the test did not script";
+      if (++unscriptedWaits > 50) std::abort();
+      pushKey(KEY_ESC);
+    }
+    return MemoryConsole::waitEvent(event, timeoutMs);
+  }
+  int unscriptedWaits = 0;
   // The characters of a row of the n-th capture.
   std::string capturedRow(size_t n, int row, int col = 0, int count = -1) const {
     if (count < 0) count = cols() - col;
@@ -40,6 +55,7 @@ class CapturingConsole : public MemoryConsole {
     return shownAtInput.at(n)[static_cast<size_t>(row * cols() + col)];
   }
   std::vector<std::vector<Cell>> shownAtInput;
+  std::vector<size_t> trackedAtInput;  // bytes held by the checked allocator then
 };
 
 class TuiScreenTest : public ::testing::Test {
