@@ -172,6 +172,10 @@ void drawButton(Window* w, int col, int row, const char* label, bool selected, u
 
 }  // namespace
 
+const MouseRegion* yesNoRegions() {
+  return g_buttonRegions;
+}
+
 int askYesNo(int defaultYes, const char* fmt, ...) {
   setCursorShape(2);
   std::string text;

@@ -7,8 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -286,8 +286,8 @@ std::string hexDumpLine(const uint8_t* data, size_t count) {
 
 void hexDump(const void* address, size_t length, const char* title) {
   Window* w = nullptr;
-  if (openWindow(&w, 2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL, title) !=
-      0)
+  if (openWindow(&w, 2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL,
+                 title) != 0)
     return;
   const uint8_t* bytes = static_cast<const uint8_t*>(address);
   int lastRow = w->height - 2;
@@ -370,8 +370,12 @@ int screenshot() {
   return 0;
 }
 
-int screenshotCounter() { return g_screenshotCounter; }
-void resetScreenshotCounterForTesting() { g_screenshotCounter = 0; }
+int screenshotCounter() {
+  return g_screenshotCounter;
+}
+void resetScreenshotCounterForTesting() {
+  g_screenshotCounter = 0;
+}
 
 long parseMemAvailable(std::string_view meminfo) {
   static constexpr std::string_view kKey = "MemAvailable:";

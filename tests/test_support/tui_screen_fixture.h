@@ -23,7 +23,10 @@ class CapturingConsole : public MemoryConsole {
  public:
   using MemoryConsole::MemoryConsole;
   bool pollEvent(InputEvent& event) override {
-    if (pendingInput() > 0) shownAtInput.push_back(shown());
+    if (pendingInput() > 0) {
+      shownAtInput.push_back(shown());
+      trackedAtInput.push_back(trackedBytes());
+    }
     return MemoryConsole::pollEvent(event);
   }
   // The characters of a row of the n-th capture.
@@ -40,6 +43,7 @@ class CapturingConsole : public MemoryConsole {
     return shownAtInput.at(n)[static_cast<size_t>(row * cols() + col)];
   }
   std::vector<std::vector<Cell>> shownAtInput;
+  std::vector<size_t> trackedAtInput;  // bytes held by the checked allocator then
 };
 
 class TuiScreenTest : public ::testing::Test {
