@@ -27,7 +27,7 @@ void showMessage(const PathHooks& hooks, const std::string& text) {
 }
 
 int userLevel(const PathHooks& hooks) {
-  return hooks.userLevel ? hooks.userLevel() : USER_LEVEL_ADVANCED;
+  return hooks.userLevel ? hooks.userLevel() : LEVEL_ADVANCED;
 }
 
 // State of a path that is already in full form.
@@ -148,7 +148,7 @@ PathPromptResult pathPrompt(const std::string& prompt, std::string& text, const 
     return out;
   }
   if (state != PATH_MISSING) return out;
-  if (userLevel(hooks) != USER_LEVEL_PROFESSIONAL) {
+  if (userLevel(hooks) != LEVEL_PROFESSIONAL) {
     std::string shown = shortenWithTilde(hooks.lowerCaseNames ? toLowerAscii(answer) : answer, 45, 44);
     if (!hooks.askYesNo || hooks.askYesNo(std::string("Pfad '") + shown + "' anlegen ? ", true) != ANSWER_YES)
       return out;

@@ -32,7 +32,7 @@ class TreeRemover {
  public:
   TreeRemover(const DeleteHooks& hooks, DeleteCounters& counters, uint64_t device)
       : hooks_(hooks), counters_(counters), device_(device), fs_(fileSystem()) {
-    beginner_ = hooks.userLevel && hooks.userLevel() == USER_LEVEL_BEGINNER;
+    beginner_ = hooks.userLevel && hooks.userLevel() == LEVEL_BEGINNER;
   }
 
   // One tree removal level: the directory `name` in parentFd, shown as
@@ -179,7 +179,7 @@ class CountersWindow {
 };
 
 int userLevelOf(const DeleteHooks& hooks) {
-  return hooks.userLevel ? hooks.userLevel() : USER_LEVEL_ADVANCED;
+  return hooks.userLevel ? hooks.userLevel() : LEVEL_ADVANCED;
 }
 
 bool confirmed(const DeleteHooks& hooks, const std::string& question) {
@@ -260,7 +260,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
     if (target.inArchive || target.name == "..") return out;
     if (!confirmed(hooks, std::string(" Wollen Sie alle Verzeichnisse unter ' ") + shown + " ' löschen ? "))
       return out;
-    if (level != USER_LEVEL_PROFESSIONAL &&
+    if (level != LEVEL_PROFESSIONAL &&
         !confirmed(hooks, std::string(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '") + shown +
                               "' WERDEN GELöSCHT !"))
       return out;
@@ -269,7 +269,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
     return out;
   }
 
-  if (level != USER_LEVEL_PROFESSIONAL &&
+  if (level != LEVEL_PROFESSIONAL &&
       !confirmed(hooks, std::string(" Wollen Sie '") + shortenWithTilde(shown, 50, 49) + "' löschen ? "))
     return out;
   if (target.selection) {
@@ -283,7 +283,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
   }
   FileSystem& fs = fileSystem();
   bool removed = fs.unlinkAt(AT_CWD, full, false) == 0;
-  if (!removed && level != USER_LEVEL_BEGINNER) {
+  if (!removed && level != LEVEL_BEGINNER) {
     // Drop the read-only attribute (owner write permission) and try again;
     // never through a symbolic link.
     FileStat st;
