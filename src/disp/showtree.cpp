@@ -673,7 +673,11 @@ bool TreeWindow::handle(KeyCode key, KeyCode& outKey, std::string& chosen) {
         if (char letter = treeWindowHooks().chooseDrive()) switchDrive(letter);
       }
       return false;
-    case '?': showDriveInformation(); return false;
+    case '?':
+      // The drive lines in a message box until the drive information
+      // window itself can be called.
+      showMessage("%s", driveInformationLines().c_str());
+      return false;
     case ALT_P: writePicture(); return false;
     case KEY_TAB:
     case SHIFT_TAB: outKey = KEY_TAB; return true;
