@@ -263,7 +263,7 @@ class Scanner {
   void scanOpen(int dirFd, const std::string& path) {
     std::vector<DirEntry> entries;
     if (fs_.readDir(dirFd, entries) < 0) {
-      message("Cant change to " + path);
+      message(std::string("Cant change to ") + path);
       return;
     }
     for (const DirEntry& e : entries) {
@@ -300,7 +300,7 @@ class Scanner {
     std::string childPath = joinPath(path, name);
     int fd = fs_.openAt(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) {
-      message("Cant change to " + childPath);
+      message(std::string("Cant change to ") + childPath);
       return;
     }
     UniqueFd child(fd);
@@ -326,10 +326,10 @@ class Scanner {
 int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const ScanHooks& hooks) {
   std::string dir = path;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (dir.empty()) dir = "/";
+  if (dir.empty()) dir.assign(1, '/');
   int fd = openDirectoryPath(tree.rootPath, dir);
   if (fd < 0) {
-    if (hooks.message) hooks.message("Cant change to " + dir);
+    if (hooks.message) hooks.message(std::string("Cant change to ") + dir);
     return fd;
   }
   UniqueFd guard(fd);

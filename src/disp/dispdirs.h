@@ -45,6 +45,8 @@ class Tree {
   char drive = 'C';
   std::string rootPath = "/";
   bool caseInsensitive = false;
+  // Names are shown in upper case (file systems that do not keep case).
+  bool upperCaseNames = false;
 
  private:
   TreeNode* root_;

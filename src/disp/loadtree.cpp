@@ -142,7 +142,7 @@ bool readTreeFile(Tree& tree) {
 int writeTreeFile(const Tree& tree, const ScanHooks& hooks) {
   std::string path = treeFilePath(tree.drive);
   int rc = writeFileAtomically(path, encodeTreeFile(tree));
-  if (rc != 0 && hooks.message) hooks.message("Datei " + path + " kann nicht geöffnet werden\n");
+  if (rc != 0 && hooks.message) hooks.message(std::string("Datei ") + path + " kann nicht geöffnet werden\n");
   return rc;
 }
 

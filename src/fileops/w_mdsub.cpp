@@ -27,7 +27,7 @@ void showMessage(const PathHooks& hooks, const std::string& text) {
 }
 
 int userLevel(const PathHooks& hooks) {
-  return hooks.userLevel ? hooks.userLevel() : USER_LEVEL_ADVANCED;
+  return hooks.userLevel ? hooks.userLevel() : LEVEL_ADVANCED;
 }
 
 // State of a path that is already in full form.
@@ -82,14 +82,16 @@ std::string normalizePath(const std::string& path, const std::string& currentDir
     pos = slash + 1;
   }
   std::string out;
-  for (const std::string& n : names) out += "/" + n;
+  for (const std::string& n : names) out += std::string("/") + n;
   return out.empty() ? "/" : out;
 }
 
 std::string shortenWithTilde(const std::string& text, size_t limit, size_t keep) {
   size_t chars = charCount(text);
   if (chars <= limit) return text;
-  return "~" + text.substr(byteOffsetOfChar(text, chars - keep));
+  std::string out(1, '~');
+  out.append(text, byteOffsetOfChar(text, chars - keep), std::string::npos);
+  return out;
 }
 
 int pathState(std::string& path, const PathHooks& hooks) {
@@ -117,10 +119,10 @@ int makePath(const std::string& path, const PathHooks& hooks) {
 int makeDirectory(const std::string& path, const PathHooks& hooks) {
   switch (makePath(path, hooks)) {
     case PATH_DIRECTORY:
-      showMessage(hooks, "\nVerzeichnis " + path + " schon vorhanden ");
+      showMessage(hooks, std::string("\nVerzeichnis ") + path + " schon vorhanden ");
       return 0;
     case PATH_UNUSABLE:
-      showMessage(hooks, "\nKritischer Fehler bei MDSUB " + path);
+      showMessage(hooks, std::string("\nKritischer Fehler bei MDSUB ") + path);
       return PATH_UNUSABLE;
     case PATH_DRIVE_ONLY:
       return PATH_DRIVE_ONLY;
@@ -146,9 +148,10 @@ PathPromptResult pathPrompt(const std::string& prompt, std::string& text, const 
     return out;
   }
   if (state != PATH_MISSING) return out;
-  if (userLevel(hooks) != USER_LEVEL_PROFESSIONAL) {
+  if (userLevel(hooks) != LEVEL_PROFESSIONAL) {
     std::string shown = shortenWithTilde(hooks.lowerCaseNames ? toLowerAscii(answer) : answer, 45, 44);
-    if (!hooks.askYesNo || hooks.askYesNo("Pfad '" + shown + "' anlegen ? ", true) != ANSWER_YES) return out;
+    if (!hooks.askYesNo || hooks.askYesNo(std::string("Pfad '") + shown + "' anlegen ? ", true) != ANSWER_YES)
+      return out;
   }
   if (makeDirectory(answer, hooks) != 0) return out;
   out.result = 1;

@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "config/w_setup.h"
+#include "tui/w_allg.h"
+
 namespace kx {
 
 inline constexpr int PATH_MISSING = 0;     // makePath: the last level was created
@@ -14,13 +17,9 @@ inline constexpr int PATH_DIRECTORY = 2;   // exists and is a directory
 inline constexpr int PATH_UNUSABLE = 3;    // not a directory, empty, inaccessible root, creation failed
 inline constexpr int PATH_DRIVE_ONLY = 4;  // "C:"; from makePath: the name was refused
 
-inline constexpr int USER_LEVEL_BEGINNER = 0;      // "^Einsteiger"
-inline constexpr int USER_LEVEL_ADVANCED = 1;      // "^Fortgeschrittene"
-inline constexpr int USER_LEVEL_PROFESSIONAL = 2;  // "^Professionell"
-
-inline constexpr int ANSWER_NO = 0;
-inline constexpr int ANSWER_YES = 1;
-inline constexpr int ANSWER_CANCEL = -1;
+// Answers of askYesNo: ANSWER_YES ('J'), ANSWER_NO ('N') or ANSWER_CANCEL
+// (Esc).
+inline constexpr int ANSWER_CANCEL = 0;
 
 // What the path functions need from the user interface and the setup.
 struct PathHooks {

@@ -20,11 +20,19 @@ namespace kx {
 
 namespace {
 
+// " <n><text>" (built step by step: GCC 12 warns wrongly about " " + s).
+std::string counterLine(int n, const char* text) {
+  std::string line(1, ' ');
+  line += std::to_string(n);
+  line += text;
+  return line;
+}
+
 class TreeRemover {
  public:
   TreeRemover(const DeleteHooks& hooks, DeleteCounters& counters, uint64_t device)
       : hooks_(hooks), counters_(counters), device_(device), fs_(fileSystem()) {
-    beginner_ = hooks.userLevel && hooks.userLevel() == USER_LEVEL_BEGINNER;
+    beginner_ = hooks.userLevel && hooks.userLevel() == LEVEL_BEGINNER;
   }
 
   // One tree removal level: the directory `name` in parentFd, shown as
@@ -43,7 +51,7 @@ class TreeRemover {
     } else {
       ++counters_.directories;
     }
-    show(1, " " + std::to_string(counters_.directories) + " Verzeichnisse gelöscht ! ");
+    show(1, counterLine(counters_.directories, " Verzeichnisse gelöscht ! "));
     return result;
   }
 
@@ -80,10 +88,10 @@ class TreeRemover {
       }
       ++counters_.files;
       if (!removeFile(fd, e.name)) {
-        message("\nFehler : Datei " + joinPaths(path, e.name) + " nicht gelöscht !");
+        message(std::string("\nFehler : Datei ") + joinPaths(path, e.name) + " nicht gelöscht !");
         result = 0;
       }
-      show(2, " " + std::to_string(counters_.files) + " Dateien gelöscht ");
+      show(2, counterLine(counters_.files, " Dateien gelöscht "));
     }
     return result;
   }
@@ -124,7 +132,7 @@ class TreeRemover {
   }
 
   int directoryNotDeleted(const std::string& path) {
-    message("\nFehler : Dir " + path + " nicht gelöscht !");
+    message(std::string("\nFehler : Dir ") + path + " nicht gelöscht !");
     return 0;
   }
 
@@ -171,7 +179,7 @@ class CountersWindow {
 };
 
 int userLevelOf(const DeleteHooks& hooks) {
-  return hooks.userLevel ? hooks.userLevel() : USER_LEVEL_ADVANCED;
+  return hooks.userLevel ? hooks.userLevel() : LEVEL_ADVANCED;
 }
 
 bool confirmed(const DeleteHooks& hooks, const std::string& question) {
@@ -201,14 +209,15 @@ int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks
     if (name.empty() || name == "." || name == ".." || parentFd < 0 ||
         fileSystem().statAt(parentFd, name, st, false) != 0) {
       if (parentFd >= 0) fileSystem().close(parentFd);
-      if (hooks.message) hooks.message("\nFehler : Dir " + dir + " nicht gelöscht !");
+      if (hooks.message) hooks.message(std::string("\nFehler : Dir ") + dir + " nicht gelöscht !");
     } else {
       UniqueFd guard(parentFd);
       if (st.isSymlink()) {
         // A link to a directory is listed as a directory; it goes as a link.
         ++c.files;
         result = fileSystem().unlinkAt(parentFd, name, false) == 0 ? 1 : 0;
-        if (!result && hooks.message) hooks.message("\nFehler : Datei " + dir + " nicht gelöscht !");
+        if (!result && hooks.message)
+          hooks.message(std::string("\nFehler : Datei ") + dir + " nicht gelöscht !");
       } else {
         result = TreeRemover(hooks, c, st.device).removeLevel(parentFd, name, dir, false);
       }
@@ -249,17 +258,19 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
 
   if (!target.selection && target.isDirectory) {
     if (target.inArchive || target.name == "..") return out;
-    if (!confirmed(hooks, " Wollen Sie alle Verzeichnisse unter ' " + shown + " ' löschen ? ")) return out;
-    if (level != USER_LEVEL_PROFESSIONAL &&
-        !confirmed(hooks, " ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '" + shown + "' WERDEN GELöSCHT !"))
+    if (!confirmed(hooks, std::string(" Wollen Sie alle Verzeichnisse unter ' ") + shown + " ' löschen ? "))
+      return out;
+    if (level != LEVEL_PROFESSIONAL &&
+        !confirmed(hooks, std::string(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '") + shown +
+                              "' WERDEN GELöSCHT !"))
       return out;
     out.treeChanged = true;
     if (deleteTree(full, true, hooks) == 1) out.outcome = DELETE_DONE;
     return out;
   }
 
-  if (level != USER_LEVEL_PROFESSIONAL &&
-      !confirmed(hooks, " Wollen Sie '" + shortenWithTilde(shown, 50, 49) + "' löschen ? "))
+  if (level != LEVEL_PROFESSIONAL &&
+      !confirmed(hooks, std::string(" Wollen Sie '") + shortenWithTilde(shown, 50, 49) + "' löschen ? "))
     return out;
   if (target.selection) {
     out.outcome = DELETE_RUN_SELECTION;
@@ -272,7 +283,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
   }
   FileSystem& fs = fileSystem();
   bool removed = fs.unlinkAt(AT_CWD, full, false) == 0;
-  if (!removed && level != USER_LEVEL_BEGINNER) {
+  if (!removed && level != LEVEL_BEGINNER) {
     // Drop the read-only attribute (owner write permission) and try again;
     // never through a symbolic link.
     FileStat st;
@@ -282,7 +293,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
     }
   }
   if (!removed) {
-    if (hooks.message) hooks.message("\nFehler : Datei " + full + " nicht gelöscht !");
+    if (hooks.message) hooks.message(std::string("\nFehler : Datei ") + full + " nicht gelöscht !");
     return out;
   }
   out.outcome = DELETE_DONE;

@@ -105,10 +105,10 @@ TEST_F(MakePath, PromptAsksBeforeCreating) {
     int result;
   };
   const std::vector<Case> cases = {
-      {USER_LEVEL_ADVANCED, ANSWER_YES, true, 1},
-      {USER_LEVEL_BEGINNER, ANSWER_NO, true, 0},
-      {USER_LEVEL_ADVANCED, ANSWER_CANCEL, true, 0},
-      {USER_LEVEL_PROFESSIONAL, ANSWER_NO, false, 1},
+      {LEVEL_ADVANCED, ANSWER_YES, true, 1},
+      {LEVEL_BEGINNER, ANSWER_NO, true, 0},
+      {LEVEL_ADVANCED, ANSWER_CANCEL, true, 0},
+      {LEVEL_PROFESSIONAL, ANSWER_NO, false, 1},
   };
   int n = 0;
   for (const Case& c : cases) {

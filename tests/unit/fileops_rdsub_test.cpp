@@ -27,7 +27,7 @@ class DeleteTreeTest : public ::testing::Test {
     };
     hooks.openCounters = [this] { ++opened; };
     hooks.closeCounters = [this] { ++closed; };
-    hooks.askYesNo = [this](const std::string& q, bool defaultYes) {
+    hooks.askYesNo = [this](const std::string& q, bool defaultYes) -> int {
       questions.push_back(q + (defaultYes ? "|J" : "|N"));
       if (answers.empty()) return ANSWER_NO;
       int a = answers.front();
@@ -64,7 +64,7 @@ TEST_F(DeleteTreeTest, CountsFilesAndDirectories) {
 }
 
 TEST_F(DeleteTreeTest, ReadOnlyEntriesAreRemovedAtEveryLevel) {
-  for (int level : {USER_LEVEL_BEGINNER, USER_LEVEL_ADVANCED, USER_LEVEL_PROFESSIONAL}) {
+  for (int level : {LEVEL_BEGINNER, LEVEL_ADVANCED, LEVEL_PROFESSIONAL}) {
     hooks.userLevel = [level] { return level; };
     dir.writeFile("top/ro.txt", "x");
     dir.writeFile("top/locked/inner.txt", "y");
@@ -110,10 +110,10 @@ TEST_F(DeleteTreeTest, DotDirectoryBlocksItsParent) {
 
 TEST_F(DeleteTreeTest, HiddenFilesAreNotSeenByBeginners) {
   dir.writeFile("top/.hidden", "x");
-  hooks.userLevel = [] { return USER_LEVEL_BEGINNER; };
+  hooks.userLevel = [] { return LEVEL_BEGINNER; };
   EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
   EXPECT_TRUE(dir.exists("top/.hidden"));
-  hooks.userLevel = [] { return USER_LEVEL_ADVANCED; };
+  hooks.userLevel = [] { return LEVEL_ADVANCED; };
   EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 1);
   EXPECT_FALSE(dir.exists("top"));
 }
@@ -301,10 +301,10 @@ TEST_F(DeleteEntryTest, DirectoryAsksTwiceExceptForProfessionals) {
     int outcome;
   };
   const std::vector<Case> cases = {
-      {USER_LEVEL_ADVANCED, {ANSWER_YES, ANSWER_YES}, 2, DELETE_DONE},
-      {USER_LEVEL_ADVANCED, {ANSWER_YES, ANSWER_NO}, 2, DELETE_NOTHING},
-      {USER_LEVEL_BEGINNER, {ANSWER_NO}, 1, DELETE_NOTHING},
-      {USER_LEVEL_PROFESSIONAL, {ANSWER_YES}, 1, DELETE_DONE},
+      {LEVEL_ADVANCED, {ANSWER_YES, ANSWER_YES}, 2, DELETE_DONE},
+      {LEVEL_ADVANCED, {ANSWER_YES, ANSWER_NO}, 2, DELETE_NOTHING},
+      {LEVEL_BEGINNER, {ANSWER_NO}, 1, DELETE_NOTHING},
+      {LEVEL_PROFESSIONAL, {ANSWER_YES}, 1, DELETE_DONE},
   };
   for (const Case& c : cases) {
     dir.writeFile("proj/src/main.c", "x");
@@ -354,13 +354,13 @@ TEST_F(DeleteEntryTest, FileAndSelectionQuestions) {
                        }));
 
   questions.clear();
-  hooks.userLevel = [] { return USER_LEVEL_PROFESSIONAL; };
+  hooks.userLevel = [] { return LEVEL_PROFESSIONAL; };
   EXPECT_EQ(deleteEntry({dir.root(), longName, false, false, false}, hooks).outcome, DELETE_DONE);
   EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(DeleteEntryTest, FileRetryAfterDroppingReadOnlyExceptForBeginners) {
-  for (int level : {USER_LEVEL_BEGINNER, USER_LEVEL_ADVANCED}) {
+  for (int level : {LEVEL_BEGINNER, LEVEL_ADVANCED}) {
     dir.writeFile("ro.txt", "x");
     ASSERT_EQ(::chmod(dir.path("ro.txt").c_str(), 0444), 0);
     messages.clear();
@@ -371,7 +371,7 @@ TEST_F(DeleteEntryTest, FileRetryAfterDroppingReadOnlyExceptForBeginners) {
     setFileSystem(&refusing);
     int outcome = deleteEntry({dir.root(), "ro.txt", false, false, false}, hooks).outcome;
     setFileSystem(nullptr);
-    if (level == USER_LEVEL_BEGINNER) {
+    if (level == LEVEL_BEGINNER) {
       EXPECT_EQ(outcome, DELETE_NOTHING);
       EXPECT_EQ(messages,
                 (std::vector<std::string>{"\nFehler : Datei " + dir.path("ro.txt") + " nicht gelöscht !"}));
