@@ -112,6 +112,7 @@ Terminal::Terminal(TerminalOptions options)
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), options_.boldIsBright ? 1 : 0);
 }
 
 Terminal::~Terminal() {
@@ -271,10 +272,41 @@ bool Terminal::pump(int waitMs) {
 
 void Terminal::feed(const char* data, size_t size) {
   output_.append(data, size);
-  vterm_input_write(vt_, data, size);
+  // Output is interpreted up to the end of each query that has an extra
+  // reply, so that the reply goes out in the order a terminal would send it.
+  std::string_view rest(data, size);
+  while (!rest.empty()) {
+    size_t cut = rest.size();
+    const std::string* reply = nullptr;
+    std::string window = queryTail_ + std::string(rest);
+    for (const auto& [query, answer] : options_.extraReplies) {
+      // Only matches that end in the new bytes: the tail alone was searched
+      // before.
+      size_t from = queryTail_.size() >= query.size() ? queryTail_.size() - query.size() + 1 : 0;
+      size_t at = window.find(query, from);
+      if (at == std::string::npos) continue;
+      size_t end = at + query.size() - queryTail_.size();
+      if (end <= cut) {
+        cut = end;
+        reply = &answer;
+      }
+    }
+    interpret(rest.substr(0, cut));
+    if (reply && options_.answerQueries) toChild_ += *reply;
+    rest.remove_prefix(cut);
+  }
+  flushToChild();
+}
+
+void Terminal::interpret(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
   // What libvterm wants to send now is its answer to what it just read.
   if (!options_.answerQueries) toChild_.clear();
-  flushToChild();
+  size_t longest = 0;
+  for (const auto& entry : options_.extraReplies) longest = std::max(longest, entry.first.size());
+  queryTail_ += bytes;
+  size_t keep = longest > 0 ? longest - 1 : 0;
+  if (queryTail_.size() > keep) queryTail_.erase(0, queryTail_.size() - keep);
 }
 
 bool Terminal::flushToChild() {

@@ -49,6 +49,19 @@ TEST(HarnessScreen, ReadsColoursAsSixteenColourIndices) {
   EXPECT_FALSE(term.cell(1, 0).defaultFg);
 }
 
+TEST(HarnessScreen, BoldIsBrightWhenAsked) {
+  for (bool boldIsBright : {false, true}) {
+    Terminal term({.boldIsBright = boldIsBright});
+    ASSERT_TRUE(term.start(shell("printf '\\033[0;1;32;44mB\\033[0;32;44mN\\033[0m'; sleep 30")));
+    ASSERT_TRUE(term.waitForText("BN"));
+    EXPECT_EQ(term.cell(0, 0).fg, boldIsBright ? 10 : 2);
+    EXPECT_TRUE(term.cell(0, 0).bold);
+    EXPECT_EQ(term.cell(0, 0).bg, 4);
+    EXPECT_EQ(term.cell(1, 0).fg, 2);
+    EXPECT_FALSE(term.cell(1, 0).bold);
+  }
+}
+
 TEST(HarnessScreen, WideCharacterTakesTwoCells) {
   Terminal term;
   ASSERT_TRUE(term.start(shell("printf '\\346\\227\\245x\\303\\244'; sleep 30")));
@@ -103,6 +116,17 @@ TEST(HarnessReplies, QueriesOfTheProgramAreAnswered) {
                                  " 2>/dev/null | tr '\\033' E); printf '\\033[H\\033[2Jreply:%s|' \"$r\"; "
                                  "sleep 30")));
     EXPECT_TRUE(term.waitForRowText(0, std::string("reply:") + c.reply + "|")) << c.query;
+  }
+}
+
+TEST(HarnessReplies, ExtraRepliesComeInTerminalOrder) {
+  // The query arrives in one piece or split across two writes.
+  for (const char* pause : {"", "sleep 0.1;"}) {
+    Terminal term({.extraReplies = {{"\x1b[?u", "\x1b[?7u"}}});
+    ASSERT_TRUE(term.start(shell(std::string("stty raw -echo; printf '\\033[6n\\033[?'; ") + pause +
+                                 "printf 'u\\033[c'; r=$(dd bs=1 count=18 2>/dev/null | tr '\\033' E); "
+                                 "printf '\\033[H\\033[2Jreply:%s|' \"$r\"; sleep 30")));
+    EXPECT_TRUE(term.waitForRowText(0, "reply:E[1;1RE[?7uE[?1;2c|")) << pause;
   }
 }
 

@@ -7,6 +7,7 @@
 //   row 19      ready
 // Then it waits. A key ends it normally; with --crash a key makes it fault
 // (a real SIGSEGV); with --wait-term it ignores keys until a signal ends it.
+// The cursor is hidden while it runs.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ void paint(Console& con) {
   cells[kWideRow * con.cols() + 1] = Cell{WIDE_CONTINUATION, 0x0E};
   cells[kWideRow * con.cols() + 2] = Cell{U'x', 0x07};
   putLine(con, kReadyRow, "ready");
+  // Hidden, so that the tests can see it come back when the program ends.
+  con.setCursorShape(CursorShape::Hidden);
   con.setCursorPos(0, kReadyRow + 1);
   con.showAll();
 }
