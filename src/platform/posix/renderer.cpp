@@ -231,7 +231,9 @@ std::string Renderer::moveBytes(int row, int col) const {
     verticals[count++] = {"", termCol_};
   } else if (row > termRow_) {
     verticals[count++] = {csi(row - termRow_, 'B'), termCol_};
-    verticals[count++] = {"\r" + std::string(static_cast<size_t>(row - termRow_), '\n'), 0};
+    std::string lineFeeds = "\r";
+    lineFeeds.append(static_cast<size_t>(row - termRow_), '\n');
+    verticals[count++] = {lineFeeds, 0};
   } else {
     verticals[count++] = {csi(termRow_ - row, 'A'), termCol_};
   }
@@ -240,7 +242,10 @@ std::string Renderer::moveBytes(int row, int col) const {
     if (vertical.col == col) consider(vertical.bytes);
     if (vertical.col >= 0 && col > vertical.col) consider(vertical.bytes + csi(col - vertical.col, 'C'));
     if (vertical.col >= 0 && col < vertical.col) consider(vertical.bytes + csi(vertical.col - col, 'D'));
-    consider(vertical.bytes + "\r" + (col == 0 ? std::string() : csi(col, 'C')));
+    std::string fromLineStart = vertical.bytes;
+    fromLineStart += '\r';
+    if (col != 0) fromLineStart += csi(col, 'C');
+    consider(fromLineStart);
     consider(vertical.bytes + csi(col + 1, 'G'));
   }
   return best;
