@@ -15,9 +15,13 @@ constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr Cell kBlank{U' ', 0x07};
 
-bool isWide(char32_t ch) { return ch != WIDE_CONTINUATION && charWidth(ch) == 2; }
+bool isWide(char32_t ch) {
+  return ch != WIDE_CONTINUATION && charWidth(ch) == 2;
+}
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 // CSI n final, with the parameter left out where it is the default 1.
 std::string csi(int n, char final) {
@@ -79,7 +83,9 @@ void Renderer::setCursorPos(int col, int row) {
   cursorRow_ = row;
 }
 
-void Renderer::setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+void Renderer::setCursorShape(CursorShape shape) {
+  cursorShape_ = shape;
+}
 
 std::string Renderer::render(const Cell* buffer, int offset, int count) {
   int total = cols_ * rows_;
@@ -105,7 +111,9 @@ std::string Renderer::render(const Cell* buffer, int offset, int count) {
   return frame(std::move(body));
 }
 
-std::string Renderer::renderCursor() { return cursorBytes(); }
+std::string Renderer::renderCursor() {
+  return cursorBytes();
+}
 
 std::string Renderer::repaint() {
   std::fill(stale_.begin(), stale_.end(), 1);
@@ -223,7 +231,9 @@ std::string Renderer::moveBytes(int row, int col) const {
     verticals[count++] = {"", termCol_};
   } else if (row > termRow_) {
     verticals[count++] = {csi(row - termRow_, 'B'), termCol_};
-    verticals[count++] = {"\r" + std::string(static_cast<size_t>(row - termRow_), '\n'), 0};
+    std::string lineFeeds = "\r";
+    lineFeeds.append(static_cast<size_t>(row - termRow_), '\n');
+    verticals[count++] = {lineFeeds, 0};
   } else {
     verticals[count++] = {csi(termRow_ - row, 'A'), termCol_};
   }
@@ -232,7 +242,10 @@ std::string Renderer::moveBytes(int row, int col) const {
     if (vertical.col == col) consider(vertical.bytes);
     if (vertical.col >= 0 && col > vertical.col) consider(vertical.bytes + csi(col - vertical.col, 'C'));
     if (vertical.col >= 0 && col < vertical.col) consider(vertical.bytes + csi(vertical.col - col, 'D'));
-    consider(vertical.bytes + "\r" + (col == 0 ? std::string() : csi(col, 'C')));
+    std::string fromLineStart = vertical.bytes;
+    fromLineStart += '\r';
+    if (col != 0) fromLineStart += csi(col, 'C');
+    consider(fromLineStart);
     consider(vertical.bytes + csi(col + 1, 'G'));
   }
   return best;
