@@ -7,7 +7,9 @@
 
 namespace kx::test {
 
-inline std::string toolPath(const std::string& name) { return std::string(KX_TOOLS_DIR) + "/" + name; }
+inline std::string toolPath(const std::string& name) {
+  return std::string(KX_TOOLS_DIR) + "/" + name;
+}
 
 // A UTF-8 locale whatever the test runner has, and the Linux console's
 // bold-is-light colours under TERM=linux.
