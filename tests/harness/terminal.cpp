@@ -23,6 +23,7 @@ constexpr int kWriteTimeoutMs = 2000;
 // After the program ended, output still buffered in the pseudo-terminal is
 // read until nothing arrives for this long (a grandchild may hold it open).
 constexpr int kDrainQuietMs = 100;
+constexpr int kMaxReadsPerPump = 16;
 
 std::vector<std::string> childEnvironment(const TerminalOptions& options) {
   std::vector<std::string> env;
@@ -256,7 +257,9 @@ bool Terminal::pump(int waitMs) {
   if (ready <= 0) return false;
   bool got = false;
   char buf[4096];
-  for (;;) {
+  // Bounded, so that a program that never stops writing cannot hold a
+  // wait past its timeout.
+  for (int reads = 0; reads < kMaxReadsPerPump; ++reads) {
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
       feed(buf, static_cast<size_t>(n));
@@ -268,6 +271,7 @@ bool Terminal::pump(int waitMs) {
     if (n == 0 || errno != EAGAIN) eof_ = true;
     return got;
   }
+  return got;
 }
 
 void Terminal::feed(const char* data, size_t size) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -246,11 +247,42 @@ TEST(HarnessProcess, ProgramIsKilledWhenTheTerminalGoes) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+int openDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(HarnessProcess, NoDescriptorIsLeft) {
+  int before = openDescriptors();
+  {
+    Terminal ended;
+    ASSERT_TRUE(ended.start(shell("printf x")));
+    ExitStatus status;
+    ASSERT_TRUE(ended.waitExit(status));
+    Terminal killed;
+    ASSERT_TRUE(killed.start({"sleep", "30"}));
+    Terminal neverStarted;
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(HarnessWaits, SettlesAfterTheLastOutput) {
   Terminal term;
   ASSERT_TRUE(term.start(shell("printf one; sleep 0.2; printf two; sleep 30")));
   ASSERT_TRUE(term.waitSettled(600));
   EXPECT_EQ(term.rowText(0), "onetwo");
+}
+
+TEST(HarnessWaits, EndlessOutputDoesNotHoldAWait) {
+  Terminal term;
+  ASSERT_TRUE(term.start({"yes", "endless"}));
+  EXPECT_FALSE(term.waitSettled(100, 300));
+  EXPECT_FALSE(term.waitForText("never there", 300));
+  EXPECT_TRUE(term.contains("endless"));
 }
 
 TEST(HarnessWaits, FailureShowsTheScreen) {
