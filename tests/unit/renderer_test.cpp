@@ -224,6 +224,30 @@ TEST_F(RendererTest, LinuxConsoleShowsLightBackgroundsAsNormalOnes) {
   }
 }
 
+TEST_F(RendererTest, MonochromeTerminalShowsAttributesAsBoldAndReverse) {
+  TerminalProfile mono = detectTerminalProfile("vt220", "UTF-8");
+  ASSERT_TRUE(mono.monochrome);
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x0F, "\x1b[1m"},  // light text: bold
+      {0x70, "\x1b[7m"},  // dark on grey: reverse (the mono cursor bar)
+      {0x78, "\x1b[7m"},  // dark grey on grey: reverse as well
+      {0x17, ""},         // grey on blue reads as normal text
+      {0x4F, "\x1b[1m"},  // white on red: bold
+  };
+  for (const Case& c : cases) {
+    start(mono);
+    put(0, 0, U"x", c.attr);
+    EXPECT_EQ(showAll(), std::string("\x1b[H") + c.sgr + "x") << std::hex << int(c.attr);
+  }
+  start(mono);
+  put(0, 0, U"ab", 0x70);
+  put(2, 0, U"c", 0x0F);
+  EXPECT_EQ(showAll(), "\x1b[H\x1b[7mab\x1b[1;27mc");
+}
+
 TEST_F(RendererTest, BlinkingModeTurnsTheLightBackgroundBitIntoBlink) {
   renderer_.setBrightBackgrounds(false);
   showAll();

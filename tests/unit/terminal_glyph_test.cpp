@@ -51,6 +51,12 @@ TEST(TerminalProfileTest, TermAndLocaleDecideTheProfile) {
     EXPECT_EQ(profile.encoding, c.encoding) << name;
     EXPECT_FALSE(profile.synchronizedOutput) << name;
   }
+  for (const char* term : {"vt100", "vt220", "xterm-mono", "dumb"}) {
+    EXPECT_TRUE(detectTerminalProfile(term, "UTF-8").monochrome) << term;
+  }
+  for (const char* term : {"xterm-256color", "linux", "screen", "tmux-256color", "rxvt-unicode"}) {
+    EXPECT_FALSE(detectTerminalProfile(term, "UTF-8").monochrome) << term;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -36,14 +37,22 @@ class ChildTerminal {
   bool ok() const { return master_ >= 0 && slave_ >= 0; }
 
   // Runs the console in a child process that ends with `finish`.
+  // With controllingTerminal the child runs in a session of its own on
+  // the pseudo-terminal, so that a resize reaches it as SIGWINCH.
   template <typename Finish>
-  pid_t start(Finish finish) {
+  pid_t start(Finish finish, bool controllingTerminal = false) {
     pid_t pid = fork();
     if (pid != 0) return pid;
-    setpgid(0, 0);  // a group of its own, so that a stop is not discarded
+    if (controllingTerminal) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+    } else {
+      setpgid(0, 0);  // a group of its own, so that a stop is not discarded
+    }
     rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     TerminalConsole console;
+    setConsole(&console);
     TerminalConsoleOptions options;
     options.inFd = slave_;
     options.term = "xterm";
@@ -73,6 +82,12 @@ class ChildTerminal {
     std::string out;
     out.swap(output_);
     return out;
+  }
+  void setSize(int cols, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(cols);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
   }
   bool cooked() const {
     termios t{};
@@ -152,6 +167,29 @@ TEST(TerminalSignalTest, StopRestoresAndContinueTakesTheTerminalAgainAndRepaints
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(terminal.cooked());
+}
+
+TEST(TerminalSignalTest, ResizeWakesTheWaitWithAResizeEventAndSetsThePendingFlag) {
+  ChildTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  terminal.setSize(80, 25);
+  pid_t pid = terminal.start(
+      [] {
+        InputEvent event;
+        while (console().waitEvent(event, -1)) {
+          if (event.type != InputEvent::Type::Resize) continue;
+          bool pending = console().takeResizePending();
+          bool changed = console().updateSize();
+          _exit(pending && changed && console().cols() == 100 && console().rows() == 30 ? 42 : 43);
+        }
+      },
+      true);
+  ASSERT_TRUE(terminal.waitFor("KX"));
+  terminal.setSize(100, 30);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
 TEST(TerminalRestoreTest, RestoreSequenceUndoesEveryMode) {

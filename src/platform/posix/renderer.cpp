@@ -13,6 +13,11 @@ namespace {
 // counts the other way round (red = 1, blue = 4).
 constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Perceived brightness of the sixteen PC colours, for monochrome
+// terminals: the brighter of text and background is what shows as "on".
+constexpr uint8_t kPcLuminance[16] = {0,  12,  122, 134, 36,  48,  97,  170,
+                                      85, 103, 206, 218, 133, 145, 243, 255};
+
 constexpr Cell kBlank{U' ', 0x07};
 
 bool isWide(char32_t ch) {
@@ -278,6 +283,14 @@ Renderer::Pen Renderer::penFor(uint8_t attr) const {
   int fg = attr & 0x0F;
   int bg = attr >> 4;
   Pen pen;
+  if (profile_.monochrome) {
+    // Pen values stand for the attributes: fg 15 bold, bg 7 reverse.
+    bool reverse = kPcLuminance[bg] > kPcLuminance[fg];
+    pen.blink = !brightBackgrounds_ && (bg & 8) != 0;
+    pen.fg = !reverse && fg >= 8 ? 15 : 7;
+    pen.bg = reverse ? 7 : 0;
+    return pen;
+  }
   if (!brightBackgrounds_) {
     pen.blink = (bg & 8) != 0;
     bg &= 7;
@@ -303,6 +316,19 @@ void Renderer::appendPenChange(std::string& out, PenState& state, const Pen& to)
   bool reset = !state.known;
   const Pen& from = state.pen;
   if (reset) add(0);
+  if (profile_.monochrome) {
+    bool bold = to.fg == 15;
+    bool reverse = to.bg == 7;
+    if (reset ? bold : (from.fg == 15) != bold) add(bold ? 1 : 22);
+    if (reset ? reverse : (from.bg == 7) != reverse) add(reverse ? 7 : 27);
+    if (reset ? to.blink : from.blink != to.blink) add(to.blink ? 5 : 25);
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+    state.pen = to;
+    state.known = true;
+    return;
+  }
   bool fgBright = to.fg >= 8;
   if (profile_.brightForegroundSgr) {
     if (reset || from.fg != to.fg) add(fgBright ? 90 + (to.fg - 8) : 30 + to.fg);
