@@ -59,18 +59,19 @@ std::string modesLeftOn(const std::string& output) {
   return left;
 }
 
-enum class Ending { Key, Terminate, Crash };
+enum class Ending { Key, Signal, Crash };
 
 struct RestoreCase {
   const char* name;
   Ending ending;
+  int signal;              // for Ending::Signal
   const char* exitStatus;  // as the shell reports it
 };
 
 const RestoreCase kRestoreCases[] = {
-    {"normal end", Ending::Key, "0"},
-    {"SIGTERM", Ending::Terminate, "143"},
-    {"SIGSEGV", Ending::Crash, "139"},
+    {"normal end", Ending::Key, 0, "0"},         {"SIGTERM", Ending::Signal, SIGTERM, "143"},
+    {"SIGINT", Ending::Signal, SIGINT, "130"},   {"SIGHUP", Ending::Signal, SIGHUP, "129"},
+    {"SIGABRT", Ending::Signal, SIGABRT, "134"}, {"SIGSEGV", Ending::Crash, 0, "139"},
 };
 
 pid_t toolPid(const Terminal& term) {
@@ -79,11 +80,15 @@ pid_t toolPid(const Terminal& term) {
   return at == std::string::npos ? -1 : static_cast<pid_t>(std::atoi(row.c_str() + at + 4));
 }
 
-void endTool(Terminal& term, Ending ending) {
-  if (ending == Ending::Terminate) {
-    pid_t pid = toolPid(term);
-    ASSERT_GT(pid, 0) << term.dump();
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+void signalTool(Terminal& term, int sig) {
+  pid_t pid = toolPid(term);
+  ASSERT_GT(pid, 0) << term.dump();
+  ASSERT_EQ(::kill(pid, sig), 0);
+}
+
+void endTool(Terminal& term, const RestoreCase& c) {
+  if (c.ending == Ending::Signal) {
+    signalTool(term, c.signal);
     return;
   }
   ASSERT_TRUE(term.send("k"));
@@ -93,7 +98,7 @@ std::vector<std::string> toolArgs(Ending ending) {
   switch (ending) {
     case Ending::Key:
       return {toolPath("kx_paint")};
-    case Ending::Terminate:
+    case Ending::Signal:
       return {toolPath("kx_paint"), "--wait-term"};
     case Ending::Crash:
       return {toolPath("kx_paint"), "--crash"};
@@ -114,7 +119,7 @@ TEST(ConsoleRestore, NormalStateAfterEveryWayOut) {
       EXPECT_FALSE(term.cursorVisible());
       EXPECT_NE(term.mouseMode(), VTERM_PROP_MOUSE_NONE);
 
-      endTool(term, c.ending);
+      endTool(term, c);
       ASSERT_TRUE(term.waitForText(std::string("after ") + c.exitStatus + " "));
       // ... and gave all of it back.
       EXPECT_TRUE(term.contains(std::string("after ") + c.exitStatus + " same|")) << term.dump();
@@ -142,11 +147,43 @@ TEST(ConsoleRestore, KittyKeyboardFlagsArePoppedOnEveryWayOut) {
     ASSERT_TRUE(term.start(throughShell(toolArgs(c.ending))));
     ASSERT_TRUE(term.waitForRowText(19, "ready"));
     EXPECT_TRUE(std::regex_search(term.output(), kModeSwitches[4].on)) << "no kitty flags pushed";
-    endTool(term, c.ending);
+    endTool(term, c);
     ASSERT_TRUE(term.waitForText(std::string("after ") + c.exitStatus + " same|"));
     EXPECT_EQ(modesLeftOn(term.output()), "");
     EXPECT_FALSE(term.altScreen());
     EXPECT_TRUE(term.cursorVisible());
+  }
+}
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// Ctrl+Z: the program gives the terminal back while it is stopped, and
+// takes it again with a fresh picture when it continues.
+TEST(ConsoleRestore, StopGivesTheTerminalBackAndContinueRepaints) {
+  Terminal term(toolOptions());
+  ASSERT_TRUE(term.start(throughShell({toolPath("kx_paint"), "--wait-term"})));
+  ASSERT_TRUE(term.waitForRowText(19, "ready"));
+  pid_t pid = toolPid(term);
+  ASSERT_GT(pid, 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(term.waitUntil([&] { return !term.altScreen(); }, "the normal screen"));
+    ASSERT_TRUE(term.waitSettled());
+    EXPECT_TRUE(term.cursorVisible());
+    EXPECT_EQ(term.mouseMode(), VTERM_PROP_MOUSE_NONE);
+    EXPECT_EQ(modesLeftOn(term.output()), "");
+    EXPECT_EQ(term.rowText(0), "before");
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(term.waitForRowText(19, "ready"));
+    EXPECT_TRUE(term.altScreen());
+    EXPECT_NE(term.mouseMode(), VTERM_PROP_MOUSE_NONE);
+    EXPECT_EQ(term.rowText(17), "╔╗═║┌┐─│░▒▓█▀▄");
   }
 }
 
