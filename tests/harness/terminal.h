@@ -126,6 +126,9 @@ class Terminal {
   // count cells from (col, row), blanks kept.
   std::string text(int col, int row, int count) const;
   bool contains(std::string_view text) const;
+  // Where text first appears (top to bottom, left to right), as the cell
+  // of its first character; false when it is not shown.
+  bool find(std::string_view text, int& col, int& row) const;
   // All rows' texts, each ended by a newline.
   std::string screenText() const;
   ScreenCell cell(int col, int row) const;

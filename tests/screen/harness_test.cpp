@@ -77,6 +77,26 @@ TEST(HarnessScreen, WideCharacterTakesTwoCells) {
   EXPECT_EQ(term.text(0, 0, 6), "日xä  ");
 }
 
+TEST(HarnessScreen, FindsTextByCell) {
+  Terminal term;
+  ASSERT_TRUE(
+      term.start(shell("printf '\\346\\227\\245x\\303\\244 ab\\r\\n  \\033[7mab\\033[0m'; sleep 30")));
+  ASSERT_TRUE(term.waitForText("  ab"));
+  const struct {
+    const char* text;
+    int col, row;
+  } cases[] = {{"日", 0, 0}, {"x", 2, 0}, {"ä", 3, 0}, {"ab", 5, 0}, {" ab", 4, 0}, {"  ab", 0, 1}};
+  for (const auto& c : cases) {
+    int col = -1, row = -1;
+    EXPECT_TRUE(term.find(c.text, col, row)) << c.text;
+    EXPECT_EQ(col, c.col) << c.text;
+    EXPECT_EQ(row, c.row) << c.text;
+  }
+  int col, row;
+  EXPECT_FALSE(term.find("abc", col, row));
+  EXPECT_TRUE(term.cell(2, 1).reverse);
+}
+
 TEST(HarnessScreen, TracksAlternateScreenCursorAndMouseModes) {
   Terminal term;
   ASSERT_TRUE(term.start(
