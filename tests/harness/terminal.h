@@ -3,7 +3,7 @@
 //
 //   kx::test::Terminal term({.cols = 80, .rows = 25});      // TERM=xterm-256color
 //   ASSERT_TRUE(term.start({KX_TOOLS_DIR "/kx_keyshow"}));
-//   ASSERT_TRUE(term.waitForText("bereit"));                // or waitSettled()
+//   ASSERT_TRUE(term.waitForText("ready"));                 // or waitSettled()
 //   term.sendKey(kx::test::functionKey(3), VTERM_MOD_SHIFT);  // libvterm encodes
 //   term.send("\x1b[1;5D");                                 // exact bytes
 //   ASSERT_TRUE(term.waitForRowText(0, "key 371"));
@@ -16,6 +16,10 @@
 // queries (DA1, DECRQM, cursor position reports) are written back to the
 // program, as a real terminal would. Nothing here is thread-safe; one test
 // drives one Terminal.
+//
+// The program picks its glyph encoding from the locale: give it a UTF-8 one
+// (options.env = {{"LC_ALL", "C.UTF-8"}}; tests/screen/tool_terminal.h has
+// toolOptions() for that).
 #pragma once
 
 #include <gtest/gtest.h>
