@@ -147,6 +147,8 @@ TEST(InputDecoderTest, FunctionKeysOfEveryTerminal) {
   }
   cases.push_back({"old xterm", esc("O2P"), {SHIFT_F1}});
   cases.push_back({"old xterm", esc("O5Q"), {CTRL_F1 + 1}});
+  cases.push_back({"PuTTY / urxvt as xterm", csi("25~"), {SHIFT_F3}});
+  cases.push_back({"PuTTY / urxvt as xterm", csi("34~"), {SHIFT_F1 + 9}});
   cases.push_back({"xterm F11", csi("23~"), {KEY_EXTENDED + 0x85}});
   cases.push_back({"xterm F12", csi("24~"), {KEY_EXTENDED + 0x86}});
   expectDecodes(cases);
@@ -366,6 +368,26 @@ TEST(InputDecoderTest, EscThenLetterIsAltBeforeTheTimeoutAndTwoKeysAfterIt) {
   decoder.feed("\x1b", 1, kStart + 100);
   decoder.feed("s", 1, kStart + 100 + InputDecoder::kEscTimeoutMs);
   EXPECT_EQ(codesOf(decoder), (std::vector<KeyCode>{KEY_ESC, 's'}));
+}
+
+TEST(InputDecoderTest, BytesAfterTheTimeoutDoNotJoinWhatWasPending) {
+  struct Case {
+    std::string first, late;
+    std::vector<KeyCode> codes;
+  } cases[] = {
+      {"\x1b", "s", {KEY_ESC, 's'}},
+      {"\x1b[", "A", {KEY_EXTENDED + 0x1A, 'A'}},
+      {"\x1bO", "P", {ALT_O, 'P'}},
+      {"\x1b[1;", "5D", {'5', 'D'}},
+      {"\xc3", "\xa4", {KEY_UNICODE_BASE + 0x251C, 0xF1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(printable(c.first) + "| " + printable(c.late));
+    InputDecoder decoder;
+    decoder.feed(c.first.data(), c.first.size(), kStart);
+    decoder.feed(c.late.data(), c.late.size(), kStart + InputDecoder::kEscTimeoutMs);
+    EXPECT_EQ(codesOf(decoder), c.codes);
+  }
 }
 
 TEST(InputDecoderTest, SequenceSplitAcrossReadsCompletes) {
