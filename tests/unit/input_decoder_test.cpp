@@ -556,14 +556,19 @@ TEST(InputDecoderTest, GarbageIsDroppedAndDecodingResumes) {
 }
 
 TEST(InputDecoderTest, BufferStaysBoundedWhileJunkStreams) {
-  InputDecoder decoder;
-  std::string junk = "\x1b[" + std::string(10000, '7');
-  for (size_t i = 0; i < junk.size(); i += 333) {
-    decoder.feed(junk.data() + i, std::min<size_t>(333, junk.size() - i), kStart);
-    EXPECT_LE(decoder.pendingBytes(), InputDecoder::kMaxSequence);
+  for (std::string start : {"\x1b[", "\x1b\x1b[", "\x1b[?"}) {
+    SCOPED_TRACE(printable(start));
+    for (size_t piece : {1, 333}) {
+      InputDecoder decoder;
+      std::string junk = start + std::string(2000, '7');
+      for (size_t i = 0; i < junk.size(); i += piece) {
+        decoder.feed(junk.data() + i, std::min(piece, junk.size() - i), kStart);
+        ASSERT_LE(decoder.pendingBytes(), InputDecoder::kMaxSequence);
+      }
+      decoder.feed("~x", 2, kStart);
+      EXPECT_EQ(codesOf(decoder), std::vector<KeyCode>{'x'});
+    }
   }
-  decoder.feed("~x", 2, kStart);
-  EXPECT_EQ(codesOf(decoder), std::vector<KeyCode>{'x'});
 }
 
 TEST(InputDecoderTest, OverlongJunkCutOffByTheTimeoutDoesNotSwallowTheNextKey) {
