@@ -214,13 +214,13 @@ void CommandLoop::closeWindows() {
 // --- drawing ----------------------------------------------------------------
 
 namespace {
-ListFrame frameOf(Panel& p, int width, int height, int columnWidth) {
+ListFrame frameOf(Panel& p, int width, int height, int columnWidth, Window* info = nullptr) {
   ListFrame f;
   f.window = p.window;
   f.width = width;
   f.height = height;
   f.columnWidth = columnWidth;
-  f.ownOneList = p.layoutKind == LAYOUT_ONE_LIST && currentEmulation() == EMULATION_OWN;
+  f.infoWindow = currentEmulation() == EMULATION_OWN ? info : nullptr;
   return f;
 }
 

@@ -15,7 +15,7 @@ struct ListFrame {
   int width = 0;            // W
   int height = 0;           // H, the list height
   int columnWidth = 0;      // CW
-  bool ownOneList = false;  // layout 0 of emulation 0: long details further right
+  Window* infoWindow = nullptr;  // own emulation: its line shows the first entry
 };
 
 // One entry at window position (x, row); highlight draws the cursor bar.
