@@ -468,7 +468,7 @@ void CommandLoop::applyRefresh() {
 KeyCode CommandLoop::readCommandKey() {
   if (currentEmulation() != EMULATION_COMMANDER) return readKey();
   std::string prompt = panel_->path;
-  KeyCode key = editCommandLine(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols, 76, 0);
+  KeyCode key = editCommandLine(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols, 76, 1);
   CommanderState state;
   std::string name = cursorName();
   state.cursorName = name;

@@ -6,7 +6,9 @@
 
 namespace kx {
 
-bool isLongFormat(const Panel& panel) { return (panel.displayFlags & DISPLAY_FORMAT_MASK) != DISPLAY_SHORT; }
+bool isLongFormat(const Panel& panel) {
+  return (panel.displayFlags & DISPLAY_FORMAT_MASK) != DISPLAY_SHORT;
+}
 
 namespace {
 // Draws into w and shows it, leaving the current window as it was.
@@ -21,7 +23,8 @@ void inWindow(Window* w, Draw&& draw) {
 }
 }  // namespace
 
-void drawListEntry(const ListFrame& f, const Panel& panel, const FileNode* node, int x, int row, bool highlight) {
+void drawListEntry(const ListFrame& f, const Panel& panel, const FileNode* node, int x, int row,
+                   bool highlight) {
   if (!node || isPlaceholder(node)) return;
   inWindow(f.window, [&] {
     int width = x + f.columnWidth > f.width ? f.columnWidth - 1 : f.columnWidth;

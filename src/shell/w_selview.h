@@ -12,9 +12,9 @@ struct Window;
 // What the loop knows about the window a list is drawn into.
 struct ListFrame {
   Window* window = nullptr;
-  int width = 0;            // W
-  int height = 0;           // H, the list height
-  int columnWidth = 0;      // CW
+  int width = 0;                 // W
+  int height = 0;                // H, the list height
+  int columnWidth = 0;           // CW
   Window* infoWindow = nullptr;  // own emulation: its line shows the first entry
 };
 
