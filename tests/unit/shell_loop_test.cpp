@@ -302,3 +302,38 @@ TEST_F(ShellLoopTest, ResizeRebuildsWithTheSameDirectoriesAndCursors) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(ShellLoopTest, GlobalListShowsFullPathsAndGoToStartsANestedLoop) {
+  tmp.writeFile("tree/a.txt", "x");
+  tmp.writeFile("tree/sub/b.txt", "x");
+  tmp.writeFile("tree/sub/deeper/c.txt", "x");
+  tmp.writeFile("tree/sub/other.dat", "x");
+  Panel found;
+  ASSERT_EQ(findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found), 3);
+  // DOWN to the second hit, "g" with the preset directory of the cursor
+  // entry, Esc back into the list, Esc out.
+  con->pushKeys({DOWN, 'g', KEY_ENTER, KEY_ESC, KEY_ESC});
+  EXPECT_EQ(runGlobalList(found), 0);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].nesting, 1);
+  std::string dir = tmp.path("tree/sub");
+  EXPECT_EQ(seen[2].path, dir);
+  EXPECT_EQ(seen[2].nesting, 2);
+  EXPECT_EQ(seen[2].cursor, "..");
+  EXPECT_EQ(seen[3].nesting, 1);
+  EXPECT_EQ(seen[3].cursor, seen[1].cursor);
+  EXPECT_EQ(loopState().nesting(), 0);
+  // The status line holds the full path of the cursor entry.
+  bool fullPathShown = false;
+  for (size_t i = 0; i < con->shownAtInput.size(); ++i)
+    if (con->capturedRow(i, 22).rfind(tmp.path("tree/"), 0) == 0) fullPathShown = true;
+  EXPECT_TRUE(fullPathShown);
+  clearList(found.list, found);
+  freeDirRecords(found.dirRecords);
+}
+
+}  // namespace
+}  // namespace kx
