@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/posix/terminal_signals.h"
@@ -133,6 +134,10 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
 // Asks what the terminal supports and waits (briefly) for the answers,
 // which end with the reply to DA1: every terminal answers that one.
 void TerminalConsole::negotiate(int timeoutMs) {
+  {
+    std::lock_guard<std::mutex> lock(inputMutex_);
+    negotiating_ = true;
+  }
   writeLocked(terminalStartupQuery(renderer_.profile(), terminalQuerySequence()));
   auto fenced = [this] {
     for (const TerminalReply& reply : replies_) {
@@ -145,6 +150,7 @@ void TerminalConsole::negotiate(int timeoutMs) {
     std::unique_lock<std::mutex> lock(inputMutex_);
     inputReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), fenced);
     replies.swap(replies_);
+    negotiating_ = false;
   }
   bool synchronized = false;
   for (const TerminalReply& reply : replies) {
@@ -389,9 +395,11 @@ void TerminalConsole::inputLoop() {
       if (n > 0) {
         decoder_.feed(bytes, static_cast<size_t>(n), nowMs());
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        break;  // the terminal is gone
+        terminalGone();
+        break;
       }
     } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      terminalGone();
       break;
     }
     deadline = decoder_.deadline();
@@ -399,6 +407,13 @@ void TerminalConsole::inputLoop() {
     takeDecoded();
     pollShiftState();
   }
+}
+
+// Nobody can type any more: end the way a hang-up ends a terminal
+// program (the handler restores what is left and the default action ends
+// the process). Without our handlers the owner decides; input just stops.
+void TerminalConsole::terminalGone() {
+  if (signalHandlers_) raise(SIGHUP);
 }
 
 void TerminalConsole::handleSignalFlags() {
@@ -448,6 +463,7 @@ void TerminalConsole::takeDecoded() {
   bool any = false;
   std::lock_guard<std::mutex> lock(inputMutex_);
   while (decoder_.nextReply(reply)) {
+    if (!negotiating_) continue;  // a late answer: the modes are settled
     replies_.push_back(reply);
     any = true;
   }
