@@ -233,6 +233,24 @@ TEST_F(OpenConsoleTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_EQ(event.key, 'z');
 }
 
+TEST_F(OpenConsoleTest, BeepOutsideTheLinuxConsoleRingsTheBell) {
+  console_.beep(3000, 1);
+  EXPECT_TRUE(pty_.waitFor("\a"));
+}
+
+TEST_F(OpenConsoleTest, AsciiGlyphsReplaceFramesUntilSwitchedOff) {
+  console_.setCursorShape(CursorShape::Hidden);
+  Cell* cells = console_.buffer();
+  cells[0] = Cell{U'╔', 0x07};
+  cells[1] = Cell{U'═', 0x07};
+  console_.setAsciiGlyphs(true);
+  console_.show(0, 2);
+  EXPECT_TRUE(pty_.waitFor("+-"));
+  console_.setAsciiGlyphs(false);
+  console_.show(0, 2);
+  EXPECT_TRUE(pty_.waitFor("╔═"));
+}
+
 TEST_F(OpenConsoleTest, UpdateSizeFollowsTheTerminal) {
   EXPECT_FALSE(console_.updateSize());
   pty_.setSize(100, 30);
