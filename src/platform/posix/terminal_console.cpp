@@ -124,7 +124,7 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
   if (signalHandlers_) updateTerminalSequences(restoreBytes_, enterBytes_);
   {
     std::lock_guard<std::mutex> lock(outputMutex_);
-    writeAll(enterBytes_);
+    writeAll(terminalModesSequence(terminalEnableSequence(kitty_)));
     renderer_.invalidate();
   }
   if (shiftSource_ == nullptr) setShiftStateSource(linuxConsoleShiftState(inFd_));
@@ -138,7 +138,14 @@ void TerminalConsole::negotiate(int timeoutMs) {
     std::lock_guard<std::mutex> lock(inputMutex_);
     negotiating_ = true;
   }
-  writeLocked(terminalStartupQuery(renderer_.profile(), terminalQuerySequence()));
+  // The screen is switched first so that the glyph probe lands on the
+  // program's own screen.
+  const TerminalProfile& profile = renderer_.profile();
+  bool probe = profile.encoding == GlyphEncoding::Utf8 && !profile.linuxConsole;
+  std::string query = terminalScreenSequence(profile);
+  if (probe) query += glyphWidthProbe();
+  query += terminalStartupQuery(profile, terminalQuerySequence());
+  writeLocked(query);
   auto fenced = [this] {
     for (const TerminalReply& reply : replies_) {
       if (reply.kind == TerminalReply::Kind::PrimaryDeviceAttributes) return true;
@@ -152,19 +159,22 @@ void TerminalConsole::negotiate(int timeoutMs) {
     replies.swap(replies_);
     negotiating_ = false;
   }
-  bool synchronized = false;
+  TerminalProfile negotiated = renderer_.profile();
   for (const TerminalReply& reply : replies) {
     if (reply.kind == TerminalReply::Kind::KittyKeyboardFlags) kitty_ = true;
     if (reply.kind == TerminalReply::Kind::ModeReport && reply.value1 == 2026 &&
         isDecrqmSupported(reply.value2)) {
-      synchronized = true;
+      negotiated.synchronizedOutput = true;
+    }
+    // Wide frames would break every window: plain ASCII keeps them whole.
+    if (reply.kind == TerminalReply::Kind::CursorPosition &&
+        glyphProbeShowsWideFrames(reply.value1, reply.value2)) {
+      negotiated.encoding = GlyphEncoding::Ascii;
+      localeEncoding_ = GlyphEncoding::Ascii;
     }
   }
-  if (!synchronized) return;
   std::lock_guard<std::mutex> lock(outputMutex_);
-  TerminalProfile profile = renderer_.profile();
-  profile.synchronizedOutput = true;
-  renderer_.setProfile(profile);
+  renderer_.setProfile(negotiated);
 }
 
 void TerminalConsole::close() {
