@@ -150,6 +150,23 @@ TEST(TerminalSignalTest, EndingAndFatalSignalsRestoreThenDieByTheSameSignal) {
   }
 }
 
+TEST(TerminalSignalTest, CtrlCWhileAChildProgramOwnsTheTerminalIsLeftToTheChild) {
+  ChildTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  pid_t pid = terminal.start([] {
+    console().suspend();
+    raise(SIGINT);
+    raise(SIGQUIT);
+    console().resume();
+    std::exit(5);
+  });
+  int status = 0;
+  ASSERT_EQ(waitChild(pid, &status), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_TRUE(terminal.cooked());
+}
+
 TEST(TerminalSignalTest, ExitWithoutCloseStillRestores) {
   ChildTerminal terminal;
   ASSERT_TRUE(terminal.ok());

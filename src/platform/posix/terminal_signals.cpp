@@ -109,6 +109,7 @@ void onStop(int) {
   struct sigaction action {};
   action.sa_handler = onStop;
   sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
   g_stopped = 0;
   if (wasArmed) g_armed = 1;  // the SIGCONT handler has taken the terminal again
@@ -167,17 +168,16 @@ void installTerminalSignals(const TerminalRestoreData& data) {
     for (size_t i = 0; i < std::size(kAllSignals); ++i) {
       int sig = kAllSignals[i];
       void (*handler)(int) = onEndingSignal;
-      int flags = 0;
+      // Interrupted system calls go on where a handler returns (an ignored
+      // Ctrl+C, a resize, a continue); fatal handlers never return.
+      int flags = SA_RESTART;
       for (int fatal : kFatalSignals) {
         if (sig == fatal) handler = onFatalSignal;
       }
       if (handler == onFatalSignal) flags = static_cast<int>(SA_NODEFER);
       if (sig == SIGTSTP) handler = onStop;
       if (sig == SIGCONT) handler = onContinue;
-      if (sig == SIGWINCH) {
-        handler = onResize;
-        flags = SA_RESTART;
-      }
+      if (sig == SIGWINCH) handler = onResize;
       install(sig, handler, flags, &g_previous[i]);
     }
     g_installed = 1;
