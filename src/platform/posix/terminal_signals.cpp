@@ -95,8 +95,7 @@ void onFatalSignal(int sig) {
 
 void onStop(int) {
   int savedErrno = errno;
-  bool wasArmed = g_armed;
-  g_stopped = wasArmed ? 1 : 0;
+  g_stopped = g_armed;
   restoreIfArmed();
   // Stop for real; SIGCONT lets raise() return.
   signal(SIGTSTP, SIG_DFL);
@@ -111,8 +110,6 @@ void onStop(int) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
-  g_stopped = 0;
-  if (wasArmed) g_armed = 1;  // the SIGCONT handler has taken the terminal again
   errno = savedErrno;
 }
 
@@ -122,6 +119,10 @@ void onContinue(int) {
   // may have used the terminal meanwhile, so take it again either way. Not
   // while a child program owns it.
   if ((g_armed || g_stopped) && g_fd >= 0) {
+    // Armed before the modes go on, so that a signal arriving now (even
+    // before the stop handler has finished) restores them again.
+    g_armed = 1;
+    g_stopped = 0;
     tcsetattr(g_fd, TCSADRAIN, &g_raw);
     writeAllSafe(g_fd, g_enter.bytes, g_enter.size);
     g_continued.store(true);
