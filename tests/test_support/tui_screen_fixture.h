@@ -64,6 +64,7 @@ class TuiScreenTest : public ::testing::Test {
   void TearDown() override {
     resetScreenForTesting();
     setConsole(nullptr);
+    readScreenSize();  // no console: back to 80 x 25
   }
 
   void startOn(int cols, int rows, bool ascii = false) {

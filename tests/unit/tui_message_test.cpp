@@ -28,6 +28,7 @@ TEST(BoxGeometryTest, WidthHeightAndRowFollowTheText) {
       {BoxKind::Message, "Größenänderung ist ungültig!!", 25, {25, 15, 30, 4}},
       {BoxKind::Message, "Größenänderung ist ungültig!!!", 25, {23, 15, 33, 4}},
   };
+  screenCols = 80;
   for (const Case& c : cases) {
     screenRows = c.screenRowsFor;
     BoxGeometry g = boxGeometry(c.kind, measureText(c.text));
