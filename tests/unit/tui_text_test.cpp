@@ -318,6 +318,19 @@ TEST_F(TextTest, SnapshotsCopyAndRestoreTheScreen) {
   EXPECT_EQ(currentWindow, nullptr);
 }
 
+TEST_F(TextTest, CopyFromASmallerScreenIsRestoredWithinItsSize) {
+  startOn(40, 10);
+  putText("klein", 1, 0, 4, PUT_ABSOLUTE);
+  Cell* copy = saveScreen();
+  con->resizeTerminal(100, 40);
+  con->updateSize();
+  readScreenSize();
+  putText("gross", 1, 39, 4, PUT_ABSOLUTE);
+  restoreScreen(copy);  // 400 cells: four rows of the wider screen
+  EXPECT_EQ(rowText(0, 0, 5), "klein");
+  EXPECT_EQ(rowText(39, 0, 5), "gross");
+}
+
 TEST_F(TextTest, ShadowBufferModeShowsNothingAndLeavesTheScreenAlone) {
   paintPattern();
   const std::vector<Cell> before = bufferCells();
