@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/w_setup.h"
 #include "test_support/tui_input_fixture.h"
 
 namespace kx {
@@ -269,13 +270,13 @@ TEST_F(LineEditTest, InsertKeyTogglesTheCursorShape) {
 }
 
 TEST_F(LineEditTest, EmulationOneMovesWithCtrlSAndCtrlD) {
-  keyEmulation = 1;
+  gSetup.emulation = EMULATION_COMMANDER;
   std::string text = "abc";
   setInsertMode(true);
   con->pushKeys({END, CTRL_S, CTRL_S, 'x', CTRL_D, 'y', KEY_ENTER});
   edit(text, 34 | EDIT_KEEP_PRESET);
   EXPECT_EQ(text, "axbyc");
-  keyEmulation = 0;
+  gSetup.emulation = EMULATION_OWN;
   con->pushKeys({CTRL_S, KEY_ENTER});
   EXPECT_EQ(edit(text, 130), CTRL_S);
 }

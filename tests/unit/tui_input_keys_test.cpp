@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "config/w_setup.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_input_fixture.h"
 #include "tui/w_help.h"
@@ -74,7 +75,7 @@ TEST_F(KeyStreamTest, AltF7RunsTheUserMenuOnceWithoutEmulationAndIsDeliveredWith
   EXPECT_EQ(g_hotkeyRuns, 1);
   EXPECT_EQ(g_keyInsideHotkey, 'a');
 
-  keyEmulation = 1;
+  gSetup.emulation = EMULATION_COMMANDER;
   con->pushKey(ALT_F7);
   EXPECT_EQ(readKey(), ALT_F7);
   EXPECT_EQ(g_hotkeyRuns, 1);
