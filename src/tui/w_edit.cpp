@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
@@ -349,8 +348,8 @@ KeyCode LineEditor::run(int* cursorPos) {
     if (refusedChar) continue;  // not typed into the text: the next key is still the first
     bool wasFirst = firstKey;
     firstKey = false;
-    if (gSetup.emulation == EMULATION_COMMANDER && key == CTRL_S) key = LEFT;
-    if (gSetup.emulation == EMULATION_COMMANDER && key == CTRL_D) key = RIGHT;
+    if (keyEmulation == 1 && key == CTRL_S) key = LEFT;
+    if (keyEmulation == 1 && key == CTRL_D) key = RIGHT;
     if (endsOn(key)) {
       if (isListClick(key) && currentWindow) {
         ask(EDIT_CLICK, 0, mouseCol - currentWindow->col, mouseRow - currentWindow->row + 1);

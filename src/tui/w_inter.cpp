@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
@@ -23,6 +22,7 @@ namespace kx {
 
 int mouseRow = 0;
 int mouseCol = 0;
+int keyEmulation = 0;
 std::atomic<int> ticks{0};
 std::atomic<int> lastActivity{0};
 std::atomic<int> blankerDelay{300};
@@ -318,7 +318,7 @@ GlobalKey handleGlobalKey(KeyCode code) {
       }
       return GlobalKey::Consumed;
     case ALT_F7:
-      if (gSetup.emulation != EMULATION_OWN) return GlobalKey::Deliver;
+      if (keyEmulation != 0) return GlobalKey::Deliver;
       if (g_userMenuHotkey && !g_inUserMenu) {
         g_inUserMenu = true;
         g_userMenuHotkey();
@@ -672,6 +672,7 @@ void resetInput() {
   g_userMenuHotkey = nullptr;
   g_inUserMenu = false;
   g_keyDisplay = false;
+  keyEmulation = 0;
   ticks = 0;
   lastActivity = 0;
   blankerDelay = 300;

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "test_support/tui_input_fixture.h"
 
 namespace kx {
@@ -270,13 +269,13 @@ TEST_F(LineEditTest, InsertKeyTogglesTheCursorShape) {
 }
 
 TEST_F(LineEditTest, EmulationOneMovesWithCtrlSAndCtrlD) {
-  gSetup.emulation = EMULATION_COMMANDER;
+  keyEmulation = 1;
   std::string text = "abc";
   setInsertMode(true);
   con->pushKeys({END, CTRL_S, CTRL_S, 'x', CTRL_D, 'y', KEY_ENTER});
   edit(text, 34 | EDIT_KEEP_PRESET);
   EXPECT_EQ(text, "axbyc");
-  gSetup.emulation = EMULATION_OWN;
+  keyEmulation = 0;
   con->pushKeys({CTRL_S, KEY_ENTER});
   EXPECT_EQ(edit(text, 130), CTRL_S);
 }

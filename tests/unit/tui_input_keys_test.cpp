@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "config/w_setup.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_input_fixture.h"
 #include "tui/w_help.h"
@@ -77,7 +76,7 @@ TEST_F(KeyStreamTest, AltF7RunsTheUserMenuOnceWithoutEmulationAndIsDeliveredWith
   EXPECT_EQ(g_hotkeyRuns, 1);
   EXPECT_EQ(g_keyInsideHotkey, 'a');
 
-  gSetup.emulation = EMULATION_COMMANDER;
+  keyEmulation = 1;
   con->pushKey(ALT_F7);
   EXPECT_EQ(readKey(), ALT_F7);
   EXPECT_EQ(g_hotkeyRuns, 1);
