@@ -441,6 +441,9 @@ void putText(std::string_view text, int col, int row, int last, int mode) {
 void putChar(char32_t ch) {
   Window* w = currentWindow;
   if (!w) return;
+  // Output is activity: it wakes a blanked screen first.
+  if (blankerOn()) stopBlanker();
+  noteActivity();
   bool framed = hasFrame(w);
   int limit = framed ? w->width - 1 : w->width;
   int lastLine = framed ? w->height - 2 : w->height - 1;
