@@ -542,8 +542,8 @@ void printText(int col, int row, std::string_view text, int width, int mode) {
   if (endDeferredRefresh(1) != 0) return;
   if (w->cursorRow != startRow)
     refreshWindow(w);
-  else
-    refreshCells(w->col + startCol, w->row + startRow, width);
+  else  // on one line nothing was written past the window's edge
+    refreshCells(w->col + startCol, w->row + startRow, std::min(width, w->width - startCol));
 }
 
 void clearWindow(Window* w, char32_t fill) {
