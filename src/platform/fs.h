@@ -11,7 +11,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -41,13 +43,66 @@ struct DirEntry {
 struct VfsInfo {
   uint64_t blockSize = 0;
   uint64_t totalBlocks = 0;
-  uint64_t freeBlocks = 0;   // available to unprivileged users
+  uint64_t freeBlocks = 0;  // available to unprivileged users
   uint64_t fsId = 0;
 };
 
+// One entry of a whole-directory scan: its name in DirScan::names and
+// what a stat that follows links reports (lstat for a dangling link).
+struct ScanEntry {
+  uint32_t nameOffset = 0;
+  uint32_t nameLength = 0;
+  uint64_t size = 0;
+  int64_t mtimeSec = 0;
+  uint32_t mode = 0;              // st_mode; 0 when statError is set
+  uint32_t storedAttributes = 0;  // the value of user.DOSATTRIB ("0x%x"), 0 without
+  int32_t statError = 0;          // -errno of the stat, 0 when it worked
+  uint8_t direntType = 0;         // DT_* as the directory reported it (DT_LNK for a link)
+};
+
+// A directory read at once: compact records and one buffer of names, so
+// that a directory of a million entries costs little more than its names.
+struct DirScan {
+  std::vector<ScanEntry> entries;
+  std::string names;  // each name followed by a NUL
+  std::string_view name(const ScanEntry& e) const {
+    return std::string_view(names.data() + e.nameOffset, e.nameLength);
+  }
+};
+
+struct ScanOptions {
+  std::string dirPath;           // the directory's path, for the attribute look-ups
+  bool storedAttributes = true;  // read user.DOSATTRIB of every entry
+  bool keepDotDot = true;        // ".." is listed, "." never
+  int threads = 0;               // 0: chosen by the size of the directory
+  // Asked now and then on the calling thread; true stops the scan, which
+  // then keeps the entries before the first one not yet complete.
+  std::function<bool()> stop;
+};
+
 enum class FsOp {
-  Open, Close, Read, Write, Stat, ReadDir, Rename, Unlink, Mkdir, Rmdir, Chmod, SetTimes,
-  GetXattr, SetXattr, ListXattr, RemoveXattr, StatVfs, Truncate, Sync, ReadLink, Symlink, Other,
+  Open,
+  Close,
+  Read,
+  Write,
+  Stat,
+  ReadDir,
+  Rename,
+  Unlink,
+  Mkdir,
+  Rmdir,
+  Chmod,
+  SetTimes,
+  GetXattr,
+  SetXattr,
+  ListXattr,
+  RemoveXattr,
+  StatVfs,
+  Truncate,
+  Sync,
+  ReadLink,
+  Symlink,
+  Other,
 };
 
 class FileSystem {
@@ -70,16 +125,23 @@ class FileSystem {
   // Reads all entries of an open directory descriptor ("." and ".." left
   // out). The descriptor stays open and owned by the caller.
   virtual int readDir(int dirFd, std::vector<DirEntry>& entries) = 0;
+  // Reads a whole directory with the information of every entry, in the
+  // order the system delivers them. 0 or -errno (of opening the search;
+  // an entry whose stat fails carries its error). The base version is made
+  // of readDir, statAt and getXattr, so decorators see those calls.
+  virtual int scanDir(int dirFd, DirScan& out, const ScanOptions& options);
 
   virtual int mkdirAt(int dirFd, const std::string& path, mode_t mode = 0777) = 0;
   // dir = true removes an empty directory, else a file or link.
   virtual int unlinkAt(int dirFd, const std::string& path, bool dir) = 0;
   // Never replaces an existing target (RENAME_NOREPLACE, with a
   // link-then-unlink fallback); a different file system gives -EXDEV.
-  virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) = 0;
+  virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
+                       const std::string& newPath) = 0;
   // Rename that replaces an existing target atomically (for writing a file
   // through a temporary file beside it).
-  virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) = 0;
+  virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
+                        const std::string& newPath) = 0;
   virtual int chmodAt(int dirFd, const std::string& path, mode_t mode) = 0;
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
@@ -89,7 +151,8 @@ class FileSystem {
 
   // Extended attributes of a path (links not followed).
   virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
-  virtual int setXattr(const std::string& path, const std::string& name, const std::vector<uint8_t>& value) = 0;
+  virtual int setXattr(const std::string& path, const std::string& name,
+                       const std::vector<uint8_t>& value) = 0;
   virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int removeXattr(const std::string& path, const std::string& name) = 0;
 

@@ -33,6 +33,7 @@ inline constexpr KeyCode F9 = 323;
 inline constexpr KeyCode F10 = 324;
 inline constexpr KeyCode SHIFT_F1 = 340;  // ... SHIFT_F10 = 349
 inline constexpr KeyCode CTRL_F1 = 350;   // ... CTRL_F10 = 359
+inline constexpr KeyCode CTRL_F2 = CTRL_F1 + 1;
 inline constexpr KeyCode ALT_F1 = 360;    // ... ALT_F10 = 369
 inline constexpr KeyCode SHIFT_F3 = SHIFT_F1 + 2;
 inline constexpr KeyCode SHIFT_F5 = SHIFT_F1 + 4;

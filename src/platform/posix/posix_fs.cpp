@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "platform/posix/dir_scan.h"
 
 namespace kx {
 
@@ -123,6 +124,10 @@ class PosixFileSystem : public FileSystem {
     int err = errno;
     ::closedir(dir);
     return err ? -err : 0;
+  }
+
+  int scanDir(int dirFd, DirScan& out, const ScanOptions& options) override {
+    return posixScanDirectory(dirFd, out, options);
   }
 
   int mkdirAt(int dirFd, const std::string& path, mode_t mode) override {

@@ -1,0 +1,101 @@
+// Loading and saving the setup record.
+#include "config/w_setup.h"
+
+#include <cstring>
+
+#include "platform/fs.h"
+#include "tui/w_inter.h"
+#include "tui/w_screen.h"
+
+namespace kx {
+
+SetupData gSetup{};
+uint16_t gPanelLayout = LAYOUT_TWO_LISTS;
+std::string gSetupPath;
+
+static_assert(COLOUR_SLOT_COUNT == COLOR_SLOT_COUNT);
+uint8_t* gColourTable = colorSlots;
+
+void setSetupText(char* field, size_t size, const std::string& text) {
+  if (size == 0) return;
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, size - n);
+}
+
+std::string setupText(const char* field, size_t size) {
+  size_t n = 0;
+  while (n < size && field[n] != 0) ++n;
+  return std::string(field, n);
+}
+
+std::string setupSibling(const std::string& setupPath, const std::string& extension) {
+  size_t slash = setupPath.rfind('/');
+  size_t dot = setupPath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return setupPath + "." + extension;
+  return setupPath.substr(0, dot + 1) + extension;
+}
+
+int saveSetup(const std::string& path) {
+  std::memcpy(gSetup.colours, gColourTable, COLOUR_SLOT_COUNT);
+  std::string bytes(reinterpret_cast<const char*>(&gSetup), sizeof gSetup);
+  writeFileAtomically(path, bytes);
+  return 0;
+}
+
+namespace {
+
+// Reads as much of the file as there is, up to the record's size, over the
+// record; a missing file leaves the record as it is.
+void readSetupFile(const std::string& path) {
+  FileSystem& fs = fileSystem();
+  int fd = fs.openAt(AT_CWD, path, O_RDONLY);
+  if (fd < 0) return;
+  UniqueFd guard(fd);
+  // Read into a scratch copy first so that a read error half-way leaves the
+  // part read so far and keeps the rest of the record intact.
+  SetupData scratch = gSetup;
+  auto* out = reinterpret_cast<uint8_t*>(&scratch);
+  size_t done = 0;
+  while (done < sizeof scratch) {
+    int64_t n = fs.read(fd, out + done, sizeof scratch - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  std::memcpy(&gSetup, &scratch, done);
+}
+
+bool anyColourSet() {
+  unsigned sum = 0;
+  for (int i = 0; i < 15; ++i) sum += gSetup.colours[i];
+  return sum != 0;
+}
+
+}  // namespace
+
+int loadSetup(const std::string& path) {
+  readSetupFile(path);
+  gSetup.reserved017 = 1;
+  if (anyColourSet()) std::memcpy(gColourTable, gSetup.colours, COLOUR_SLOT_COUNT);
+  setSetupText(gSetup.setupPath, path);
+  if (gSetup.blankerDelay == 0 || gSetup.blankerDelay >= 30000) gSetup.blankerDelay = 5;
+  setBlankerDelay(gSetup.blankerDelay);
+
+  std::string version = setupText(gSetup.version);
+  if (version != SETUP_VERSION) {
+    bool older = version < std::string(SETUP_VERSION);
+    setSetupText(gSetup.version, SETUP_VERSION);
+    if (older) {
+      gSetup.emulation = EMULATION_OWN;
+      gSetup.panelState1 = 0;
+      gSetup.panelState2 = 0;
+      gSetup.timeFlags = TIME_24_HOURS | TIME_CLOCK_ON;
+    }
+  }
+  gPanelLayout = gSetup.panelLayout;
+  saveSetup(path);
+  return 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,200 @@
+// The records of a file panel and the operations that fill its list:
+// reading a directory, refreshing one entry, clearing, collecting a tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tui/string.h"
+
+namespace kx {
+
+struct Window;
+struct TreeNode;
+
+// Attribute bits of FileEntry::attributes.
+inline constexpr uint32_t ATTR_READONLY = 0x01;
+inline constexpr uint32_t ATTR_HIDDEN = 0x02;
+inline constexpr uint32_t ATTR_SYSTEM = 0x04;
+inline constexpr uint32_t ATTR_DIRECTORY = 0x10;
+inline constexpr uint32_t ATTR_ARCHIVE = 0x20;
+// Not a stored attribute: the owner may execute the file (shown as a
+// program). Kept out of the low byte that attribute dialogs work on.
+inline constexpr uint32_t ATTR_EXECUTABLE = 0x1000;
+
+// One directory entry.
+struct FileEntry {
+  uint32_t attributes;
+  uint32_t time;  // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
+  uint32_t date;  // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
+  int64_t size;   // a directory: 0, or the size of its contents once computed
+  char* name;     // owned; exactly its length + 1 (placeholders: 256)
+};
+
+// A directory of a global list: the full path the entries were found in.
+struct DirRecord {
+  DirRecord* next;
+  char* name;  // full directory path, owned
+  int nameLength;
+  int depth;
+};
+
+// Bits of FileNode::marks.
+inline constexpr uint32_t MARK_SELECTED = 0x0001;
+inline constexpr uint32_t MARK_OLDER = 0x0100;
+inline constexpr uint32_t MARK_NEWER = 0x0200;
+inline constexpr uint32_t MARK_NO_COUNTERPART = 0x0400;
+inline constexpr uint32_t MARK_SMALLER = 0x0800;
+inline constexpr uint32_t MARK_LARGER = 0x1000;
+inline constexpr uint32_t MARK_COMPARE_MASK = 0x1F00;
+inline constexpr uint32_t MARK_SIZE_KNOWN = 0x2000;
+// The whole word: a placeholder for an empty or failed reading, never drawn.
+inline constexpr uint32_t MARKS_PLACEHOLDER = 128;
+
+struct FileNode {
+  FileNode* next;
+  FileNode* prev;
+  FileEntry* entry;  // owned
+  uint32_t marks;
+  DirRecord* dir;  // global lists only: where the entry was found
+};
+
+// The head cell of a panel's chain of nodes.
+struct FileList {
+  FileNode* first = nullptr;
+};
+
+// Display flags (bits 0-2 the format, bit 7 a global list).
+inline constexpr uint32_t DISPLAY_SHORT = 1;
+inline constexpr uint32_t DISPLAY_LONG = 2;
+inline constexpr uint32_t DISPLAY_LONG_NO_DATE = 4;
+inline constexpr uint32_t DISPLAY_FORMAT_MASK = 7;
+inline constexpr uint32_t DISPLAY_GLOBAL_LIST = 128;
+
+// Layout kinds of a panel.
+inline constexpr int PANEL_ONE_LIST = 0;
+inline constexpr int PANEL_LIST_AND_TREE = 1;
+inline constexpr int PANEL_TREE_FILES = 2;
+inline constexpr int PANEL_ONE_OF_TWO = 3;
+
+struct Panel {
+  Panel* otherNext = nullptr;  // the other panel of the two-list layout
+  Panel* otherPrev = nullptr;  // the other panel when this one was created second
+  Window* window = nullptr;
+  FileList list;  // the head cell
+  FileNode* cursor = nullptr;
+  int x = 0, y = 0;
+  int height = 0, width = 0;
+  int columnWidth = 0;
+  int savedColumnWidth = 0;
+  int cursorIndex = 0;
+  int cursorRow = 0;
+  int columnStart = 0;
+  int rowsPerColumn = 0;
+  int layoutKind = 0;  // PANEL_*
+  int64_t selectedCount = 0;
+  int64_t selectedSize = 0;
+  int64_t entryCount = 0;
+  int64_t totalSize = 0;
+  DriveRecord drive;
+  std::string driveLabel;
+  uint32_t displayFlags = DISPLAY_SHORT;
+  std::string volumeLabel;
+  int pendingState = 0;
+  int pendingKey = 0;
+  int caseFlag = 0;  // 1: names exactly as the system gives them
+  TreeNode* tree = nullptr;
+  std::string path;
+  std::string mask = "*.*";
+  std::string title;
+  int archiveKind = 0;
+  std::string archiveDir;
+  DirRecord* dirRecords = nullptr;  // global lists: the records the nodes point to, owned
+};
+
+// Allocation of the records. Entries and nodes come zero-filled.
+FileEntry* newEntry();
+char* newName(const char* text, size_t length);
+void setEntryName(FileEntry* entry, const std::string& name);
+void freeEntry(FileEntry* entry);
+FileNode* newNode();  // with a zeroed entry
+void freeNode(FileNode* node);
+DirRecord* newDirRecord(const std::string& path, int depth);
+void freeDirRecords(DirRecord* first);
+
+// Links node after / before another, or unlinks it (adjusting the head).
+void linkAfter(FileList& head, FileNode* at, FileNode* node);
+void linkBefore(FileList& head, FileNode* at, FileNode* node);
+void unlinkNode(FileList& head, FileNode* node);
+FileNode* lastNode(const FileList& head);
+
+bool isDirectory(const FileEntry* entry);
+bool isPlaceholder(const FileNode* node);
+bool isDotDot(const FileNode* node);
+
+// Packs a modification time (seconds since the epoch) into the entry's
+// date and time fields in local time, clamping the year to 1980-2107.
+void packLocalTime(int64_t seconds, uint32_t& date, uint32_t& time);
+inline int entryDay(uint32_t date) {
+  return date & 31;
+}
+inline int entryMonth(uint32_t date) {
+  return (date >> 5) & 15;
+}
+inline int entryYear(uint32_t date) {
+  return 1980 + ((date >> 9) & 127);
+}
+inline int entryHour(uint32_t time) {
+  return (time >> 11) & 31;
+}
+inline int entryMinute(uint32_t time) {
+  return (time >> 5) & 63;
+}
+inline int entrySecond(uint32_t time) {
+  return (time & 31) * 2;
+}
+
+// The attribute mask of a reading: directories are left out in the file
+// window of the tree layout, hidden entries below the beginner level.
+uint32_t searchAttributeMask(int layoutKind, int userLevel);
+
+// The attribute bits of an entry from its stat mode and the stored bits
+// (hidden also for a leading "."; read-only when the owner may not write).
+uint32_t attributesOf(const char* name, uint32_t mode, uint32_t stored);
+// Whether a search with the attribute mask finds an entry: normal files
+// always, hidden, system and directory entries only with their bits.
+bool searchFinds(uint32_t attributes, uint32_t mask);
+
+// Reads the current directory of the process into the panel's list.
+// Always 0.
+int readDirectory(FileList& head, const std::string& mask, Panel& panel);
+// An entry source for readDirectoryVia: first call with 0, later with 1;
+// nonzero result: no more entries.
+using EntrySource = int (*)(int again, FileEntry& out, std::string& name, void* context);
+int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
+                     void* context);
+// Reads one entry again from the disk. 0 or the system's (negative) error.
+int refreshEntry(FileNode* node, Panel& panel);
+// Frees all nodes and resets the counters.
+void clearList(FileList& head, Panel& panel);
+// Gives an empty list one node with a 256-character name buffer.
+FileNode* newPlaceholder(FileList& head);
+// Adds one archive member path to an archive panel's list.
+void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName);
+
+// Filter for collectTree: 1 keeps a candidate, 27 keeps it and stops, any
+// other value drops it.
+using CollectFilter = int (*)(const std::string& fullPath, void* context);
+// Adds the matching files of a directory and (in a global list) of all its
+// subdirectories. spec is the directory path, "/" and a mask list.
+void collectTree(FileList& head, const std::string& spec, Panel& panel, DirRecord* dir, CollectFilter filter,
+                 void* context);
+// Builds a global list of the files under path matching pattern. Returns
+// the number of files found; the nested command loop is run by the caller.
+int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,
+              Panel& result);
+
+// The full path of a global-list entry (directory record path and name).
+std::string entryFullPath(const FileNode* node);
+
+}  // namespace kx

@@ -1,0 +1,163 @@
+// Collecting the files of a directory tree into a global list.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "config/w_setup.h"
+#include "panels/w_selbas.h"
+#include "panels/w_sellst.h"
+#include "platform/fs.h"
+#include "tui/ui_hooks.h"
+
+namespace kx {
+
+namespace {
+
+constexpr int FILTER_KEEP = 1;
+constexpr int FILTER_KEEP_AND_STOP = 27;
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string progressText(const std::string& path, const FileEntry& e) {
+  char line[600];
+  int yy = entryYear(e.date) % 100;
+  bool german = gSetup.timeFlags & TIME_24_HOURS;
+  std::snprintf(line, sizeof line,
+                german ? "%-40s Bytes : %-9lld %02d.%02d.%d" : "%-40s Bytes : %-9lld %02d-%02d-%d",
+                path.c_str(), static_cast<long long>(e.size), german ? entryDay(e.date) : entryMonth(e.date),
+                german ? entryMonth(e.date) : entryDay(e.date), yy);
+  return line;
+}
+
+struct Collection {
+  Panel& panel;
+  CollectFilter filter;
+  void* context;
+  uint32_t searchMask;
+  bool stop = false;
+  std::vector<FileNode*> found;
+};
+
+bool isLink(const ScanEntry& e, int dirFd, const char* name) {
+  if (e.direntType == DT_LNK) return true;
+  if (e.direntType != DT_UNKNOWN) return false;
+  FileStat st;
+  return fileSystem().statAt(dirFd, name, st, false) == 0 && st.isSymlink();
+}
+
+void collectLevel(Collection& c, const std::string& dirPath, const std::string& mask, DirRecord* record,
+                  int depth) {
+  uiBottomLine(joinPath(dirPath, ""));
+  FileSystem& fs = fileSystem();
+  int fd = fs.openAt(AT_CWD, dirPath, O_RDONLY | O_DIRECTORY);
+  DirScan scan;
+  int rc = fd;
+  UniqueFd guard(fd >= 0 ? fd : -1);
+  if (fd >= 0) {
+    ScanOptions options;
+    options.dirPath = dirPath;
+    options.keepDotDot = false;
+    rc = fs.scanDir(fd, scan, options);
+  }
+  if (rc < 0) {
+    std::string pattern = joinPath(dirPath, "*.*");
+    uiFlash((rc == -EACCES || rc == -EPERM ? "ACCESS ERROR\n" : "NOENTRY\n") + pattern, 500);
+    return;
+  }
+  bool global = c.panel.displayFlags & DISPLAY_GLOBAL_LIST;
+  for (const ScanEntry& e : scan.entries) {
+    if (c.stop) return;
+    if (e.statError == -ENOENT) continue;
+    std::string name(scan.name(e));
+    uint32_t attributes = attributesOf(name.c_str(), e.mode, e.storedAttributes);
+    if (!searchFinds(attributes, c.searchMask)) continue;
+    if (!c.panel.caseFlag)
+      for (char& ch : name)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (attributes & ATTR_DIRECTORY) {
+      bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.data() + e.nameOffset);
+      if (!descend) continue;
+      DirRecord* sub = newDirRecord(joinPath(dirPath, name), depth + 1);
+      sub->next = record->next;
+      record->next = sub;
+      collectLevel(c, sub->name, mask, sub, depth + 1);
+      uiBottomLine(joinPath(dirPath, ""));
+    } else if (matchMaskList(mask, name)) {
+      std::string full = joinPath(dirPath, name);
+      int verdict = c.filter ? c.filter(full, c.context) : FILTER_KEEP;
+      if (verdict == FILTER_KEEP_AND_STOP) c.stop = true;
+      if ((verdict == FILTER_KEEP || verdict == FILTER_KEEP_AND_STOP) && name[0] != '.') {
+        FileNode* node = new FileNode{};
+        uint32_t date = 0, time = 0;
+        packLocalTime(e.mtimeSec, date, time);
+        node->entry = new FileEntry{attributes, time, date, static_cast<int64_t>(e.size),
+                                    newName(name.data(), name.size())};
+        node->dir = record;
+        c.found.push_back(node);
+        c.panel.totalSize += node->entry->size;
+        ++c.panel.entryCount;
+        uiProgressLine(progressText(full, *node->entry));
+      }
+    }
+    if (uiEscPending() && uiAskYes(" Wollen Sie abbrechen ? ")) c.stop = true;
+  }
+}
+
+void readVolumeOf(Panel& panel, const std::string& dir) {
+  DriveRecord record;
+  if (driveInfoForPath(dir, record) == 0) {
+    panel.drive = record;
+    panel.volumeLabel = record.label;
+  }
+  panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
+}
+
+}  // namespace
+
+void collectTree(FileList& head, const std::string& spec, Panel& panel, DirRecord* dir, CollectFilter filter,
+                 void* context) {
+  size_t slash = spec.rfind('/');
+  std::string dirPath = slash == std::string::npos ? "." : spec.substr(0, slash == 0 ? 1 : slash);
+  std::string mask = slash == std::string::npos ? spec : spec.substr(slash + 1);
+  if (mask.empty()) mask = "*.*";
+  std::unique_ptr<UiNotice> notice;
+  if (!(panel.displayFlags & DISPLAY_GLOBAL_LIST)) {
+    notice = std::make_unique<UiNotice>(" Lese Verzeichnis  ");
+    readVolumeOf(panel, dirPath);
+  }
+  if (!dir) {
+    dir = newDirRecord(dirPath, 0);
+    dir->next = panel.dirRecords;
+    panel.dirRecords = dir;
+  }
+  Collection c{panel, filter, context, searchAttributeMask(PANEL_ONE_LIST, gSetup.userLevel)};
+  collectLevel(c, dirPath, mask, dir, dir->depth);
+  addSorted(head, c.found, gSetup.sortOrder);
+}
+
+int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,
+              Panel& result) {
+  clearList(result.list, result);
+  result.displayFlags = DISPLAY_GLOBAL_LIST | DISPLAY_LONG;
+  std::string root = path.empty() || path.back() != '/' ? path + "/" : path;
+  result.path = root;
+  readVolumeOf(result, root);
+  DirRecord* record = newDirRecord(root, 0);
+  result.dirRecords = record;
+  newPlaceholder(result.list);
+  {
+    UiNotice notice("  Dateien Suchen  ");
+    collectTree(result.list, root + pattern, result, record, filter, context);
+  }
+  int64_t count = result.entryCount;
+  if (count == 0) uiMessage(" Keine Dateien gefunden ! ");
+  return static_cast<int>(count);
+}
+
+}  // namespace kx

@@ -1,0 +1,58 @@
+// The portable whole-directory scan, made of the single calls of the
+// interface (so that a fault-injecting decorator sees each of them).
+#include <cerrno>
+
+#include "platform/fs.h"
+#include "platform/posix/dir_scan.h"
+
+namespace kx {
+
+namespace {
+
+void addName(DirScan& out, ScanEntry& e, const std::string& name) {
+  e.nameOffset = static_cast<uint32_t>(out.names.size());
+  e.nameLength = static_cast<uint32_t>(name.size());
+  out.names += name;
+  out.names += '\0';
+}
+
+void statInto(FileSystem& fs, int dirFd, const std::string& name, const ScanOptions& options, ScanEntry& e) {
+  FileStat st;
+  int rc = fs.statAt(dirFd, name, st, true);
+  if (rc == -ENOENT || rc == -ELOOP) rc = fs.statAt(dirFd, name, st, false);
+  if (rc != 0) {
+    e.statError = rc;
+    return;
+  }
+  e.size = st.size;
+  e.mtimeSec = st.mtimeSec;
+  e.mode = st.mode;
+  if (!options.storedAttributes || options.dirPath.empty() || name == "..") return;
+  std::vector<uint8_t> value;
+  std::string path = options.dirPath == "/" ? "/" + name : options.dirPath + "/" + name;
+  if (fs.getXattr(path, "user.DOSATTRIB", value) > 0)
+    e.storedAttributes = parseStoredAttributes(reinterpret_cast<const char*>(value.data()), value.size());
+}
+
+}  // namespace
+
+int FileSystem::scanDir(int dirFd, DirScan& out, const ScanOptions& options) {
+  out.entries.clear();
+  out.names.clear();
+  std::vector<DirEntry> entries;
+  int rc = readDir(dirFd, entries);
+  if (rc != 0) return rc;
+  if (options.keepDotDot) entries.insert(entries.begin(), DirEntry{"..", 0});
+  out.entries.reserve(entries.size());
+  for (const DirEntry& d : entries) {
+    if (!out.entries.empty() && options.stop && options.stop()) break;
+    ScanEntry e;
+    e.direntType = d.type;
+    addName(out, e, d.name);
+    statInto(*this, dirFd, d.name, options, e);
+    out.entries.push_back(e);
+  }
+  return 0;
+}
+
+}  // namespace kx

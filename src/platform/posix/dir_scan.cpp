@@ -1,0 +1,177 @@
+// getdents64 in batches of a megabyte, then statx of every entry; large
+// directories are statted by several threads, each taking blocks of
+// entries from a shared counter. Entries stay in the order the system
+// delivered them.
+#include "platform/posix/dir_scan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+struct LinuxDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+constexpr size_t DENTS_BUFFER = 1 << 20;
+constexpr size_t STAT_BLOCK = 512;
+constexpr size_t ENTRIES_PER_THREAD = 4096;
+constexpr unsigned MAX_THREADS = 8;
+
+bool isDotOrDotDot(const char* n) {
+  return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+int readNames(int dirFd, DirScan& out, bool keepDotDot) {
+  if (::lseek(dirFd, 0, SEEK_SET) < 0) return -errno;
+  std::unique_ptr<char[]> buf(new char[DENTS_BUFFER]);
+  if (keepDotDot) {
+    ScanEntry e;
+    e.nameOffset = 0;
+    e.nameLength = 2;
+    out.names.append("..", 3);
+    out.entries.push_back(e);
+  }
+  for (;;) {
+    long n = ::syscall(SYS_getdents64, dirFd, buf.get(), DENTS_BUFFER);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (n == 0) return 0;
+    for (long pos = 0; pos < n;) {
+      auto* d = reinterpret_cast<LinuxDirent64*>(buf.get() + pos);
+      pos += d->d_reclen;
+      if (isDotOrDotDot(d->d_name)) continue;
+      size_t len = std::strlen(d->d_name);
+      ScanEntry e;
+      e.direntType = d->d_type;
+      e.nameOffset = static_cast<uint32_t>(out.names.size());
+      e.nameLength = static_cast<uint32_t>(len);
+      out.names.append(d->d_name, len + 1);
+      out.entries.push_back(e);
+    }
+  }
+}
+
+void statOne(int dirFd, const char* name, const ScanOptions& options, std::string& pathBuf, ScanEntry& e) {
+  struct statx sx;
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  int rc = ::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx);
+  if (rc != 0 && (errno == ENOENT || errno == ELOOP))
+    rc = ::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, mask, &sx);
+  if (rc != 0) {
+    e.statError = -errno;
+    return;
+  }
+  e.size = sx.stx_size;
+  e.mtimeSec = sx.stx_mtime.tv_sec;
+  e.mode = sx.stx_mode;
+  if (!options.storedAttributes || options.dirPath.empty() || (name[0] == '.' && name[1] == '.' && !name[2]))
+    return;
+  pathBuf.resize(options.dirPath.size());
+  if (pathBuf.back() != '/') pathBuf += '/';
+  pathBuf += name;
+  char value[64];
+  ssize_t n = ::lgetxattr(pathBuf.c_str(), "user.DOSATTRIB", value, sizeof value);
+  if (n > 0) e.storedAttributes = parseStoredAttributes(value, static_cast<size_t>(n));
+}
+
+void statRange(int dirFd, DirScan& out, const ScanOptions& options, size_t begin, size_t end) {
+  std::string pathBuf = options.dirPath;
+  for (size_t i = begin; i < end; ++i) {
+    ScanEntry& e = out.entries[i];
+    statOne(dirFd, out.names.data() + e.nameOffset, options, pathBuf, e);
+  }
+}
+
+unsigned threadCount(size_t entries, int wanted) {
+  if (wanted > 0) return static_cast<unsigned>(wanted);
+  unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  size_t byWork = entries / ENTRIES_PER_THREAD + 1;
+  return static_cast<unsigned>(std::min<size_t>({hw, MAX_THREADS, byWork}));
+}
+
+}  // namespace
+
+uint32_t parseStoredAttributes(const char* text, size_t length) {
+  if (length < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
+  uint32_t value = 0;
+  for (size_t i = 2; i < length && text[i]; ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) break;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
+  out.entries.clear();
+  out.names.clear();
+  int rc = readNames(dirFd, out, options.keepDotDot);
+  if (rc != 0) return rc;
+
+  const size_t count = out.entries.size();
+  const size_t blocks = (count + STAT_BLOCK - 1) / STAT_BLOCK;
+  std::atomic<size_t> nextBlock{0};
+  std::atomic<bool> stopped{false};
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[blocks]);
+  for (size_t b = 0; b < blocks; ++b) done[b] = false;
+
+  auto work = [&]() {
+    for (;;) {
+      if (stopped.load(std::memory_order_relaxed)) return;
+      size_t b = nextBlock.fetch_add(1);
+      if (b >= blocks) return;
+      statRange(dirFd, out, options, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
+      done[b].store(true, std::memory_order_release);
+    }
+  };
+
+  unsigned threads = threadCount(count, options.threads);
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  // The calling thread works too, and between its blocks asks whether to stop.
+  for (;;) {
+    size_t b = nextBlock.fetch_add(1);
+    if (b >= blocks) break;
+    statRange(dirFd, out, options, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
+    done[b].store(true, std::memory_order_release);
+    if (options.stop && options.stop()) {
+      stopped = true;
+      break;
+    }
+  }
+  for (std::thread& t : helpers) t.join();
+
+  if (stopped) {
+    size_t complete = 0;
+    while (complete < blocks && done[complete].load(std::memory_order_acquire)) ++complete;
+    out.entries.resize(std::min(count, complete * STAT_BLOCK));
+  }
+  return 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,14 @@
+// Fast whole-directory reading: getdents64 in large batches, then statx of
+// every entry, spread over several threads for large directories.
+#pragma once
+
+#include "platform/fs.h"
+
+namespace kx {
+
+int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options);
+
+// "0x21" -> 0x21; anything else 0.
+uint32_t parseStoredAttributes(const char* text, size_t length);
+
+}  // namespace kx
