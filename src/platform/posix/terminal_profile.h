@@ -1,0 +1,35 @@
+// What the terminal on the other end can do, decided once at start from
+// TERM, the locale and the terminal's replies to the start-up queries.
+#pragma once
+
+namespace kx {
+
+// How glyphs reach the terminal: as UTF-8, as Latin-1 bytes (legacy
+// 8-bit locales), or as plain ASCII with substitutes for everything else.
+enum class GlyphEncoding { Utf8, Latin1, Ascii };
+
+struct TerminalProfile {
+  // The Linux virtual console (TERM=linux): no alternate screen, its own
+  // cursor-shape sequence, no sequences with intermediate bytes.
+  bool linuxConsole = false;
+  bool alternateScreen = true;
+  // SGR 100-107 for light backgrounds; without them they fall back to
+  // their normal counterparts.
+  bool brightBackgroundSgr = true;
+  // SGR 90-97 for light foregrounds; without them bold gives the light
+  // colour (which every console does).
+  bool brightForegroundSgr = true;
+  // DEC mode 2026 around large frames.
+  bool synchronizedOutput = false;
+  // A terminal without colours: attributes become bold and reverse video,
+  // so that bars and selections still stand out.
+  bool monochrome = false;
+  GlyphEncoding encoding = GlyphEncoding::Utf8;
+};
+
+// The profile for a TERM value and the locale's character set name
+// (nl_langinfo(CODESET)); either may be null. Synchronized output is
+// never assumed: only the terminal's own reply switches it on.
+TerminalProfile detectTerminalProfile(const char* term, const char* codeset);
+
+}  // namespace kx

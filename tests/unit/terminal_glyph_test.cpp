@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/posix/glyph_fallback.h"
+#include "platform/posix/terminal_profile.h"
+#include "platform/unicode.h"
+
+namespace kx {
+namespace {
+
+TEST(GlyphFallbackTest, FramesShadesArrowsAndLettersHaveReadableStandIns) {
+  struct Case {
+    char32_t ch;
+    char ascii;
+  } cases[] = {
+      {U'╔', '+'}, {U'╗', '+'}, {U'╚', '+'}, {U'╝', '+'}, {U'═', '-'}, {U'║', '|'},  {U'┌', '+'},
+      {U'─', '-'}, {U'│', '|'}, {U'├', '+'}, {U'┤', '+'}, {U'╠', '+'}, {U'┼', '+'},  {U'░', '#'},
+      {U'▒', '#'}, {U'▓', '#'}, {U'█', '#'}, {U'▀', '#'}, {U'▄', '#'}, {U'►', '>'},  {U'◄', '<'},
+      {U'↑', '^'}, {U'↓', 'v'}, {U'▲', '^'}, {U'▼', 'v'}, {U'·', '.'}, {U'ä', 'a'},  {U'Ö', 'O'},
+      {U'Ü', 'U'}, {U'ß', 's'}, {U'é', 'e'}, {U'A', 'A'}, {U'~', '~'}, {U'日', '?'}, {0x01, '?'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asciiSubstitute(c.ch), c.ascii) << std::hex << uint32_t(c.ch);
+}
+
+TEST(GlyphFallbackTest, EveryCp850GlyphHasAPrintableAsciiStandIn) {
+  for (int byte = 0; byte < 256; ++byte) {
+    char ascii = asciiSubstitute(cp850ToUnicode(static_cast<uint8_t>(byte)));
+    EXPECT_TRUE(ascii >= 0x20 && ascii < 0x7F) << byte;
+  }
+}
+
+TEST(TerminalProfileTest, TermAndLocaleDecideTheProfile) {
+  struct Case {
+    const char* term;
+    const char* codeset;
+    bool linuxConsole;
+    GlyphEncoding encoding;
+  } cases[] = {
+      {"xterm-256color", "UTF-8", false, GlyphEncoding::Utf8},
+      {"linux", "UTF-8", true, GlyphEncoding::Utf8},
+      {"linux-16color", "utf8", true, GlyphEncoding::Utf8},
+      {"screen", "ISO-8859-15", false, GlyphEncoding::Latin1},
+      {"vt100", "ANSI_X3.4-1968", false, GlyphEncoding::Ascii},
+      {nullptr, nullptr, false, GlyphEncoding::Ascii},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile profile = detectTerminalProfile(c.term, c.codeset);
+    const char* name = c.term ? c.term : "(none)";
+    EXPECT_EQ(profile.linuxConsole, c.linuxConsole) << name;
+    EXPECT_EQ(profile.alternateScreen, !c.linuxConsole) << name;
+    EXPECT_EQ(profile.brightBackgroundSgr, !c.linuxConsole) << name;
+    EXPECT_EQ(profile.encoding, c.encoding) << name;
+    EXPECT_FALSE(profile.synchronizedOutput) << name;
+  }
+  for (const char* term : {"vt100", "vt220", "xterm-mono", "dumb"}) {
+    EXPECT_TRUE(detectTerminalProfile(term, "UTF-8").monochrome) << term;
+  }
+  for (const char* term : {"xterm-256color", "linux", "screen", "tmux-256color", "rxvt-unicode"}) {
+    EXPECT_FALSE(detectTerminalProfile(term, "UTF-8").monochrome) << term;
+  }
+}
+
+}  // namespace
+}  // namespace kx
