@@ -174,7 +174,7 @@ bool g_inUserMenu = false;
 bool g_keyDisplay = false;
 
 void showKeyCode(const char* text) {
-  if (!g_keyDisplay || !hasConsole()) return;
+  if (!g_keyDisplay || !hasConsole() || console().rows() <= 22 || console().cols() < 20) return;
   putText(text, 2, 22, static_cast<int>(charCount(text)) - 1, 2);
 }
 
@@ -224,7 +224,9 @@ KeyCode nextRawCode(bool wait) {
     if (console().shiftState(ctrl, alt) && takeShiftState(ctrl, alt)) return KEY_SHIFT_CHANGE;
     uint64_t now = nowMs();
     if (g_mouse.repeating && now >= g_mouse.nextRepeatMs) {
+      // After a slow caller the repeat goes on from now, without a burst.
       g_mouse.nextRepeatMs += kRepeatMs;
+      if (g_mouse.nextRepeatMs <= now) g_mouse.nextRepeatMs = now + kRepeatMs;
       return g_mouse.repeatCode;
     }
     if (!wait) return 0;
