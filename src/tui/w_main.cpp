@@ -239,6 +239,12 @@ std::vector<BlockInfo> trackedBlocks() {
   return out;
 }
 
+size_t allocatedSize(const void* block) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  auto it = blocks().find(const_cast<void*>(block));
+  return it == blocks().end() ? 0 : it->second.size;
+}
+
 size_t trackedBytes() {
   std::lock_guard<std::mutex> guard(g_lock);
   return g_trackedBytes;

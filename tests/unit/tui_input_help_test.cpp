@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "config/w_setup.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_input_fixture.h"
 #include "tui/w_help.h"
@@ -14,7 +15,7 @@ namespace {
 class HelpTest : public TuiInputTest {
  protected:
   void TearDown() override {
-    setHelpFile(KX_SHARE_DIR "/kx2.hlp");
+    setHelpFile("");
     TuiInputTest::TearDown();
   }
   void useHelpText(const std::string& text) {
@@ -97,6 +98,18 @@ TEST_F(HelpTest, AboutShowsTopic51AndTheProgramLine) {
     found = found || con->capturedRow(1, row).find(aboutLine()) != std::string::npos;
   EXPECT_TRUE(found);
   EXPECT_NE(aboutLine().find("KAVOREX"), std::string::npos);
+}
+
+TEST(HelpFilePathTest, HelpFileLiesBesideTheSetupFile) {
+  std::string saved = gSetupPath;
+  setHelpFile("");
+  gSetupPath = "/home/u/.config/kavorex/kx2.SET";
+  EXPECT_EQ(helpFile(), "/home/u/.config/kavorex/kx2.hlp");
+  gSetupPath = "/opt/kx.d/kx2";
+  EXPECT_EQ(helpFile(), "/opt/kx.d/kx2.hlp");
+  gSetupPath = "";
+  EXPECT_EQ(helpFile(), KX_SHARE_DIR "/kx2.hlp");
+  gSetupPath = saved;
 }
 
 // The shipped help file has a text for every topic the program uses.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "test_support/temp_dir.h"
 #include "test_support/tui_input_fixture.h"
@@ -39,6 +41,13 @@ TEST_F(KeyStreamTest, ShiftStateReportedByTheConsoleAloneAlsoGivesTheCode) {
   con->ctrlDown = false;
   EXPECT_EQ(readKey(), KEY_SHIFT_CHANGE);
   EXPECT_FALSE(ctrlHeld());
+}
+
+TEST_F(KeyStreamTest, TerminalResizeWakesTheCallerWithTheShiftChangeCode) {
+  InputEvent resize;
+  resize.type = InputEvent::Type::Resize;
+  con->pushEvent(resize);
+  EXPECT_EQ(readKey(), KEY_SHIFT_CHANGE);
 }
 
 TEST_F(KeyStreamTest, OrdinaryCodesPassUnchanged) {
@@ -267,6 +276,17 @@ TEST_F(KeyStreamTest, BlankerStartsAfterTheDelayAndTheStoppingKeyIsDiscarded) {
   EXPECT_FALSE(blankerOn());
 }
 
+TEST_F(KeyStreamTest, AGlobalKeyOnTheDarkScreenOnlyWakesIt) {
+  paintPattern();
+  const std::vector<Cell> before = shownCells();
+  startBlanker();
+  con->pushKeys({F1, ALT_1, 'k'});
+  EXPECT_EQ(readKey(), 'k') << "F1 woke the screen, ALT_1 went to the recorder";
+  EXPECT_FALSE(everShown("HELP"));
+  EXPECT_TRUE(macroRecording());
+  EXPECT_EQ(shownCells(), before);
+}
+
 TEST_F(KeyStreamTest, BlankerWritesItsBannerOneCharacterPerStep) {
   startBlanker();
   std::string banner = blankerBanner();
@@ -285,6 +305,32 @@ TEST_F(KeyStreamTest, BlankerWritesItsBannerOneCharacterPerStep) {
   for (const Cell& c : con->shown()) nonBlank += c.ch != U' ';
   EXPECT_LE(nonBlank, 1);
   stopBlanker();
+}
+
+TEST_F(KeyStreamTest, ClockThreadAnimatingWhileKeysStopTheBlankerNeverLeavesDotsBehind) {
+  paintPattern();
+  const std::vector<Cell> before = shownCells();
+  setBlankerDelay(1);
+  ticks = 1000;
+  lastActivity = 0;
+  std::atomic<bool> done{false};
+  // The clock thread starts the blanker again whenever a key stopped it
+  // (lastActivity is held back below) and animates it in between.
+  std::thread clockThread([&] {
+    while (!done) {
+      lastActivity = 0;
+      blankerClockTick(false);
+    }
+  });
+  // Each key either stops the blanker (and is dropped) or is delivered.
+  for (int i = 0; i < 300; ++i) {
+    con->pushKey('a');
+    pollKey();
+  }
+  done = true;
+  clockThread.join();
+  stopBlanker();
+  EXPECT_EQ(shownCells(), before);
 }
 
 TEST_F(KeyStreamTest, TextOutputAfterTheBlankerStopsKeepsTheRestoredScreen) {

@@ -28,6 +28,7 @@ TEST(BoxGeometryTest, WidthHeightAndRowFollowTheText) {
       {BoxKind::Message, "Größenänderung ist ungültig!!", 25, {25, 15, 30, 4}},
       {BoxKind::Message, "Größenänderung ist ungültig!!!", 25, {23, 15, 33, 4}},
   };
+  screenCols = 80;
   for (const Case& c : cases) {
     screenRows = c.screenRowsFor;
     BoxGeometry g = boxGeometry(c.kind, measureText(c.text));
@@ -141,6 +142,41 @@ TEST_F(MessageTest, YesNoRegionsUseTheEncodedFormOnWideScreens) {
   EXPECT_EQ(r[1].left, yesCol - 66 + 120);
   EXPECT_EQ(r[1].right, yesCol + 5 - 66 + 120);
   EXPECT_EQ(r[1].top, 16);
+}
+
+TEST_F(MessageTest, ClickOnAButtonAnswersAndTheCallersRegionsComeBack) {
+  MouseRegion callers[] = {screenRegion(0, 0, 9, 0, 'x'), REGION_TERMINATOR};
+  setMouseRegions(callers);
+  struct Case {
+    int col;
+    int want;
+  };
+  // Nein covers 0-based columns 36-43, Ja 46-51 on row 16.
+  const Case cases[] = {{36, 'N'}, {43, 'N'}, {46, 'J'}, {51, 'J'}};
+  for (const Case& c : cases) {
+    con->pushMouse(c.col, 16, MOUSE_BUTTON_LEFT);
+    con->pushMouse(c.col, 16, 0);
+    EXPECT_EQ(askYesNo(c.col > 44 ? 0 : 1, "Weiter ?"), c.want) << c.col;
+    EXPECT_EQ(activeMouseRegions(), callers);
+  }
+  // A click beside the buttons is no answer.
+  con->pushMouse(45, 16, MOUSE_BUTTON_LEFT);
+  con->pushMouse(45, 16, 0);
+  con->pushKey(KEY_ESC);
+  EXPECT_EQ(askYesNo(1, "Weiter ?"), 0);
+}
+
+TEST_F(MessageTest, PutCharEndsTheBlanker) {
+  Window* w = nullptr;
+  ASSERT_EQ(openWindow(&w, 1, 1, 20, 5, 0x17, 0x1E, WIN_SINGLE | WIN_CLEAR, nullptr), 0);
+  putText("vorher", 1, 1, 5, 0);
+  startBlanker();
+  ASSERT_TRUE(blankerOn());
+  putChar(U'x');
+  EXPECT_FALSE(blankerOn());
+  EXPECT_EQ(rowText(1, 1, 6), "xorher");
+  EXPECT_EQ(lastActivity.load(), ticks.load());
+  closeWindow(w);
 }
 
 TEST_F(MessageTest, HintSitsBottomRightOfTheScreenOrTheCurrentWindow) {

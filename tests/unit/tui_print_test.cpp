@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/process.h"
@@ -129,6 +131,16 @@ TEST_F(PrintTest, MissingFileAndMissingPrinterAreReported) {
   ASSERT_EQ(con->shownAtInput.size(), 2u);
   EXPECT_NE(con->capturedRow(1, 15).find("Datei LPT1 kann nicht geöffnet werden"), std::string::npos);
   EXPECT_EQ(currentWindow, nullptr);
+}
+
+TEST_F(PrintTest, AFifoIsNotOpened) {
+  const std::string fifo = dir.path("rohr");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  con->pushKey(KEY_ENTER);
+  EXPECT_EQ(printFile(fifo), 0);
+  ASSERT_EQ(con->shownAtInput.size(), 1u);
+  EXPECT_NE(con->capturedRow(0, 15).find("kann nicht geöffnet werden"), std::string::npos);
+  EXPECT_TRUE(printer.blocks.empty());
 }
 
 TEST_F(PrintTest, PortNumberChoosesTheCommand) {

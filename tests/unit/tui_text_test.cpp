@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/system.h"
 #include "test_support/tui_screen_fixture.h"
 
 namespace kx {
@@ -77,6 +82,25 @@ TEST_F(TextTest, PutTextCountsCellsForUmlautsAndWideCharacters) {
 TEST_F(TextTest, PutTextNeverWritesPastTheScreen) {
   putText(std::string(50, 'z'), 70, 24, 49, PUT_ABSOLUTE | PUT_PAD);
   EXPECT_EQ(rowText(24, 69, 11), "zzzzzzzzzzz");
+}
+
+TEST_F(TextTest, PutTextWaitsForTheScreenLock) {
+  std::atomic<bool> held{false};
+  std::atomic<bool> release{false};
+  std::thread clock([&] {
+    requestMutex(MUTEX_SCREEN, MUTEX_WAIT_FOREVER);
+    held = true;
+    while (!release) std::this_thread::yield();
+    releaseMutex(MUTEX_SCREEN);
+  });
+  while (!held) std::this_thread::yield();
+  std::thread writer([] { putText("12:00", 76, 0, 4, PUT_ABSOLUTE); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(rowText(0, 75, 5), "     ");  // still waiting
+  release = true;
+  writer.join();
+  clock.join();
+  EXPECT_EQ(rowText(0, 75, 5), "12:00");
 }
 
 TEST_F(TextTest, PutCharWrapsScrollsAndKeepsTheFrame) {
@@ -292,6 +316,19 @@ TEST_F(TextTest, SnapshotsCopyAndRestoreTheScreen) {
   EXPECT_EQ(shownCells(), before);
   discardWindow(bg);
   EXPECT_EQ(currentWindow, nullptr);
+}
+
+TEST_F(TextTest, CopyFromASmallerScreenIsRestoredWithinItsSize) {
+  startOn(40, 10);
+  putText("klein", 1, 0, 4, PUT_ABSOLUTE);
+  Cell* copy = saveScreen();
+  con->resizeTerminal(100, 40);
+  con->updateSize();
+  readScreenSize();
+  putText("gross", 1, 39, 4, PUT_ABSOLUTE);
+  restoreScreen(copy);  // 400 cells: four rows of the wider screen
+  EXPECT_EQ(rowText(0, 0, 5), "klein");
+  EXPECT_EQ(rowText(39, 0, 5), "gross");
 }
 
 TEST_F(TextTest, ShadowBufferModeShowsNothingAndLeavesTheScreenAlone) {
