@@ -48,6 +48,18 @@ bool filePrecedes(const FileEntry& a, const FileEntry& b, int order) {
   }
 }
 
+// Makes the nodes the whole list, in vector order.
+void linkInOrder(FileList& head, const std::vector<FileNode*>& nodes) {
+  FileNode* prev = nullptr;
+  for (FileNode* n : nodes) {
+    n->prev = prev;
+    n->next = nullptr;
+    if (prev) prev->next = n;
+    prev = n;
+  }
+  head.first = nodes.empty() ? nullptr : nodes.front();
+}
+
 }  // namespace
 
 bool readingPrecedes(const FileEntry& a, const FileEntry& b, int sortOrder) {
@@ -134,6 +146,10 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
     return readingPrecedes(*a->entry, *b->entry, sortOrder);
   };
   std::stable_sort(nodes.begin(), nodes.end(), precedes);
+  if (!head.first) {
+    linkInOrder(head, nodes);
+    return;
+  }
 
   // Merge with what the list holds: an old node goes first unless the new
   // one strictly precedes it, as a walk from the start would place it.
@@ -149,14 +165,7 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
       merged.push_back(nodes[i++]);
     }
   }
-  FileNode* prev = nullptr;
-  for (FileNode* n : merged) {
-    n->prev = prev;
-    n->next = nullptr;
-    if (prev) prev->next = n;
-    prev = n;
-  }
-  head.first = merged.front();
+  linkInOrder(head, merged);
 }
 
 void resort(FileList& head, int sortOrder) {

@@ -181,6 +181,9 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     reading.offer(attributesOf(name, e.mode, e.storedAttributes), date, time, static_cast<int64_t>(e.size),
                   name, e.nameLength);
   }
+  // Give the scan's memory back before sorting.
+  std::string().swap(scan.names);
+  std::vector<ScanEntry>().swap(scan.entries);
   finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
   return 0;
 }
