@@ -124,11 +124,15 @@ size_t InputDecoder::decodeOne(size_t start, bool timedOut) {
 }
 
 // The tail of an overlong sequence: its parameter and intermediate bytes
-// up to and including the final byte.
+// up to and including the final byte (where scanCsi would end it).
 size_t InputDecoder::skipDiscarded(std::string_view rest) {
   size_t pos = 0;
   for (; pos < rest.size(); ++pos) {
     auto c = static_cast<unsigned char>(rest[pos]);
+    if (c == '$' && !discardHasMarker_) {
+      discarding_ = false;
+      return pos + 1;
+    }
     if (c >= 0x20 && c <= 0x3F) continue;
     discarding_ = false;
     if (c >= 0x40 && c <= 0x7E) return pos + 1;
@@ -211,6 +215,7 @@ size_t InputDecoder::decodeCsi(std::string_view rest, bool timedOut, bool alt) {
   if (scan.status == ScanStatus::Incomplete) {
     if (rest.size() > kMaxSequence) {
       discarding_ = true;
+      discardHasMarker_ = seq.marker != 0;
       return rest.size();
     }
     return timedOut ? rest.size() : 0;  // cut off by the timeout: dropped

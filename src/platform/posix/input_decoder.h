@@ -111,6 +111,7 @@ class InputDecoder {
   std::string buffer_;
   uint64_t bufferTime_ = 0;  // arrival of the last byte while something is pending
   bool discarding_ = false;  // inside an overlong sequence: skip to its end
+  bool discardHasMarker_ = false;
   std::deque<InputEvent> events_;
   std::deque<TerminalReply> replies_;
   KeyProfile profile_ = KeyProfile::Xterm;
