@@ -27,6 +27,11 @@ void installDialogHooks() {
     size_t pos = 0;
     while (pos < text.size()) putChar(decodeUtf8(text, pos));
   };
+  h.bottomLine = [](const std::string& text) {
+    Window* w = currentWindow;
+    if (!w || w->height < 3) return;
+    putText(text, 1, w->height - 2, w->width - 3, PUT_PAD);
+  };
 }
 
 }  // namespace kx
