@@ -81,7 +81,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
       for (char& ch : name)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     if (attributes & ATTR_DIRECTORY) {
-      bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.data() + e.nameOffset);
+      bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.at(e));
       if (!descend) continue;
       DirRecord* sub = newDirRecord(joinPath(dirPath, name), depth + 1);
       sub->next = record->next;

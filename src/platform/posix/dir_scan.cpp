@@ -45,9 +45,7 @@ int readNames(int dirFd, DirScan& out, bool keepDotDot) {
   std::unique_ptr<char[]> buf(new char[DENTS_BUFFER]);
   if (keepDotDot) {
     ScanEntry e;
-    e.nameOffset = 0;
-    e.nameLength = 2;
-    out.names.append("..", 3);
+    out.names.add(e, "..", 2);
     out.entries.push_back(e);
   }
   for (;;) {
@@ -64,9 +62,7 @@ int readNames(int dirFd, DirScan& out, bool keepDotDot) {
       size_t len = std::strlen(d->d_name);
       ScanEntry e;
       e.direntType = d->d_type;
-      e.nameOffset = static_cast<uint32_t>(out.names.size());
-      e.nameLength = static_cast<uint32_t>(len);
-      out.names.append(d->d_name, len + 1);
+      out.names.add(e, d->d_name, len);
       out.entries.push_back(e);
     }
   }
@@ -92,14 +88,14 @@ void statOne(int dirFd, const char* name, const ScanOptions& options, std::strin
   pathBuf += name;
   char value[64];
   ssize_t n = ::lgetxattr(pathBuf.c_str(), "user.DOSATTRIB", value, sizeof value);
-  if (n > 0) e.storedAttributes = parseStoredAttributes(value, static_cast<size_t>(n));
+  if (n > 0) e.storedAttributes = static_cast<uint8_t>(parseStoredAttributes(value, static_cast<size_t>(n)));
 }
 
 void statRange(int dirFd, DirScan& out, const ScanOptions& options, size_t begin, size_t end) {
   std::string pathBuf = options.dirPath;
   for (size_t i = begin; i < end; ++i) {
     ScanEntry& e = out.entries[i];
-    statOne(dirFd, out.names.data() + e.nameOffset, options, pathBuf, e);
+    statOne(dirFd, out.names.at(e), options, pathBuf, e);
   }
 }
 
