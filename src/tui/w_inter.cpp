@@ -597,6 +597,7 @@ bool blankerOn() {
 void startBlanker() {
   if (g_blanker.on || !hasConsole()) return;
   MutexGuard lock(MUTEX_SCREEN);
+  if (g_blanker.on) return;
   Console& c = console();
   g_blanker.savedCols = c.cols();
   g_blanker.savedRows = c.rows();
@@ -611,6 +612,8 @@ void startBlanker() {
 void blankerStep() {
   if (!g_blanker.on) return;
   MutexGuard lock(MUTEX_SCREEN);
+  // The main thread may have stopped it while this thread waited.
+  if (!g_blanker.on) return;
   ++g_blanker.step;
   if (g_blanker.step == 1) {
     clearBlankScreen();
@@ -640,6 +643,7 @@ void stopBlanker() {
   if (!g_blanker.on) return;
   {
     MutexGuard lock(MUTEX_SCREEN);
+    if (!g_blanker.on) return;
     Console& c = console();
     if (c.cols() == g_blanker.savedCols && c.rows() == g_blanker.savedRows) {
       std::copy(g_blanker.saved.begin(), g_blanker.saved.end(), c.buffer());

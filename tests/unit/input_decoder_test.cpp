@@ -147,6 +147,8 @@ TEST(InputDecoderTest, FunctionKeysOfEveryTerminal) {
   }
   cases.push_back({"old xterm", esc("O2P"), {SHIFT_F1}});
   cases.push_back({"old xterm", esc("O5Q"), {CTRL_F1 + 1}});
+  cases.push_back({"PuTTY / urxvt as xterm", csi("25~"), {SHIFT_F3}});
+  cases.push_back({"PuTTY / urxvt as xterm", csi("34~"), {SHIFT_F1 + 9}});
   cases.push_back({"xterm F11", csi("23~"), {KEY_EXTENDED + 0x85}});
   cases.push_back({"xterm F12", csi("24~"), {KEY_EXTENDED + 0x86}});
   expectDecodes(cases);
@@ -368,6 +370,26 @@ TEST(InputDecoderTest, EscThenLetterIsAltBeforeTheTimeoutAndTwoKeysAfterIt) {
   EXPECT_EQ(codesOf(decoder), (std::vector<KeyCode>{KEY_ESC, 's'}));
 }
 
+TEST(InputDecoderTest, BytesAfterTheTimeoutDoNotJoinWhatWasPending) {
+  struct Case {
+    std::string first, late;
+    std::vector<KeyCode> codes;
+  } cases[] = {
+      {"\x1b", "s", {KEY_ESC, 's'}},
+      {"\x1b[", "A", {KEY_EXTENDED + 0x1A, 'A'}},
+      {"\x1bO", "P", {ALT_O, 'P'}},
+      {"\x1b[1;", "5D", {'5', 'D'}},
+      {"\xc3", "\xa4", {KEY_UNICODE_BASE + 0x251C, 0xF1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(printable(c.first) + "| " + printable(c.late));
+    InputDecoder decoder;
+    decoder.feed(c.first.data(), c.first.size(), kStart);
+    decoder.feed(c.late.data(), c.late.size(), kStart + InputDecoder::kEscTimeoutMs);
+    EXPECT_EQ(codesOf(decoder), c.codes);
+  }
+}
+
 TEST(InputDecoderTest, SequenceSplitAcrossReadsCompletes) {
   InputDecoder decoder;
   decoder.feed("\x1b[1;", 4, kStart);
@@ -534,14 +556,19 @@ TEST(InputDecoderTest, GarbageIsDroppedAndDecodingResumes) {
 }
 
 TEST(InputDecoderTest, BufferStaysBoundedWhileJunkStreams) {
-  InputDecoder decoder;
-  std::string junk = "\x1b[" + std::string(10000, '7');
-  for (size_t i = 0; i < junk.size(); i += 333) {
-    decoder.feed(junk.data() + i, std::min<size_t>(333, junk.size() - i), kStart);
-    EXPECT_LE(decoder.pendingBytes(), InputDecoder::kMaxSequence);
+  for (std::string start : {"\x1b[", "\x1b\x1b[", "\x1b[?"}) {
+    SCOPED_TRACE(printable(start));
+    for (size_t piece : {1, 333}) {
+      InputDecoder decoder;
+      std::string junk = start + std::string(2000, '7');
+      for (size_t i = 0; i < junk.size(); i += piece) {
+        decoder.feed(junk.data() + i, std::min(piece, junk.size() - i), kStart);
+        ASSERT_LE(decoder.pendingBytes(), InputDecoder::kMaxSequence);
+      }
+      decoder.feed("~x", 2, kStart);
+      EXPECT_EQ(codesOf(decoder), std::vector<KeyCode>{'x'});
+    }
   }
-  decoder.feed("~x", 2, kStart);
-  EXPECT_EQ(codesOf(decoder), std::vector<KeyCode>{'x'});
 }
 
 TEST(InputDecoderTest, OverlongJunkCutOffByTheTimeoutDoesNotSwallowTheNextKey) {

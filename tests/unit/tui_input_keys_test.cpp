@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "test_support/temp_dir.h"
 #include "test_support/tui_input_fixture.h"
@@ -285,6 +287,32 @@ TEST_F(KeyStreamTest, BlankerWritesItsBannerOneCharacterPerStep) {
   for (const Cell& c : con->shown()) nonBlank += c.ch != U' ';
   EXPECT_LE(nonBlank, 1);
   stopBlanker();
+}
+
+TEST_F(KeyStreamTest, ClockThreadAnimatingWhileKeysStopTheBlankerNeverLeavesDotsBehind) {
+  paintPattern();
+  const std::vector<Cell> before = shownCells();
+  setBlankerDelay(1);
+  ticks = 1000;
+  lastActivity = 0;
+  std::atomic<bool> done{false};
+  // The clock thread starts the blanker again whenever a key stopped it
+  // (lastActivity is held back below) and animates it in between.
+  std::thread clockThread([&] {
+    while (!done) {
+      lastActivity = 0;
+      blankerClockTick(false);
+    }
+  });
+  // Each key either stops the blanker (and is dropped) or is delivered.
+  for (int i = 0; i < 300; ++i) {
+    con->pushKey('a');
+    pollKey();
+  }
+  done = true;
+  clockThread.join();
+  stopBlanker();
+  EXPECT_EQ(shownCells(), before);
 }
 
 TEST_F(KeyStreamTest, TextOutputAfterTheBlankerStopsKeepsTheRestoredScreen) {

@@ -210,10 +210,12 @@ size_t InputDecoder::decodeCsi(std::string_view rest, bool timedOut, bool alt) {
     pushPress(press);
     return 4;
   }
+  // Behind an Alt prefix (ESC ESC [) one more byte is held back.
+  const size_t limit = alt ? kMaxSequence - 1 : kMaxSequence;
   EscapeSequence seq;
   ScanResult scan = scanCsi(body, seq);
   if (scan.status == ScanStatus::Incomplete) {
-    if (rest.size() > kMaxSequence) {
+    if (rest.size() > limit) {
       discarding_ = true;
       discardHasMarker_ = seq.marker != 0;
       return rest.size();
@@ -226,7 +228,7 @@ size_t InputDecoder::decodeCsi(std::string_view rest, bool timedOut, bool alt) {
     return 2;
   }
   size_t length = 2 + scan.length;
-  if (length > kMaxSequence) return length;
+  if (length > limit) return length;
   bool x10Mouse = seq.final == 'M' && seq.marker == 0 && seq.paramCount == 0 && seq.intermediate == 0;
   if (x10Mouse) {
     // CSI M and three raw bytes: button, column, row (each + 32).
