@@ -164,6 +164,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     ScanOptions options;
     options.dirPath = dir;
     options.keepDotDot = !sameAsRoot(dir);
+    options.fatAttributes = panel.drive.fsClass == FS_FAT || panel.drive.fsClass == FS_HPFS;
     options.stop = askToStop;
     rc = fs.scanDir(fd, scan, options);
   }

@@ -95,6 +95,7 @@ struct DirScan {
 struct ScanOptions {
   std::string dirPath;           // the directory's path, for the attribute look-ups
   bool storedAttributes = true;  // read user.DOSATTRIB of every entry
+  bool fatAttributes = false;    // FAT-like file system: the real attribute bits instead
   bool keepDotDot = true;        // ".." is listed, "." never
   int threads = 0;               // 0: chosen by the size of the directory
   // Asked now and then on the calling thread; true stops the scan, which

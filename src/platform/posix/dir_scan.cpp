@@ -5,6 +5,8 @@
 #include "platform/posix/dir_scan.h"
 
 #include <fcntl.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -81,8 +83,17 @@ void statOne(int dirFd, const char* name, const ScanOptions& options, std::strin
   e.size = sx.stx_size;
   e.mtimeSec = sx.stx_mtime.tv_sec;
   e.mode = sx.stx_mode;
-  if (!options.storedAttributes || options.dirPath.empty() || (name[0] == '.' && name[1] == '.' && !name[2]))
-    return;
+  if (name[0] == '.' && name[1] == '.' && !name[2]) return;
+  if (options.fatAttributes) {
+    // vfat answers the FAT ioctl; exfat and ntfs do not and fall back to the
+    // extended attribute.
+    uint32_t attributes = 0;
+    if (readFatAttributes(dirFd, name, attributes) == 0) {
+      e.storedAttributes = static_cast<uint8_t>(attributes);
+      return;
+    }
+  }
+  if (!options.storedAttributes || options.dirPath.empty()) return;
   pathBuf.resize(options.dirPath.size());
   if (pathBuf.back() != '/') pathBuf += '/';
   pathBuf += name;
@@ -107,6 +118,20 @@ unsigned threadCount(size_t entries, int wanted) {
 }
 
 }  // namespace
+
+int readFatAttributes(int dirFd, const char* name, uint32_t& attributes) {
+  // O_PATH descriptors do not take ioctls; a non-blocking read-only open
+  // does not wait on devices and FIFOs.
+  int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -errno;
+  __u32 value = 0;
+  int rc = ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &value);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return -err;
+  attributes = value;
+  return 0;
+}
 
 uint32_t parseStoredAttributes(const char* text, size_t length) {
   if (length < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
