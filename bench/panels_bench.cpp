@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,7 +50,8 @@ std::string fixture(int count) {
     ::futimens(fd, times);
     ::close(fd);
   }
-  for (int i = 0; i < count / 1000; ++i) std::filesystem::create_directories(dir + "/sub" + std::to_string(i));
+  for (int i = 0; i < count / 1000; ++i)
+    std::filesystem::create_directories(dir + "/sub" + std::to_string(i));
   int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd >= 0) ::close(fd);
   return dir;
@@ -87,8 +90,15 @@ void readInto(benchmark::State& state, int count, int sortOrder) {
   kx::changeDirectory(start);
 }
 
-void BM_ReadDirectory(benchmark::State& state) { readInto(state, static_cast<int>(state.range(0)), 0); }
-BENCHMARK(BM_ReadDirectory)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_ReadDirectory(benchmark::State& state) {
+  readInto(state, static_cast<int>(state.range(0)), 0);
+}
+BENCHMARK(BM_ReadDirectory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ReadDirectorySortOrder(benchmark::State& state) {
   readInto(state, 100000, static_cast<int>(state.range(0)));
@@ -113,6 +123,59 @@ void BM_Resort(benchmark::State& state) {
   kx::changeDirectory(start);
 }
 BENCHMARK(BM_Resort)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peak memory of a reading: a child process reads the directory once and
+// reports its names' bytes; its peak resident size, less that of a child
+// that reads nothing, is what the reading cost.
+long childPeakKiB(const std::string& dir, bool read, size_t& names, double& entries) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    double report[2] = {0, 0};
+    if (read) {
+      kx::changeDirectory(dir);
+      kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
+      kx::Panel panel;
+      kx::readDirectory(panel.list, "*.*", panel);
+      report[0] = static_cast<double>(namesBytes(panel.list));
+      report[1] = static_cast<double>(panel.entryCount);
+    }
+    (void)::write(fds[1], report, sizeof report);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  double report[2] = {0, 0};
+  (void)::read(fds[0], report, sizeof report);
+  ::close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  names = static_cast<size_t>(report[0]);
+  entries = report[1];
+  return usage.ru_maxrss;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  std::string dir = fixture(static_cast<int>(state.range(0)));
+  double perEntry = 0, entries = 0;
+  for (auto _ : state) {
+    size_t names = 0;
+    double none = 0;
+    long base = childPeakKiB(dir, false, names, none);
+    long peak = childPeakKiB(dir, true, names, entries);
+    perEntry = (static_cast<double>(peak - base) * 1024.0 - static_cast<double>(names)) / entries;
+  }
+  state.counters["peak_bytes_per_entry_beyond_names"] = perEntry;
+  state.counters["entries"] = entries;
+}
+BENCHMARK(BM_PeakMemory)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The yardstick: `ls -lU` listing the same directory (output discarded).
 void BM_LsLU(benchmark::State& state) {
