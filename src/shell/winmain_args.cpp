@@ -148,7 +148,7 @@ SetupPathResult findSetupPath(const SetupPathInputs& in) {
     dir = in.kavorex;
   } else if (!in.executable.empty()) {
     std::string exeDir = in.executable.substr(0, in.executable.rfind('/'));
-    if (exeDir.empty()) exeDir = "/";
+    if (exeDir.empty()) exeDir.assign(1, '/');
     // A program directory that is not ours to write (/usr/bin) does not
     // hold the setup.
     if (directoryWritable(exeDir)) dir = exeDir;
