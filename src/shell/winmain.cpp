@@ -105,32 +105,37 @@ void closePassWindows(PassWindows& w) {
   closeWindowSlot(&w.background);
 }
 
-// The panels, again after a change of layout, emulation or screen mode.
-void restartLoop(const CommandLine& cl) {
+}  // namespace
+
+int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
   bool menuFirst = cl.userMenu;
+  int passes = 0;
   for (;;) {
+    ++passes;
     PassWindows windows;
     openPassWindows(windows);
     flushKeys();
     clockPaused = 0;
     int result = 0;
     if (!cl.editFile.empty()) {
-      if (openEditorOnFile) openEditorOnFile(cl.editFile);
+      if (hooks.editor) hooks.editor(cl.editFile);
       result = 27;
     }
-    if (menuFirst && result != 27 && runUserMenuFromStart) runUserMenuFromStart(gSetupPath);
+    if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
     if (result != 27) {
-      result = runPanels(15, 0, gPanelLayout, cl.firstPath, cl.secondPath);
+      result = hooks.panels(15, 0, gPanelLayout, cl.firstPath, cl.secondPath);
       menuFirst = result == PANELS_MENU_RESTART;
     }
     clockPaused = 1;
     sleepMs(200);
     closePassWindows(windows);
-    if (result != PANELS_RESTART && result != PANELS_MENU_RESTART) return;
+    if (result != PANELS_RESTART && result != PANELS_MENU_RESTART) return passes;
     videoModeNumber = gSetup.videoMode;
     initScreen(0);
   }
 }
+
+namespace {
 
 void findAndLoadSetup(const CommandLine& cl, char** argv) {
   const char* kavorex = environmentValue("KAVOREX");
@@ -202,7 +207,11 @@ int winMain(int argc, char** argv) {
   clockStop = false;
   clockPaused = 1;
   std::thread clock(clockThread);
-  restartLoop(cl);
+  RestartHooks hooks;
+  hooks.panels = runPanels;
+  hooks.editor = openEditorOnFile;
+  hooks.userMenu = runUserMenuFromStart;
+  restartLoop(cl, hooks);
 
   clockPaused = 1;
   clockStop = true;

@@ -94,6 +94,17 @@ void clockCycle(const struct tm& now, uint64_t swapBytes);
 extern int (*openEditorOnFile)(const std::string& file);
 extern int (*runUserMenuFromStart)(const std::string& setupPath);
 
+// What a pass of the restart loop runs.
+struct RestartHooks {
+  int (*panels)(int, int, int, const std::string&, const std::string&) = nullptr;
+  int (*editor)(const std::string& file) = nullptr;
+  int (*userMenu)(const std::string& setupPath) = nullptr;
+};
+// Runs the panels (or the editor on the file of the command line) until a
+// run ends with another result than 170 or 187; the user menu first with
+// "/MEN" and after a 187. Returns the number of passes.
+int restartLoop(const CommandLine& cl, const RestartHooks& hooks);
+
 // The program entry; returns 0.
 int winMain(int argc, char** argv);
 
