@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config/w_setup.h"
+#include "panels/parallel_sort.h"
 
 namespace kx {
 
@@ -145,7 +146,7 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
   auto precedes = [sortOrder](const FileNode* a, const FileNode* b) {
     return readingPrecedes(*a->entry, *b->entry, sortOrder);
   };
-  std::stable_sort(nodes.begin(), nodes.end(), precedes);
+  parallelStableSort(nodes, precedes);
   if (!head.first) {
     linkInOrder(head, nodes);
     return;
@@ -178,9 +179,8 @@ void resort(FileList& head, int sortOrder) {
     DirRecord* dir;
   };
   std::vector<FileNode*> order = nodes;
-  std::stable_sort(order.begin(), order.end(), [sortOrder](const FileNode* a, const FileNode* b) {
-    return resortPrecedes(*a, *b, sortOrder);
-  });
+  parallelStableSort(
+      order, [sortOrder](const FileNode* a, const FileNode* b) { return resortPrecedes(*a, *b, sortOrder); });
   std::vector<Contents> contents;
   contents.reserve(order.size());
   for (const FileNode* n : order) contents.push_back(Contents{n->entry, n->marks, n->dir});
