@@ -177,6 +177,7 @@ int runPanels(int columnWidth, int, int layout, const std::string& firstPath, co
         drawAll(m, true);
       }
     } else if (key == KEY_ESC) {
+      if (gSetup.userLevel == LEVEL_PROFESSIONAL) break;
       if (askYesNo(0, " Wollen Sie das Programm beenden ? ") == ANSWER_YES) break;
     }
   }

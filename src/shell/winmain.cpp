@@ -93,9 +93,10 @@ void openPassWindows(PassWindows& w) {
   if (openWindow(&w.banner, 53, 2, bannerLength + 2, 1, bannerColour(), bannerColour(), WIN_CLEAR, nullptr) ==
       0)
     putText(banner, 2, 1, bannerLength - 1, 0);
+  // The version in the key-bar colour.
   int versionLength = static_cast<int>(charCount(gVersionText));
-  if (openWindow(&w.version, screenCols - versionLength, 2, versionLength + 1, 1, slotAttr(COLOR_MENU_BAR),
-                 slotAttr(COLOR_MENU_BAR), WIN_CLEAR, nullptr) == 0)
+  if (openWindow(&w.version, screenCols - versionLength, 2, versionLength + 1, 1, slotAttr(COLOR_MENU),
+                 slotAttr(COLOR_MENU), WIN_CLEAR, nullptr) == 0)
     putText(gVersionText, 1, 1, versionLength - 1, 0);
 }
 
