@@ -14,15 +14,15 @@ namespace kx {
 struct Window;
 struct Panel;
 
-inline constexpr int TREE_MODE_NAVIGATE = 2;     // Enter makes the chosen directory current
-inline constexpr int TREE_MODE_CHOOSE = 3;       // choose a directory for a path field
-inline constexpr int TREE_MODE_PANEL_SHOW = 5;   // the tree panel, drawn only
-inline constexpr int TREE_MODE_PANEL_WORK = 6;   // the tree panel; the list follows the cursor
+inline constexpr int TREE_MODE_NAVIGATE = 2;    // Enter makes the chosen directory current
+inline constexpr int TREE_MODE_CHOOSE = 3;      // choose a directory for a path field
+inline constexpr int TREE_MODE_PANEL_SHOW = 5;  // the tree panel, drawn only
+inline constexpr int TREE_MODE_PANEL_WORK = 6;  // the tree panel; the list follows the cursor
 
-inline constexpr int TREE_PLACE_FULL = 0;        // a window of its own, whole width
-inline constexpr int TREE_PLACE_PANEL = 1;       // the panel's tree window
-inline constexpr int TREE_PLACE_RIGHT = 2;       // own window, right half (two-list layout)
-inline constexpr int TREE_PLACE_LEFT = 4;        // own window, left half (two-list layout)
+inline constexpr int TREE_PLACE_FULL = 0;   // a window of its own, whole width
+inline constexpr int TREE_PLACE_PANEL = 1;  // the panel's tree window
+inline constexpr int TREE_PLACE_RIGHT = 2;  // own window, right half (two-list layout)
+inline constexpr int TREE_PLACE_LEFT = 4;   // own window, left half (two-list layout)
 
 // Cursor, page and speed search over a tree (the part of the window that
 // does not draw).
