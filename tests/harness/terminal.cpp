@@ -23,6 +23,7 @@ constexpr int kWriteTimeoutMs = 2000;
 // After the program ended, output still buffered in the pseudo-terminal is
 // read until nothing arrives for this long (a grandchild may hold it open).
 constexpr int kDrainQuietMs = 100;
+constexpr int kMaxReadsPerPump = 16;
 
 std::vector<std::string> childEnvironment(const TerminalOptions& options) {
   std::vector<std::string> env;
@@ -112,6 +113,7 @@ Terminal::Terminal(TerminalOptions options)
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), options_.boldIsBright ? 1 : 0);
 }
 
 Terminal::~Terminal() {
@@ -255,7 +257,9 @@ bool Terminal::pump(int waitMs) {
   if (ready <= 0) return false;
   bool got = false;
   char buf[4096];
-  for (;;) {
+  // Bounded, so that a program that never stops writing cannot hold a
+  // wait past its timeout.
+  for (int reads = 0; reads < kMaxReadsPerPump; ++reads) {
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
       feed(buf, static_cast<size_t>(n));
@@ -267,14 +271,46 @@ bool Terminal::pump(int waitMs) {
     if (n == 0 || errno != EAGAIN) eof_ = true;
     return got;
   }
+  return got;
 }
 
 void Terminal::feed(const char* data, size_t size) {
   output_.append(data, size);
-  vterm_input_write(vt_, data, size);
+  // Output is interpreted up to the end of each query that has an extra
+  // reply, so that the reply goes out in the order a terminal would send it.
+  std::string_view rest(data, size);
+  while (!rest.empty()) {
+    size_t cut = rest.size();
+    const std::string* reply = nullptr;
+    std::string window = queryTail_ + std::string(rest);
+    for (const auto& [query, answer] : options_.extraReplies) {
+      // Only matches that end in the new bytes: the tail alone was searched
+      // before.
+      size_t from = queryTail_.size() >= query.size() ? queryTail_.size() - query.size() + 1 : 0;
+      size_t at = window.find(query, from);
+      if (at == std::string::npos) continue;
+      size_t end = at + query.size() - queryTail_.size();
+      if (end <= cut) {
+        cut = end;
+        reply = &answer;
+      }
+    }
+    interpret(rest.substr(0, cut));
+    if (reply && options_.answerQueries) toChild_ += *reply;
+    rest.remove_prefix(cut);
+  }
+  flushToChild();
+}
+
+void Terminal::interpret(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
   // What libvterm wants to send now is its answer to what it just read.
   if (!options_.answerQueries) toChild_.clear();
-  flushToChild();
+  size_t longest = 0;
+  for (const auto& entry : options_.extraReplies) longest = std::max(longest, entry.first.size());
+  queryTail_ += bytes;
+  size_t keep = longest > 0 ? longest - 1 : 0;
+  if (queryTail_.size() > keep) queryTail_.erase(0, queryTail_.size() - keep);
 }
 
 bool Terminal::flushToChild() {

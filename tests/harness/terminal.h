@@ -3,7 +3,7 @@
 //
 //   kx::test::Terminal term({.cols = 80, .rows = 25});      // TERM=xterm-256color
 //   ASSERT_TRUE(term.start({KX_TOOLS_DIR "/kx_keyshow"}));
-//   ASSERT_TRUE(term.waitForText("bereit"));                // or waitSettled()
+//   ASSERT_TRUE(term.waitForText("ready"));                 // or waitSettled()
 //   term.sendKey(kx::test::functionKey(3), VTERM_MOD_SHIFT);  // libvterm encodes
 //   term.send("\x1b[1;5D");                                 // exact bytes
 //   ASSERT_TRUE(term.waitForRowText(0, "key 371"));
@@ -16,6 +16,10 @@
 // queries (DA1, DECRQM, cursor position reports) are written back to the
 // program, as a real terminal would. Nothing here is thread-safe; one test
 // drives one Terminal.
+//
+// The program picks its glyph encoding from the locale: give it a UTF-8 one
+// (options.env = {{"LC_ALL", "C.UTF-8"}}; tests/screen/tool_terminal.h has
+// toolOptions() for that).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,6 +48,12 @@ struct TerminalOptions {
   // false: the terminal stays silent to every query, as some terminals do
   // (keys and mouse reports are still sent).
   bool answerQueries = true;
+  // Bold turns colours 0-7 into 8-15, as the Linux console shows them.
+  bool boldIsBright = false;
+  // Answers libvterm does not give: when the program writes the first
+  // string, the second is sent back (after libvterm's replies to what came
+  // before it), e.g. {"\x1b[?u", "\x1b[?1u"} for a kitty-keyboard terminal.
+  std::vector<std::pair<std::string, std::string>> extraReplies;
 };
 
 // What the screen shows in one cell.
@@ -52,7 +62,8 @@ struct ScreenCell {
                        // "" for the right half of a wide character
   char32_t ch = U' ';  // first character; 0 in the right half of a wide character
   int width = 1;       // 2 for a wide character, 1 otherwise (also for its right half)
-  int fg = 7;          // 16-colour index, -1 for a colour outside the 16
+  int fg = 7;          // 16-colour index in SGR order (1 red, 4 blue, 8-15 light),
+                       // -1 for a colour outside the 16
   int bg = 0;
   bool defaultFg = true;  // the terminal's default colours (shown as 7 and 0)
   bool defaultBg = true;
@@ -119,6 +130,9 @@ class Terminal {
   // count cells from (col, row), blanks kept.
   std::string text(int col, int row, int count) const;
   bool contains(std::string_view text) const;
+  // Where text first appears (top to bottom, left to right), as the cell
+  // of its first character; false when it is not shown.
+  bool find(std::string_view text, int& col, int& row) const;
   // All rows' texts, each ended by a newline.
   std::string screenText() const;
   ScreenCell cell(int col, int row) const;
@@ -139,6 +153,7 @@ class Terminal {
   // Reads what the program wrote for up to waitMs; true when bytes arrived.
   bool pump(int waitMs);
   void feed(const char* data, size_t size);
+  void interpret(std::string_view bytes);
   bool flushToChild();
   void reap(bool block);
   void killChild();
@@ -158,6 +173,8 @@ class Terminal {
   bool eof_ = false;
   int waitStatus_ = 0;
   std::string toChild_;
+  // The last bytes of output, so that a query split between reads is found.
+  std::string queryTail_;
   std::string output_;
   bool cursorVisible_ = true;
   bool altScreen_ = false;

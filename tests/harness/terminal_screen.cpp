@@ -2,7 +2,9 @@
 // cursor, and a readable dump for failure messages.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "harness/terminal.h"
 
@@ -111,6 +113,26 @@ std::string Terminal::rowText(int row) const {
 bool Terminal::contains(std::string_view needle) const {
   for (int row = 0; row < rows_; ++row) {
     if (rowText(row).find(needle) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool Terminal::find(std::string_view needle, int& col, int& row) const {
+  for (int r = 0; r < rows_; ++r) {
+    // The row's text, and the byte at which each cell's text begins.
+    std::string line;
+    std::vector<size_t> cellStart;
+    for (int c = 0; c < cols_; ++c) {
+      cellStart.push_back(line.size());
+      line += cell(c, r).text;
+    }
+    size_t at = line.find(needle);
+    if (at == std::string::npos) continue;
+    row = r;
+    // The last cell starting at or before the match (the right half of a
+    // wide character starts where the next cell does).
+    col = static_cast<int>(std::upper_bound(cellStart.begin(), cellStart.end(), at) - cellStart.begin()) - 1;
+    return true;
   }
   return false;
 }

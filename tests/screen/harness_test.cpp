@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,19 @@ TEST(HarnessScreen, ReadsColoursAsSixteenColourIndices) {
   EXPECT_FALSE(term.cell(1, 0).defaultFg);
 }
 
+TEST(HarnessScreen, BoldIsBrightWhenAsked) {
+  for (bool boldIsBright : {false, true}) {
+    Terminal term({.boldIsBright = boldIsBright});
+    ASSERT_TRUE(term.start(shell("printf '\\033[0;1;32;44mB\\033[0;32;44mN\\033[0m'; sleep 30")));
+    ASSERT_TRUE(term.waitForText("BN"));
+    EXPECT_EQ(term.cell(0, 0).fg, boldIsBright ? 10 : 2);
+    EXPECT_TRUE(term.cell(0, 0).bold);
+    EXPECT_EQ(term.cell(0, 0).bg, 4);
+    EXPECT_EQ(term.cell(1, 0).fg, 2);
+    EXPECT_FALSE(term.cell(1, 0).bold);
+  }
+}
+
 TEST(HarnessScreen, WideCharacterTakesTwoCells) {
   Terminal term;
   ASSERT_TRUE(term.start(shell("printf '\\346\\227\\245x\\303\\244'; sleep 30")));
@@ -61,6 +75,26 @@ TEST(HarnessScreen, WideCharacterTakesTwoCells) {
   EXPECT_EQ(term.cell(3, 0).text, "ä");
   EXPECT_EQ(term.cell(4, 0).text, " ");
   EXPECT_EQ(term.text(0, 0, 6), "日xä  ");
+}
+
+TEST(HarnessScreen, FindsTextByCell) {
+  Terminal term;
+  ASSERT_TRUE(
+      term.start(shell("printf '\\346\\227\\245x\\303\\244 ab\\r\\n  \\033[7mab\\033[0m'; sleep 30")));
+  ASSERT_TRUE(term.waitForText("  ab"));
+  const struct {
+    const char* text;
+    int col, row;
+  } cases[] = {{"日", 0, 0}, {"x", 2, 0}, {"ä", 3, 0}, {"ab", 5, 0}, {" ab", 4, 0}, {"  ab", 0, 1}};
+  for (const auto& c : cases) {
+    int col = -1, row = -1;
+    EXPECT_TRUE(term.find(c.text, col, row)) << c.text;
+    EXPECT_EQ(col, c.col) << c.text;
+    EXPECT_EQ(row, c.row) << c.text;
+  }
+  int col, row;
+  EXPECT_FALSE(term.find("abc", col, row));
+  EXPECT_TRUE(term.cell(2, 1).reverse);
 }
 
 TEST(HarnessScreen, TracksAlternateScreenCursorAndMouseModes) {
@@ -103,6 +137,17 @@ TEST(HarnessReplies, QueriesOfTheProgramAreAnswered) {
                                  " 2>/dev/null | tr '\\033' E); printf '\\033[H\\033[2Jreply:%s|' \"$r\"; "
                                  "sleep 30")));
     EXPECT_TRUE(term.waitForRowText(0, std::string("reply:") + c.reply + "|")) << c.query;
+  }
+}
+
+TEST(HarnessReplies, ExtraRepliesComeInTerminalOrder) {
+  // The query arrives in one piece or split across two writes.
+  for (const char* pause : {"", "sleep 0.1;"}) {
+    Terminal term({.extraReplies = {{"\x1b[?u", "\x1b[?7u"}}});
+    ASSERT_TRUE(term.start(shell(std::string("stty raw -echo; printf '\\033[6n\\033[?'; ") + pause +
+                                 "printf 'u\\033[c'; r=$(dd bs=1 count=18 2>/dev/null | tr '\\033' E); "
+                                 "printf '\\033[H\\033[2Jreply:%s|' \"$r\"; sleep 30")));
+    EXPECT_TRUE(term.waitForRowText(0, "reply:E[1;1RE[?7uE[?1;2c|")) << pause;
   }
 }
 
@@ -222,11 +267,42 @@ TEST(HarnessProcess, ProgramIsKilledWhenTheTerminalGoes) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+int openDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(HarnessProcess, NoDescriptorIsLeft) {
+  int before = openDescriptors();
+  {
+    Terminal ended;
+    ASSERT_TRUE(ended.start(shell("printf x")));
+    ExitStatus status;
+    ASSERT_TRUE(ended.waitExit(status));
+    Terminal killed;
+    ASSERT_TRUE(killed.start({"sleep", "30"}));
+    Terminal neverStarted;
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(HarnessWaits, SettlesAfterTheLastOutput) {
   Terminal term;
   ASSERT_TRUE(term.start(shell("printf one; sleep 0.2; printf two; sleep 30")));
   ASSERT_TRUE(term.waitSettled(600));
   EXPECT_EQ(term.rowText(0), "onetwo");
+}
+
+TEST(HarnessWaits, EndlessOutputDoesNotHoldAWait) {
+  Terminal term;
+  ASSERT_TRUE(term.start({"yes", "endless"}));
+  EXPECT_FALSE(term.waitSettled(100, 300));
+  EXPECT_FALSE(term.waitForText("never there", 300));
+  EXPECT_TRUE(term.contains("endless"));
 }
 
 TEST(HarnessWaits, FailureShowsTheScreen) {

@@ -67,9 +67,9 @@ TEST_F(RendererTest, ColourChangesSendOnlyTheChangedPart) {
     uint8_t attr;
     const char* sgr;
   } cases[] = {
-      {0x17, "\x1b[44m"},     {0x0E, "\x1b[93m"},     {0x1E, "\x1b[93;44m"}, {0x4F, "\x1b[97;41m"},
-      {0x08, "\x1b[90m"},     {0xF0, "\x1b[30;107m"}, {0x3E, "\x1b[93;46m"}, {0x60, "\x1b[30;43m"},
-      {0x8C, "\x1b[91;100m"},
+      {0x17, "\x1b[44m"},    {0x0E, "\x1b[93m"},    {0x1E, "\x1b[93;44m"},
+      {0x4F, "\x1b[97;41m"}, {0x08, "\x1b[90m"},    {0xF0, "\x1b[30;107m"},
+      {0x3E, "\x1b[93;46m"}, {0x60, "\x1b[30;43m"}, {0x8C, "\x1b[91;100m"},
   };
   for (const Case& c : cases) {
     start({});
@@ -110,14 +110,14 @@ TEST_F(RendererTest, CursorMovesAreTheShortestForm) {
     int fromCol, fromRow, toCol, toRow;
     const char* move;
   } cases[] = {
-      {5, 0, 6, 0, ""},              // just continue
-      {5, 0, 0, 1, "\r\n"},          // start of the next row
-      {5, 0, 2, 0, "\x1b[4D"},       // back on the same row
-      {5, 3, 6, 4, "\x1b[B"},        // straight down
-      {5, 0, 0, 2, "\r\n\n"},        // a few rows down to column 0
-      {5, 3, 20, 0, "\x1b[1;21H"},   // far: absolute position
-      {15, 6, 16, 5, "\x1b[A"},      // straight up
-      {28, 0, 2, 0, "\x1b[3G"},      // far left: absolute column
+      {5, 0, 6, 0, ""},             // just continue
+      {5, 0, 0, 1, "\r\n"},         // start of the next row
+      {5, 0, 2, 0, "\x1b[4D"},      // back on the same row
+      {5, 3, 6, 4, "\x1b[B"},       // straight down
+      {5, 0, 0, 2, "\r\n\n"},       // a few rows down to column 0
+      {5, 3, 20, 0, "\x1b[1;21H"},  // far: absolute position
+      {15, 6, 16, 5, "\x1b[A"},     // straight up
+      {28, 0, 2, 0, "\x1b[3G"},     // far left: absolute column
   };
   for (const Case& c : cases) {
     start({});
@@ -174,8 +174,8 @@ TEST_F(RendererTest, WideCharacterTakesTwoCellsAndIsWrittenOnce) {
 TEST_F(RendererTest, OverwrittenHalfOfAWideCharacterRepaintsTheOtherHalf) {
   struct Case {
     const char* what;
-    int col;           // the cell overwritten with 'a'
-    int showCol;       // the range shown afterwards (one cell)
+    int col;      // the cell overwritten with 'a'
+    int showCol;  // the range shown afterwards (one cell)
     const char* bytes;
   } cases[] = {
       // The first half is overwritten; the orphaned second half becomes a
@@ -210,18 +210,42 @@ TEST_F(RendererTest, LinuxConsoleShowsLightBackgroundsAsNormalOnes) {
     uint8_t attr;
     const char* sgr;
   } cases[] = {
-      {0x0F, "\x1b[1m"},          // light foreground as bold
-      {0x70, "\x1b[30;47m"},      // normal background unchanged
-      {0xF0, "\x1b[30;47m"},      // light grey background -> grey
-      {0xF7, "\x1b[1;47m"},       // grey text on it would vanish: light
-      {0x9E, "\x1b[1;33;44m"},    // yellow on light blue
-      {0x87, ""},                 // dark grey background -> black: as before
+      {0x0F, "\x1b[1m"},        // light foreground as bold
+      {0x70, "\x1b[30;47m"},    // normal background unchanged
+      {0xF0, "\x1b[30;47m"},    // light grey background -> grey
+      {0xF7, "\x1b[1;47m"},     // grey text on it would vanish: light
+      {0x9E, "\x1b[1;33;44m"},  // yellow on light blue
+      {0x87, ""},               // dark grey background -> black: as before
   };
   for (const Case& c : cases) {
     start(linux);
     put(0, 0, U"x", c.attr);
     EXPECT_EQ(showAll(), std::string("\x1b[H") + c.sgr + "x") << std::hex << int(c.attr);
   }
+}
+
+TEST_F(RendererTest, MonochromeTerminalShowsAttributesAsBoldAndReverse) {
+  TerminalProfile mono = detectTerminalProfile("vt220", "UTF-8");
+  ASSERT_TRUE(mono.monochrome);
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x0F, "\x1b[1m"},  // light text: bold
+      {0x70, "\x1b[7m"},  // dark on grey: reverse (the mono cursor bar)
+      {0x78, "\x1b[7m"},  // dark grey on grey: reverse as well
+      {0x17, ""},         // grey on blue reads as normal text
+      {0x4F, "\x1b[1m"},  // white on red: bold
+  };
+  for (const Case& c : cases) {
+    start(mono);
+    put(0, 0, U"x", c.attr);
+    EXPECT_EQ(showAll(), std::string("\x1b[H") + c.sgr + "x") << std::hex << int(c.attr);
+  }
+  start(mono);
+  put(0, 0, U"ab", 0x70);
+  put(2, 0, U"c", 0x0F);
+  EXPECT_EQ(showAll(), "\x1b[H\x1b[7mab\x1b[1;27mc");
 }
 
 TEST_F(RendererTest, BlinkingModeTurnsTheLightBackgroundBitIntoBlink) {
@@ -284,7 +308,7 @@ TEST_F(RendererTest, CursorShapePositionAndVisibility) {
   EXPECT_EQ(renderer_.renderCursor(), "\x1b[1 q");
   renderer_.setCursorPos(4, 1);
   EXPECT_EQ(renderer_.renderCursor(), " ");  // rewriting the blank is shortest
-  renderer_.setCursorPos(0, 80);  // off the screen: hidden
+  renderer_.setCursorPos(0, 80);             // off the screen: hidden
   EXPECT_EQ(renderer_.renderCursor(), "\x1b[?25l");
   renderer_.setCursorPos(4, 1);
   EXPECT_EQ(renderer_.renderCursor(), "\x1b[?25h");

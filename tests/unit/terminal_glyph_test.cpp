@@ -12,10 +12,10 @@ TEST(GlyphFallbackTest, FramesShadesArrowsAndLettersHaveReadableStandIns) {
     char32_t ch;
     char ascii;
   } cases[] = {
-      {U'╔', '+'}, {U'╗', '+'}, {U'╚', '+'}, {U'╝', '+'}, {U'═', '-'}, {U'║', '|'}, {U'┌', '+'},
-      {U'─', '-'}, {U'│', '|'}, {U'├', '+'}, {U'┤', '+'}, {U'╠', '+'}, {U'┼', '+'}, {U'░', '#'},
-      {U'▒', '#'}, {U'▓', '#'}, {U'█', '#'}, {U'▀', '#'}, {U'▄', '#'}, {U'►', '>'}, {U'◄', '<'},
-      {U'↑', '^'}, {U'↓', 'v'}, {U'▲', '^'}, {U'▼', 'v'}, {U'·', '.'}, {U'ä', 'a'}, {U'Ö', 'O'},
+      {U'╔', '+'}, {U'╗', '+'}, {U'╚', '+'}, {U'╝', '+'}, {U'═', '-'}, {U'║', '|'},  {U'┌', '+'},
+      {U'─', '-'}, {U'│', '|'}, {U'├', '+'}, {U'┤', '+'}, {U'╠', '+'}, {U'┼', '+'},  {U'░', '#'},
+      {U'▒', '#'}, {U'▓', '#'}, {U'█', '#'}, {U'▀', '#'}, {U'▄', '#'}, {U'►', '>'},  {U'◄', '<'},
+      {U'↑', '^'}, {U'↓', 'v'}, {U'▲', '^'}, {U'▼', 'v'}, {U'·', '.'}, {U'ä', 'a'},  {U'Ö', 'O'},
       {U'Ü', 'U'}, {U'ß', 's'}, {U'é', 'e'}, {U'A', 'A'}, {U'~', '~'}, {U'日', '?'}, {0x01, '?'},
   };
   for (const Case& c : cases) EXPECT_EQ(asciiSubstitute(c.ch), c.ascii) << std::hex << uint32_t(c.ch);
@@ -50,6 +50,12 @@ TEST(TerminalProfileTest, TermAndLocaleDecideTheProfile) {
     EXPECT_EQ(profile.brightBackgroundSgr, !c.linuxConsole) << name;
     EXPECT_EQ(profile.encoding, c.encoding) << name;
     EXPECT_FALSE(profile.synchronizedOutput) << name;
+  }
+  for (const char* term : {"vt100", "vt220", "xterm-mono", "dumb"}) {
+    EXPECT_TRUE(detectTerminalProfile(term, "UTF-8").monochrome) << term;
+  }
+  for (const char* term : {"xterm-256color", "linux", "screen", "tmux-256color", "rxvt-unicode"}) {
+    EXPECT_FALSE(detectTerminalProfile(term, "UTF-8").monochrome) << term;
   }
 }
 

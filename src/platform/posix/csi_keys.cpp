@@ -69,10 +69,12 @@ NamedKey tildeKey(int number, KeyProfile profile, bool& shifted) {
     default:
       break;
   }
+  // xterm's F11 and F12 are rxvt's Shift+F1 and F2. F13-F20 are read the
+  // rxvt way on xterms too: PuTTY, and urxvt calling itself xterm, send
+  // them for Shift+F3..F10, and no xterm keyboard has those keys.
   if (profile == KeyProfile::Xterm) {
     if (number == 23) return NamedKey::Fkey11;
     if (number == 24) return NamedKey::Fkey12;
-    return NamedKey::None;  // F13-F20: not keys of this program
   }
   NamedKey key = shiftedFunctionKey(number, profile);
   shifted = key != NamedKey::None;

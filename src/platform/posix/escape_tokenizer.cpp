@@ -61,44 +61,39 @@ ScanResult scanCsi(std::string_view text, EscapeSequence& out) {
   out = EscapeSequence{};
   size_t pos = 0;
   if (pos < text.size() && text[pos] >= 0x3C && text[pos] <= 0x3F) out.marker = text[pos++];
+  // A marker in the middle or a parameter after an intermediate makes the
+  // sequence junk, but it still ends at its final byte.
+  bool misordered = false;
   for (; pos < text.size(); ++pos) {
     auto c = static_cast<unsigned char>(text[pos]);
-    if (isDigit(c)) {
+    if (isDigit(c) && out.intermediate == 0) {
       if (out.paramCount == 0) startField(out);
       addDigit(out, c - '0');
-    } else if (c == ';') {
+    } else if (c == ';' && out.intermediate == 0) {
       if (out.paramCount == 0) startField(out);
       startField(out);
-    } else if (c == ':') {
+    } else if (c == ':' && out.intermediate == 0) {
       if (out.paramCount == 0) startField(out);
       startSubField(out);
     } else if (isParamByte(c)) {
-      return {ScanStatus::Malformed, pos};  // a marker in the middle
-    } else {
-      break;
-    }
-  }
-  for (; pos < text.size(); ++pos) {
-    auto c = static_cast<unsigned char>(text[pos]);
-    if (c == '$' && out.marker == 0) {
+      misordered = true;
+    } else if (c == '$' && out.marker == 0) {
       out.final = '$';
-      clampCounts(out);
-      return {ScanStatus::Complete, pos + 1};
-    }
-    if (isIntermediateByte(c)) {
+      break;
+    } else if (isIntermediateByte(c)) {
       out.intermediate = static_cast<char>(c);
-      continue;
-    }
-    if (isFinalByte(c)) {
+    } else if (isFinalByte(c)) {
       out.final = static_cast<char>(c);
-      clampCounts(out);
-      return {ScanStatus::Complete, pos + 1};
+      break;
+    } else {
+      // A control byte: the sequence was cut off; that byte starts the
+      // next token.
+      return {ScanStatus::Malformed, pos};
     }
-    // A control byte or a parameter after an intermediate: the sequence
-    // was cut off; the offending byte starts the next token.
-    return {ScanStatus::Malformed, pos};
   }
-  return {ScanStatus::Incomplete, 0};
+  if (pos == text.size()) return {ScanStatus::Incomplete, 0};
+  clampCounts(out);
+  return {misordered ? ScanStatus::Malformed : ScanStatus::Complete, pos + 1};
 }
 
 ScanResult scanSs3(std::string_view text, EscapeSequence& out) {

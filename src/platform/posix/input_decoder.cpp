@@ -124,11 +124,15 @@ size_t InputDecoder::decodeOne(size_t start, bool timedOut) {
 }
 
 // The tail of an overlong sequence: its parameter and intermediate bytes
-// up to and including the final byte.
+// up to and including the final byte (where scanCsi would end it).
 size_t InputDecoder::skipDiscarded(std::string_view rest) {
   size_t pos = 0;
   for (; pos < rest.size(); ++pos) {
     auto c = static_cast<unsigned char>(rest[pos]);
+    if (c == '$' && !discardHasMarker_) {
+      discarding_ = false;
+      return pos + 1;
+    }
     if (c >= 0x20 && c <= 0x3F) continue;
     discarding_ = false;
     if (c >= 0x40 && c <= 0x7E) return pos + 1;
@@ -206,11 +210,14 @@ size_t InputDecoder::decodeCsi(std::string_view rest, bool timedOut, bool alt) {
     pushPress(press);
     return 4;
   }
+  // Behind an Alt prefix (ESC ESC [) one more byte is held back.
+  const size_t limit = alt ? kMaxSequence - 1 : kMaxSequence;
   EscapeSequence seq;
   ScanResult scan = scanCsi(body, seq);
   if (scan.status == ScanStatus::Incomplete) {
-    if (rest.size() > kMaxSequence) {
+    if (rest.size() > limit) {
       discarding_ = true;
+      discardHasMarker_ = seq.marker != 0;
       return rest.size();
     }
     return timedOut ? rest.size() : 0;  // cut off by the timeout: dropped
@@ -221,7 +228,7 @@ size_t InputDecoder::decodeCsi(std::string_view rest, bool timedOut, bool alt) {
     return 2;
   }
   size_t length = 2 + scan.length;
-  if (length > kMaxSequence) return length;
+  if (length > limit) return length;
   bool x10Mouse = seq.final == 'M' && seq.marker == 0 && seq.paramCount == 0 && seq.intermediate == 0;
   if (x10Mouse) {
     // CSI M and three raw bytes: button, column, row (each + 32).

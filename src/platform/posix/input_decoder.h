@@ -14,15 +14,23 @@
 // Choices where terminals give less than the PC keyboard:
 // - Alt+letter, Alt+digit and Alt with the US punctuation keys give the
 //   PC scan codes (Alt+S 287, Alt+1 376, Alt+- 386); Alt with any other
-//   character gives the character itself.
+//   character gives the character itself. ESC P, ESC ] and ESC _ are Alt
+//   keys too: the decoder asks for no string replies.
+// - Ctrl+character is 1024 + the character the PC keyboard gives (the
+//   control character for letters and [ \ ] ^ _, else the character), as
+//   far as the terminal tells Ctrl apart; beyond ASCII Ctrl is dropped.
+// - Cursor and editing keys with Ctrl or Alt that have no name here
+//   (Ctrl+Up, Alt+Left, ...) still get their PC extended codes.
 // - ESC ESC followed by a sequence is Alt + that key (rxvt's Alt); ESC ESC
 //   followed by anything else is Esc, then ESC starts anew; a lone ESC
 //   becomes Esc (27) only after kEscTimeoutMs without a following byte.
-// - ESC [ and ESC O cut off by the timeout are Alt+[ and Alt+O.
+// - ESC [ and ESC O cut off by the timeout are Alt+[ and Alt+O; any other
+//   sequence cut off by it is dropped.
 // - Byte 0 (Ctrl+Space) is 1056; 0x7F is Backspace (8); 0x08 is Backspace
 //   too unless setCtrlHIsCtrlBackspace(true) (the terminal's Backspace
 //   sends 0x7F, so 0x08 can only be Ctrl+Backspace).
-// - Mouse wheel and middle button reports are dropped.
+// - Mouse wheel and middle button reports, focus reports and the brackets
+//   of a paste are dropped.
 #pragma once
 
 #include <cstddef>
@@ -111,6 +119,7 @@ class InputDecoder {
   std::string buffer_;
   uint64_t bufferTime_ = 0;  // arrival of the last byte while something is pending
   bool discarding_ = false;  // inside an overlong sequence: skip to its end
+  bool discardHasMarker_ = false;
   std::deque<InputEvent> events_;
   std::deque<TerminalReply> replies_;
   KeyProfile profile_ = KeyProfile::Xterm;

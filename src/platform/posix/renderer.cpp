@@ -13,11 +13,20 @@ namespace {
 // counts the other way round (red = 1, blue = 4).
 constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Perceived brightness of the sixteen PC colours, for monochrome
+// terminals: the brighter of text and background is what shows as "on".
+constexpr uint8_t kPcLuminance[16] = {0,  12,  122, 134, 36,  48,  97,  170,
+                                      85, 103, 206, 218, 133, 145, 243, 255};
+
 constexpr Cell kBlank{U' ', 0x07};
 
-bool isWide(char32_t ch) { return ch != WIDE_CONTINUATION && charWidth(ch) == 2; }
+bool isWide(char32_t ch) {
+  return ch != WIDE_CONTINUATION && charWidth(ch) == 2;
+}
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 // CSI n final, with the parameter left out where it is the default 1.
 std::string csi(int n, char final) {
@@ -79,7 +88,9 @@ void Renderer::setCursorPos(int col, int row) {
   cursorRow_ = row;
 }
 
-void Renderer::setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+void Renderer::setCursorShape(CursorShape shape) {
+  cursorShape_ = shape;
+}
 
 std::string Renderer::render(const Cell* buffer, int offset, int count) {
   int total = cols_ * rows_;
@@ -105,7 +116,9 @@ std::string Renderer::render(const Cell* buffer, int offset, int count) {
   return frame(std::move(body));
 }
 
-std::string Renderer::renderCursor() { return cursorBytes(); }
+std::string Renderer::renderCursor() {
+  return cursorBytes();
+}
 
 std::string Renderer::repaint() {
   std::fill(stale_.begin(), stale_.end(), 1);
@@ -223,7 +236,9 @@ std::string Renderer::moveBytes(int row, int col) const {
     verticals[count++] = {"", termCol_};
   } else if (row > termRow_) {
     verticals[count++] = {csi(row - termRow_, 'B'), termCol_};
-    verticals[count++] = {"\r" + std::string(static_cast<size_t>(row - termRow_), '\n'), 0};
+    std::string lineFeeds = "\r";
+    lineFeeds.append(static_cast<size_t>(row - termRow_), '\n');
+    verticals[count++] = {lineFeeds, 0};
   } else {
     verticals[count++] = {csi(termRow_ - row, 'A'), termCol_};
   }
@@ -232,7 +247,10 @@ std::string Renderer::moveBytes(int row, int col) const {
     if (vertical.col == col) consider(vertical.bytes);
     if (vertical.col >= 0 && col > vertical.col) consider(vertical.bytes + csi(col - vertical.col, 'C'));
     if (vertical.col >= 0 && col < vertical.col) consider(vertical.bytes + csi(vertical.col - col, 'D'));
-    consider(vertical.bytes + "\r" + (col == 0 ? std::string() : csi(col, 'C')));
+    std::string fromLineStart = vertical.bytes;
+    fromLineStart += '\r';
+    if (col != 0) fromLineStart += csi(col, 'C');
+    consider(fromLineStart);
     consider(vertical.bytes + csi(col + 1, 'G'));
   }
   return best;
@@ -265,6 +283,14 @@ Renderer::Pen Renderer::penFor(uint8_t attr) const {
   int fg = attr & 0x0F;
   int bg = attr >> 4;
   Pen pen;
+  if (profile_.monochrome) {
+    // Pen values stand for the attributes: fg 15 bold, bg 7 reverse.
+    bool reverse = kPcLuminance[bg] > kPcLuminance[fg];
+    pen.blink = !brightBackgrounds_ && (bg & 8) != 0;
+    pen.fg = !reverse && fg >= 8 ? 15 : 7;
+    pen.bg = reverse ? 7 : 0;
+    return pen;
+  }
   if (!brightBackgrounds_) {
     pen.blink = (bg & 8) != 0;
     bg &= 7;
@@ -290,6 +316,19 @@ void Renderer::appendPenChange(std::string& out, PenState& state, const Pen& to)
   bool reset = !state.known;
   const Pen& from = state.pen;
   if (reset) add(0);
+  if (profile_.monochrome) {
+    bool bold = to.fg == 15;
+    bool reverse = to.bg == 7;
+    if (reset ? bold : (from.fg == 15) != bold) add(bold ? 1 : 22);
+    if (reset ? reverse : (from.bg == 7) != reverse) add(reverse ? 7 : 27);
+    if (reset ? to.blink : from.blink != to.blink) add(to.blink ? 5 : 25);
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+    state.pen = to;
+    state.known = true;
+    return;
+  }
   bool fgBright = to.fg >= 8;
   if (profile_.brightForegroundSgr) {
     if (reset || from.fg != to.fg) add(fgBright ? 90 + (to.fg - 8) : 30 + to.fg);

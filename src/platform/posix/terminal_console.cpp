@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/posix/terminal_takeover.h"
 #include "platform/posix/terminal_signals.h"
+#include "platform/posix/terminal_takeover.h"
 #include "platform/system.h"
 
 namespace kx {
@@ -43,11 +43,15 @@ bool sameTerminal(int a, int b) {
   return sa.st_rdev == sb.st_rdev;
 }
 
-bool isDecrqmSupported(int value) { return value == 1 || value == 2; }
+bool isDecrqmSupported(int value) {
+  return value == 1 || value == 2;
+}
 
 }  // namespace
 
-TerminalConsole::~TerminalConsole() { close(); }
+TerminalConsole::~TerminalConsole() {
+  close();
+}
 
 bool TerminalConsole::chooseTerminal(const TerminalConsoleOptions& options) {
   if (options.inFd >= 0) {
@@ -89,6 +93,9 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
   std::string codeset = options.codeset ? options.codeset : localeCodeset();
   TerminalProfile profile = detectTerminalProfile(term, codeset.c_str());
   localeEncoding_ = profile.encoding;
+  decoder_ = InputDecoder();
+  decoder_.setProfile(keyProfileForTerm(term ? term : ""));
+  decoder_.setCtrlHIsCtrlBackspace(saved_.c_cc[VERASE] == 0x7F);
   int cols = 80;
   int rows = 25;
   readWindowSize(cols, rows);
@@ -142,7 +149,8 @@ void TerminalConsole::negotiate(int timeoutMs) {
   bool synchronized = false;
   for (const TerminalReply& reply : replies) {
     if (reply.kind == TerminalReply::Kind::KittyKeyboardFlags) kitty_ = true;
-    if (reply.kind == TerminalReply::Kind::ModeReport && reply.value1 == 2026 && isDecrqmSupported(reply.value2)) {
+    if (reply.kind == TerminalReply::Kind::ModeReport && reply.value1 == 2026 &&
+        isDecrqmSupported(reply.value2)) {
       synchronized = true;
     }
   }
@@ -185,10 +193,11 @@ void TerminalConsole::setShiftStateSource(std::unique_ptr<ShiftStateSource> sour
   std::lock_guard<std::mutex> lock(shiftMutex_);
   shiftSource_ = std::move(source);
   polledCtrl_ = polledAlt_ = false;
+  wakeInput();  // it may be waiting without a timeout
 }
 
 bool TerminalConsole::readWindowSize(int& cols, int& rows) const {
-  winsize size {};
+  winsize size{};
   if (outFd_ < 0 || ioctl(outFd_, TIOCGWINSZ, &size) != 0) return false;
   if (size.ws_col == 0 || size.ws_row == 0) return false;
   cols = size.ws_col;
@@ -340,10 +349,15 @@ void TerminalConsole::startInput() {
 void TerminalConsole::stopInput() {
   if (!inputThread_.joinable()) return;
   stopInput_ = true;
-  char byte = 0;
-  ssize_t ignored = write(wakeWrite_, &byte, 1);
-  (void)ignored;
+  wakeInput();
   inputThread_.join();
+}
+
+void TerminalConsole::wakeInput() {
+  if (wakeWrite_ < 0) return;
+  char byte = 0;
+  ssize_t ignored = write(wakeWrite_, &byte, 1);  // a full pipe wakes as well
+  (void)ignored;
 }
 
 void TerminalConsole::inputLoop() {

@@ -87,6 +87,7 @@ class TerminalConsole : public Console {
   void negotiate(int timeoutMs);
   void startInput();
   void stopInput();
+  void wakeInput();
   void inputLoop();
   void handleSignalFlags();
   void pollShiftState();

@@ -24,6 +24,19 @@ GlyphEncoding encodingOf(const char* codeset) {
   return GlyphEncoding::Ascii;
 }
 
+// The DEC terminals and the explicitly colourless entries.
+bool isMonochromeTerm(const std::string& term) {
+  static const char* const kPrefixes[] = {"vt52", "vt100", "vt102", "vt220", "vt320", "vt420", "dumb"};
+  for (const char* prefix : kPrefixes) {
+    if (term.rfind(prefix, 0) == 0) return true;
+  }
+  auto endsWith = [&term](const std::string& suffix) {
+    return term.size() >= suffix.size() &&
+           term.compare(term.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  return endsWith("-mono") || endsWith("-m");
+}
+
 }  // namespace
 
 TerminalProfile detectTerminalProfile(const char* term, const char* codeset) {
@@ -35,6 +48,7 @@ TerminalProfile detectTerminalProfile(const char* term, const char* codeset) {
     profile.brightBackgroundSgr = false;
     profile.brightForegroundSgr = false;
   }
+  profile.monochrome = isMonochromeTerm(termName);
   profile.encoding = encodingOf(codeset);
   return profile;
 }

@@ -21,6 +21,9 @@ struct TerminalProfile {
   bool brightForegroundSgr = true;
   // DEC mode 2026 around large frames.
   bool synchronizedOutput = false;
+  // A terminal without colours: attributes become bold and reverse video,
+  // so that bars and selections still stand out.
+  bool monochrome = false;
   GlyphEncoding encoding = GlyphEncoding::Utf8;
 };
 

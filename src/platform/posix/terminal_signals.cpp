@@ -36,8 +36,8 @@ bool g_atexitRegistered = false;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kAllSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                               SIGFPE, SIGILL, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kAllSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
+                               SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction g_previous[std::size(kAllSignals)];
 
 void copySequence(StaticSequence& target, std::string_view bytes) {
@@ -136,7 +136,9 @@ void onResize(int) {
   errno = savedErrno;
 }
 
-void restoreAtExit() { restoreIfArmed(); }
+void restoreAtExit() {
+  restoreIfArmed();
+}
 
 void install(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
   struct sigaction action {};
@@ -200,11 +202,19 @@ void updateTerminalSequences(std::string_view restoreBytes, std::string_view ent
   g_armed = armed;
 }
 
-void armTerminalRestore(bool armed) { g_armed = armed ? 1 : 0; }
+void armTerminalRestore(bool armed) {
+  g_armed = armed ? 1 : 0;
+}
 
-void restoreTerminalNow() { restoreIfArmed(); }
+void restoreTerminalNow() {
+  restoreIfArmed();
+}
 
-bool takeTerminalResized() { return g_resized.exchange(false); }
-bool takeTerminalContinued() { return g_continued.exchange(false); }
+bool takeTerminalResized() {
+  return g_resized.exchange(false);
+}
+bool takeTerminalContinued() {
+  return g_continued.exchange(false);
+}
 
 }  // namespace kx
