@@ -174,6 +174,22 @@ TEST_F(TreeWindowTest, PanelModeFollowsTheCursorAfterAPause) {
   EXPECT_EQ(currentDirectory(), drive.root());
 }
 
+TEST_F(TreeWindowTest, DriveSwitchShowsThatDrivesTree) {
+  // E: is not mapped; C: is "/".
+  EXPECT_FALSE(
+      run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {HOME, CTRL_A + ('E' - 'A'), KEY_ENTER, CTRL_A + 2, KEY_ESC}));
+  EXPECT_TRUE(captureShows("Laufwerk nicht bereit"));
+  EXPECT_TRUE(captureShows("║──/ "));
+  EXPECT_TRUE(treeDir.exists("KX_C.TRE"));
+  EXPECT_EQ(tree.drive, 'C');
+}
+
+TEST_F(TreeWindowTest, PanelModeHandsUnknownKeysToTheList) {
+  EXPECT_FALSE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {HOME, '.'}));
+  EXPECT_EQ(outKey, '.');
+  EXPECT_EQ(currentDirectory(), drive.root());
+}
+
 TEST_F(TreeWindowTest, AltPWritesTheTreeAsText) {
   // The name offered is the drive's root and "_kx_.tre".
   EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {ALT_P, KEY_ENTER, KEY_ESC}));
