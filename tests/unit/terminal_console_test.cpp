@@ -117,10 +117,12 @@ TEST(TerminalConsoleTest, NegotiatesWhatTheTerminalReportsAndEntersItsModes) {
     std::string replies;
     bool kitty;
     bool synchronized;
+    GlyphEncoding encoding;
   } cases[] = {
-      {"kitty and mode 2026", "\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c", true, true},
-      {"mode 2026 unknown", "\x1b[?2026;0$y\x1b[?62;22c", false, false},
-      {"only DA1", "\x1b[?1;2c", false, false},
+      {"kitty and mode 2026", "\x1b[2;2R\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c", true, true, GlyphEncoding::Utf8},
+      {"mode 2026 unknown", "\x1b[2;2R\x1b[?2026;0$y\x1b[?62;22c", false, false, GlyphEncoding::Utf8},
+      {"frames drawn wide", "\x1b[2;3R\x1b[?62;22c", false, false, GlyphEncoding::Ascii},
+      {"only DA1", "\x1b[?1;2c", false, false, GlyphEncoding::Utf8},
   };
   for (const Case& c : cases) {
     PseudoTerminal pty;
@@ -129,8 +131,13 @@ TEST(TerminalConsoleTest, NegotiatesWhatTheTerminalReportsAndEntersItsModes) {
     openAnswering(console, pty, c.replies);
     EXPECT_EQ(console.kittyKeyboard(), c.kitty) << c.what;
     EXPECT_EQ(console.profile().synchronizedOutput, c.synchronized) << c.what;
-    std::string enter = terminalEnterSequence(console.profile(), terminalEnableSequence(c.kitty));
-    EXPECT_TRUE(pty.waitFor(enter)) << c.what;
+    EXPECT_EQ(console.profile().encoding, c.encoding) << c.what;
+    // The alternate screen and the probe come with the questions, the
+    // modes once the answers are in.
+    ASSERT_TRUE(pty.waitFor("\x1b[c")) << c.what;
+    std::string asked = pty.takeOutput();
+    EXPECT_EQ(asked.rfind(terminalScreenSequence(console.profile()) + glyphWidthProbe(), 0), 0u) << c.what;
+    EXPECT_TRUE(pty.waitFor(terminalModesSequence(terminalEnableSequence(c.kitty)))) << c.what;
     EXPECT_FALSE(isCooked(slaveSettings(pty.slave()))) << c.what;
     EXPECT_EQ(console.cols(), 40);
     EXPECT_EQ(console.rows(), 10);
@@ -231,6 +238,24 @@ TEST_F(OpenConsoleTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   InputEvent event;
   ASSERT_TRUE(console_.waitEvent(event, 2000));
   EXPECT_EQ(event.key, 'z');
+}
+
+TEST_F(OpenConsoleTest, BeepOutsideTheLinuxConsoleRingsTheBell) {
+  console_.beep(3000, 1);
+  EXPECT_TRUE(pty_.waitFor("\a"));
+}
+
+TEST_F(OpenConsoleTest, AsciiGlyphsReplaceFramesUntilSwitchedOff) {
+  console_.setCursorShape(CursorShape::Hidden);
+  Cell* cells = console_.buffer();
+  cells[0] = Cell{U'╔', 0x07};
+  cells[1] = Cell{U'═', 0x07};
+  console_.setAsciiGlyphs(true);
+  console_.show(0, 2);
+  EXPECT_TRUE(pty_.waitFor("+-"));
+  console_.setAsciiGlyphs(false);
+  console_.show(0, 2);
+  EXPECT_TRUE(pty_.waitFor("╔═"));
 }
 
 TEST_F(OpenConsoleTest, UpdateSizeFollowsTheTerminal) {

@@ -43,6 +43,7 @@ class ChildTerminal {
   pid_t start(Finish finish, bool controllingTerminal = false) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    ::close(master_);  // the terminal's side stays with the test
     if (controllingTerminal) {
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
@@ -83,6 +84,10 @@ class ChildTerminal {
     out.swap(output_);
     return out;
   }
+  void hangUp() {
+    ::close(master_);
+    master_ = -1;
+  }
   void setSize(int cols, int rows) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(cols);
@@ -100,6 +105,22 @@ class ChildTerminal {
   int slave_ = -1;
   std::string output_;
 };
+
+// waitpid with a bound: a child that neither ends nor stops within ten
+// seconds is killed, so a fault shows as a failure, not a hanging run.
+pid_t waitChild(pid_t pid, int* status, int options = 0) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    pid_t done = waitpid(pid, status, options | WNOHANG);
+    if (done != 0) return done;
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, status, 0);
+      return -1;
+    }
+    usleep(5000);
+  }
+}
 
 TerminalProfile xtermProfile() {
   return detectTerminalProfile("xterm", "UTF-8");
@@ -120,7 +141,7 @@ TEST(TerminalSignalTest, EndingAndFatalSignalsRestoreThenDieByTheSameSignal) {
     EXPECT_TRUE(terminal.waitFor("KX")) << strsignal(sig);
     EXPECT_TRUE(terminal.waitFor(restoreBytes())) << strsignal(sig);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(waitChild(pid, &status), pid);
     EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
     if (WIFSIGNALED(status)) {
       EXPECT_EQ(WTERMSIG(status), sig) << strsignal(sig);
@@ -129,13 +150,30 @@ TEST(TerminalSignalTest, EndingAndFatalSignalsRestoreThenDieByTheSameSignal) {
   }
 }
 
+TEST(TerminalSignalTest, CtrlCWhileAChildProgramOwnsTheTerminalIsLeftToTheChild) {
+  ChildTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  pid_t pid = terminal.start([] {
+    console().suspend();
+    raise(SIGINT);
+    raise(SIGQUIT);
+    console().resume();
+    std::exit(5);
+  });
+  int status = 0;
+  ASSERT_EQ(waitChild(pid, &status), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_TRUE(terminal.cooked());
+}
+
 TEST(TerminalSignalTest, ExitWithoutCloseStillRestores) {
   ChildTerminal terminal;
   ASSERT_TRUE(terminal.ok());
   pid_t pid = terminal.start([] { std::exit(3); });
   EXPECT_TRUE(terminal.waitFor(restoreBytes()));
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitChild(pid, &status), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_TRUE(terminal.cooked());
@@ -152,7 +190,7 @@ TEST(TerminalSignalTest, StopRestoresAndContinueTakesTheTerminalAgainAndRepaints
 
   kill(pid, SIGTSTP);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_EQ(waitChild(pid, &status, WUNTRACED), pid);
   EXPECT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(terminal.waitFor(restoreBytes()));
   EXPECT_TRUE(terminal.cooked());
@@ -164,7 +202,7 @@ TEST(TerminalSignalTest, StopRestoresAndContinueTakesTheTerminalAgainAndRepaints
   EXPECT_FALSE(terminal.cooked());
 
   kill(pid, SIGTERM);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitChild(pid, &status), pid);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(terminal.cooked());
 }
@@ -187,9 +225,23 @@ TEST(TerminalSignalTest, ResizeWakesTheWaitWithAResizeEventAndSetsThePendingFlag
   ASSERT_TRUE(terminal.waitFor("KX"));
   terminal.setSize(100, 30);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitChild(pid, &status), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
+TEST(TerminalSignalTest, TerminalThatGoesAwayEndsTheProgramAsAHangUp) {
+  ChildTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  pid_t pid = terminal.start([] {
+    for (;;) pause();
+  });
+  ASSERT_TRUE(terminal.waitFor("KX"));
+  terminal.hangUp();
+  int status = 0;
+  ASSERT_EQ(waitChild(pid, &status), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
 
 TEST(TerminalRestoreTest, RestoreSequenceUndoesEveryMode) {

@@ -111,6 +111,7 @@ std::string Renderer::render(const Cell* buffer, int offset, int count) {
     };
     while (start > 0 && continuationAt(start)) --start;
     while (end < total && continuationAt(end)) ++end;
+    body.reserve(static_cast<size_t>(end - start) * 2);
     drawCells(buffer, start, end, body);
   }
   return frame(std::move(body));

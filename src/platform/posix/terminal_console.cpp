@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/posix/terminal_signals.h"
@@ -123,7 +124,7 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
   if (signalHandlers_) updateTerminalSequences(restoreBytes_, enterBytes_);
   {
     std::lock_guard<std::mutex> lock(outputMutex_);
-    writeAll(enterBytes_);
+    writeAll(terminalModesSequence(terminalEnableSequence(kitty_)));
     renderer_.invalidate();
   }
   if (shiftSource_ == nullptr) setShiftStateSource(linuxConsoleShiftState(inFd_));
@@ -133,7 +134,18 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
 // Asks what the terminal supports and waits (briefly) for the answers,
 // which end with the reply to DA1: every terminal answers that one.
 void TerminalConsole::negotiate(int timeoutMs) {
-  writeLocked(terminalStartupQuery(renderer_.profile(), terminalQuerySequence()));
+  {
+    std::lock_guard<std::mutex> lock(inputMutex_);
+    negotiating_ = true;
+  }
+  // The screen is switched first so that the glyph probe lands on the
+  // program's own screen.
+  const TerminalProfile& profile = renderer_.profile();
+  bool probe = profile.encoding == GlyphEncoding::Utf8 && !profile.linuxConsole;
+  std::string query = terminalScreenSequence(profile);
+  if (probe) query += glyphWidthProbe();
+  query += terminalStartupQuery(profile, terminalQuerySequence());
+  writeLocked(query);
   auto fenced = [this] {
     for (const TerminalReply& reply : replies_) {
       if (reply.kind == TerminalReply::Kind::PrimaryDeviceAttributes) return true;
@@ -145,20 +157,24 @@ void TerminalConsole::negotiate(int timeoutMs) {
     std::unique_lock<std::mutex> lock(inputMutex_);
     inputReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), fenced);
     replies.swap(replies_);
+    negotiating_ = false;
   }
-  bool synchronized = false;
+  TerminalProfile negotiated = renderer_.profile();
   for (const TerminalReply& reply : replies) {
     if (reply.kind == TerminalReply::Kind::KittyKeyboardFlags) kitty_ = true;
     if (reply.kind == TerminalReply::Kind::ModeReport && reply.value1 == 2026 &&
         isDecrqmSupported(reply.value2)) {
-      synchronized = true;
+      negotiated.synchronizedOutput = true;
+    }
+    // Wide frames would break every window: plain ASCII keeps them whole.
+    if (reply.kind == TerminalReply::Kind::CursorPosition &&
+        glyphProbeShowsWideFrames(reply.value1, reply.value2)) {
+      negotiated.encoding = GlyphEncoding::Ascii;
+      localeEncoding_ = GlyphEncoding::Ascii;
     }
   }
-  if (!synchronized) return;
   std::lock_guard<std::mutex> lock(outputMutex_);
-  TerminalProfile profile = renderer_.profile();
-  profile.synchronizedOutput = true;
-  renderer_.setProfile(profile);
+  renderer_.setProfile(negotiated);
 }
 
 void TerminalConsole::close() {
@@ -389,9 +405,11 @@ void TerminalConsole::inputLoop() {
       if (n > 0) {
         decoder_.feed(bytes, static_cast<size_t>(n), nowMs());
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        break;  // the terminal is gone
+        terminalGone();
+        break;
       }
     } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      terminalGone();
       break;
     }
     deadline = decoder_.deadline();
@@ -399,6 +417,13 @@ void TerminalConsole::inputLoop() {
     takeDecoded();
     pollShiftState();
   }
+}
+
+// Nobody can type any more: end the way a hang-up ends a terminal
+// program (the handler restores what is left and the default action ends
+// the process). Without our handlers the owner decides; input just stops.
+void TerminalConsole::terminalGone() {
+  if (signalHandlers_) raise(SIGHUP);
 }
 
 void TerminalConsole::handleSignalFlags() {
@@ -448,6 +473,7 @@ void TerminalConsole::takeDecoded() {
   bool any = false;
   std::lock_guard<std::mutex> lock(inputMutex_);
   while (decoder_.nextReply(reply)) {
+    if (!negotiating_) continue;  // a late answer: the modes are settled
     replies_.push_back(reply);
     any = true;
   }

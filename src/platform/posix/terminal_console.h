@@ -90,6 +90,7 @@ class TerminalConsole : public Console {
   void wakeInput();
   void inputLoop();
   void handleSignalFlags();
+  void terminalGone();
   void pollShiftState();
   void takeDecoded();
   void pushEvent(const InputEvent& event);
@@ -132,6 +133,7 @@ class TerminalConsole : public Console {
   std::condition_variable inputReady_;
   std::deque<InputEvent> events_;
   std::vector<TerminalReply> replies_;
+  bool negotiating_ = false;  // replies are wanted
 
   // Shift state: polled from a source, or the last modifier report.
   std::mutex shiftMutex_;

@@ -95,8 +95,7 @@ void onFatalSignal(int sig) {
 
 void onStop(int) {
   int savedErrno = errno;
-  bool wasArmed = g_armed;
-  g_stopped = wasArmed ? 1 : 0;
+  g_stopped = g_armed;
   restoreIfArmed();
   // Stop for real; SIGCONT lets raise() return.
   signal(SIGTSTP, SIG_DFL);
@@ -109,9 +108,8 @@ void onStop(int) {
   struct sigaction action {};
   action.sa_handler = onStop;
   sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
-  g_stopped = 0;
-  if (wasArmed) g_armed = 1;  // the SIGCONT handler has taken the terminal again
   errno = savedErrno;
 }
 
@@ -121,6 +119,10 @@ void onContinue(int) {
   // may have used the terminal meanwhile, so take it again either way. Not
   // while a child program owns it.
   if ((g_armed || g_stopped) && g_fd >= 0) {
+    // Armed before the modes go on, so that a signal arriving now (even
+    // before the stop handler has finished) restores them again.
+    g_armed = 1;
+    g_stopped = 0;
     tcsetattr(g_fd, TCSADRAIN, &g_raw);
     writeAllSafe(g_fd, g_enter.bytes, g_enter.size);
     g_continued.store(true);
@@ -167,17 +169,16 @@ void installTerminalSignals(const TerminalRestoreData& data) {
     for (size_t i = 0; i < std::size(kAllSignals); ++i) {
       int sig = kAllSignals[i];
       void (*handler)(int) = onEndingSignal;
-      int flags = 0;
+      // Interrupted system calls go on where a handler returns (an ignored
+      // Ctrl+C, a resize, a continue); fatal handlers never return.
+      int flags = SA_RESTART;
       for (int fatal : kFatalSignals) {
         if (sig == fatal) handler = onFatalSignal;
       }
       if (handler == onFatalSignal) flags = static_cast<int>(SA_NODEFER);
       if (sig == SIGTSTP) handler = onStop;
       if (sig == SIGCONT) handler = onContinue;
-      if (sig == SIGWINCH) {
-        handler = onResize;
-        flags = SA_RESTART;
-      }
+      if (sig == SIGWINCH) handler = onResize;
       install(sig, handler, flags, &g_previous[i]);
     }
     g_installed = 1;

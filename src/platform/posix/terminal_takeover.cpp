@@ -19,18 +19,28 @@ std::string terminalStartupQuery(const TerminalProfile& profile, std::string_vie
   return std::string(keyboardQuery);
 }
 
-std::string terminalEnterSequence(const TerminalProfile& profile, std::string_view keyboardEnable) {
-  std::string out;
-  if (profile.alternateScreen) {
-    out += "\x1b[?1049h";
-  } else {
-    out += "\x1b[0m";
-    out += kClearScreen;
-  }
-  out += kKeypadApplication;
+std::string terminalScreenSequence(const TerminalProfile& profile) {
+  if (profile.alternateScreen) return "\x1b[?1049h";
+  return std::string("\x1b[0m") + kClearScreen;
+}
+
+std::string terminalModesSequence(std::string_view keyboardEnable) {
+  std::string out = kKeypadApplication;
   out += kMouseOn;
   out += keyboardEnable;
   return out;
+}
+
+std::string terminalEnterSequence(const TerminalProfile& profile, std::string_view keyboardEnable) {
+  return terminalScreenSequence(profile) + terminalModesSequence(keyboardEnable);
+}
+
+std::string glyphWidthProbe() {
+  return "\x1b[2;1H\xe2\x95\x90\x1b[6n\x1b[2K";
+}
+
+bool glyphProbeShowsWideFrames(int row, int col) {
+  return row == 2 && col == 3;
 }
 
 std::string terminalRestoreSequence(const TerminalProfile& profile, std::string_view keyboardDisable) {

@@ -16,11 +16,21 @@ namespace kx {
 // fence) where the terminal can take them.
 std::string terminalStartupQuery(const TerminalProfile& profile, std::string_view keyboardQuery);
 
-// Switches the program's modes on: alternate screen (on the Linux console
-// a cleared screen instead), application keypad (grey + - * apart from the
-// main keys), mouse reporting with button motion in SGR form, and the
-// keyboard reporting modes passed in.
+// Switches the program's modes on: the screen part, then the modes part.
 std::string terminalEnterSequence(const TerminalProfile& profile, std::string_view keyboardEnable);
+// The alternate screen (on the Linux console a cleared screen instead).
+std::string terminalScreenSequence(const TerminalProfile& profile);
+// Application keypad (grey + - * apart from the main keys), mouse
+// reporting with button motion in SGR form, and the keyboard reporting
+// modes passed in.
+std::string terminalModesSequence(std::string_view keyboardEnable);
+
+// Frame glyphs are of "ambiguous" width: a terminal set to draw them wide
+// breaks every frame. The probe writes one on the second row and asks
+// where the cursor went; the answer (row 2, so it is never taken for a
+// key) tells.
+std::string glyphWidthProbe();
+bool glyphProbeShowsWideFrames(int row, int col);
 
 // Everything back as a shell expects it: the pen reset, the keyboard modes
 // passed in off, mouse and keypad modes off, autowrap on, the cursor shape
