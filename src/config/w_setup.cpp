@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/fs.h"
+#include "tui/w_inter.h"
+#include "tui/w_screen.h"
 
 namespace kx {
 
@@ -11,16 +13,8 @@ SetupData gSetup{};
 uint16_t gPanelLayout = LAYOUT_TWO_LISTS;
 std::string gSetupPath;
 
-namespace {
-uint8_t ownColourTable[COLOUR_SLOT_COUNT] = {};
-BlankerDelaySink blankerDelaySink = nullptr;
-}  // namespace
-
-uint8_t* gColourTable = ownColourTable;
-
-void setBlankerDelaySink(BlankerDelaySink sink) {
-  blankerDelaySink = sink;
-}
+static_assert(COLOUR_SLOT_COUNT == COLOR_SLOT_COUNT);
+uint8_t* gColourTable = colorSlots;
 
 void setSetupText(char* field, size_t size, const std::string& text) {
   if (size == 0) return;
@@ -86,7 +80,7 @@ int loadSetup(const std::string& path) {
   if (anyColourSet()) std::memcpy(gColourTable, gSetup.colours, COLOUR_SLOT_COUNT);
   setSetupText(gSetup.setupPath, path);
   if (gSetup.blankerDelay == 0 || gSetup.blankerDelay >= 30000) gSetup.blankerDelay = 5;
-  if (blankerDelaySink) blankerDelaySink(gSetup.blankerDelay);
+  setBlankerDelay(gSetup.blankerDelay);
 
   std::string version = setupText(gSetup.version);
   if (version != SETUP_VERSION) {

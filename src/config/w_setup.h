@@ -149,8 +149,9 @@ extern uint16_t gPanelLayout;
 // configuration files lie beside it.
 extern std::string gSetupPath;
 
-// The colour table that drawing code reads. The screen layer may point it at
-// its own table; loadSetup and saveSetup copy between it and the record.
+// The colour table that drawing code reads (the screen's colour slots;
+// tests may point it elsewhere). loadSetup and saveSetup copy between it and
+// the record.
 extern uint8_t* gColourTable;
 
 // Reads the setup file at path into gSetup (a shorter file fills the record
@@ -177,8 +178,12 @@ std::string setupText(const char (&field)[N]) {
 // Replaces the extension of the setup path ("kx2.SET" -> "kx2.pre").
 std::string setupSibling(const std::string& setupPath, const std::string& extension);
 
-// Hands the blanker delay (minutes) on; the input layer installs its own.
-using BlankerDelaySink = void (*)(int minutes);
-void setBlankerDelaySink(BlankerDelaySink sink);
+// The directory with the shipped default configuration files.
+std::string shareDirectory();
+// Copies each shipped configuration file (preferences, user menu, archiver
+// definitions, keyword file, help) beside the setup file under the setup
+// file's stem, unless a file of that name exists already. Returns how many
+// were copied.
+int installDefaultConfiguration(const std::string& setupPath, const std::string& shareDir);
 
 }  // namespace kx

@@ -61,6 +61,7 @@ bool sameAsRoot(const std::string& dir) {
 uint32_t attributesOf(const char* name, uint32_t mode, uint32_t stored) {
   uint32_t attributes = stored & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
   if (S_ISDIR(mode)) attributes |= ATTR_DIRECTORY;
+  if (S_ISREG(mode) && (mode & S_IXUSR)) attributes |= ATTR_EXECUTABLE;
   if (mode != 0 && !(mode & S_IWUSR)) attributes |= ATTR_READONLY;
   bool dotDot = name[0] == '.' && name[1] == '.' && name[2] == 0;
   if (name[0] == '.' && !dotDot) attributes |= ATTR_HIDDEN;

@@ -18,6 +18,9 @@ inline constexpr uint32_t ATTR_HIDDEN = 0x02;
 inline constexpr uint32_t ATTR_SYSTEM = 0x04;
 inline constexpr uint32_t ATTR_DIRECTORY = 0x10;
 inline constexpr uint32_t ATTR_ARCHIVE = 0x20;
+// Not a stored attribute: the owner may execute the file (shown as a
+// program). Kept out of the low byte that attribute dialogs work on.
+inline constexpr uint32_t ATTR_EXECUTABLE = 0x1000;
 
 // One directory entry.
 struct FileEntry {

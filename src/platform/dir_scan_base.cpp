@@ -45,7 +45,7 @@ int FileSystem::scanDir(int dirFd, DirScan& out, const ScanOptions& options) {
   if (options.keepDotDot) entries.insert(entries.begin(), DirEntry{"..", 0});
   out.entries.reserve(entries.size());
   for (const DirEntry& d : entries) {
-    if (options.stop && options.stop()) break;
+    if (!out.entries.empty() && options.stop && options.stop()) break;
     ScanEntry e;
     e.direntType = d.type;
     addName(out, e, d.name);

@@ -144,22 +144,6 @@ namespace {
 
 MouseRegion g_buttonRegions[3];
 
-// Region tables encode columns above 80 from the centre and rows above 100
-// from the bottom; a button's screen cell is written back in that form.
-uint8_t encodeColumn(int col) {
-  if (col <= 80) return static_cast<uint8_t>(std::max(0, col));
-  return static_cast<uint8_t>(std::clamp(col - screenCols / 2 + 120, 81, 254));
-}
-uint8_t encodeRow(int row) {
-  if (row <= 100) return static_cast<uint8_t>(std::max(0, row));
-  return static_cast<uint8_t>(std::clamp(100 + screenRows - row, 101, 254));
-}
-
-void setButtonRegion(MouseRegion& r, int col, int row, int cells, KeyCode code) {
-  r = MouseRegion{encodeColumn(col), encodeRow(row), encodeColumn(col + cells - 1), encodeRow(row), code, 0,
-                  REGION_NORMAL};
-}
-
 constexpr const char* kNoButton = "< ^Nein >";
 constexpr const char* kYesButton = "< ^Ja >";
 
@@ -171,6 +155,10 @@ void drawButton(Window* w, int col, int row, const char* label, bool selected, u
 }
 
 }  // namespace
+
+const MouseRegion* yesNoRegions() {
+  return g_buttonRegions;
+}
 
 int askYesNo(int defaultYes, const char* fmt, ...) {
   setCursorShape(2);
@@ -188,9 +176,14 @@ int askYesNo(int defaultYes, const char* fmt, ...) {
   int row = w->height - 2;
   int noCol = w->width - 18;
   int yesCol = w->width - 8;
-  setButtonRegion(g_buttonRegions[0], w->col + noCol, w->row + row, textWidth(kNoButton) - 1, 'N');
-  setButtonRegion(g_buttonRegions[1], w->col + yesCol, w->row + row, textWidth(kYesButton) - 1, 'J');
-  g_buttonRegions[2] = MouseRegion{REGION_END, REGION_END, REGION_END, REGION_END, 0, 0, REGION_NORMAL};
+  int noRight = w->col + noCol + textWidth(kNoButton) - 2;  // the hotkey mark takes no cell
+  int yesRight = w->col + yesCol + textWidth(kYesButton) - 2;
+  g_buttonRegions[0] = screenRegion(w->col + noCol, w->row + row, noRight, w->row + row, 'N');
+  g_buttonRegions[1] = screenRegion(w->col + yesCol, w->row + row, yesRight, w->row + row, 'J');
+  g_buttonRegions[2] = REGION_TERMINATOR;
+  // The caller's regions come back afterwards, so that a later click where
+  // the buttons were is not taken for an answer.
+  MouseRegion* callerRegions = activeMouseRegions();
   setMouseRegions(g_buttonRegions);
 
   bool yes = defaultYes == 1;
@@ -207,6 +200,7 @@ int askYesNo(int defaultYes, const char* fmt, ...) {
   } while (key != KEY_ENTER && key != KEY_ESC);
 
   closeWindow(w);
+  setMouseRegions(callerRegions);
   if (letter) return letter;
   if (key == KEY_ESC) return 0;
   return yes ? ANSWER_YES : ANSWER_NO;

@@ -11,6 +11,7 @@
 namespace kx {
 
 struct Window;
+struct MouseRegion;
 
 #define KX_PRINTF(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
 
@@ -44,6 +45,9 @@ KeyCode showMessageV(const char* fmt, va_list args);
 KeyCode showHint(int where, const char* fmt, ...) KX_PRINTF(2, 3);
 // 'J', 'N' or 0 (Esc, or the box could not open).
 int askYesNo(int defaultYes, const char* fmt, ...) KX_PRINTF(2, 3);
+// The mouse regions of the two buttons (Nein, Ja, terminator) of the last
+// prompt, in the encoded form of region tables.
+const MouseRegion* yesNoRegions();
 // Opens the status box and returns at once: 0, or -1.
 int openStatus(Window** slot, const char* fmt, ...) KX_PRINTF(2, 3);
 void closeStatus(Window* w);

@@ -44,10 +44,13 @@ char32_t glyphOf(const std::string& unit) {
   return decodeUtf8(unit, pos);
 }
 
-int cellsOf(const std::string& unit) { return charWidth(glyphOf(unit)); }
+int cellsOf(const std::string& unit) {
+  return charWidth(glyphOf(unit));
+}
 
 std::string unitForKey(KeyCode code) {
-  char32_t ch = code >= KEY_UNICODE_BASE ? static_cast<char32_t>(code - KEY_UNICODE_BASE) : static_cast<char32_t>(code);
+  char32_t ch =
+      code >= KEY_UNICODE_BASE ? static_cast<char32_t>(code - KEY_UNICODE_BASE) : static_cast<char32_t>(code);
   std::string out;
   appendUtf8(out, ch);
   return out;
@@ -83,7 +86,9 @@ void convertCase(Chars& chars, bool upper) {
   }
 }
 
-bool isListClick(KeyCode key) { return key == MOUSE_LEFT || key == MOUSE_RIGHT; }
+bool isListClick(KeyCode key) {
+  return key == MOUSE_LEFT || key == MOUSE_RIGHT;
+}
 
 bool isEditingKey(KeyCode key) {
   switch (key) {
@@ -106,7 +111,9 @@ bool isEditingKey(KeyCode key) {
 }
 
 // The text editor handles these itself, so in its line they end editing.
-bool editorHandlesKey(KeyCode key) { return key == HOME || key == END || key == ALT_D; }
+bool editorHandlesKey(KeyCode key) {
+  return key == HOME || key == END || key == ALT_D;
+}
 
 class LineEditor {
  public:
@@ -336,6 +343,9 @@ KeyCode LineEditor::run(int* cursorPos) {
       if (flags_ & (EDIT_END_EDIT_KEYS | EDIT_END_SHIFT)) return finish(key, cursorPos);
       continue;
     }
+    bool refusedChar = ((key >= 1 && key <= 255) || key >= KEY_UNICODE_BASE) && key != KEY_ENTER &&
+                       key != KEY_ESC && key != KEY_TAB && key != KEY_BACKSPACE && !isAcceptedChar(key);
+    if (refusedChar) continue;  // not typed into the text: the next key is still the first
     bool wasFirst = firstKey;
     firstKey = false;
     if (keyEmulation == 1 && key == CTRL_S) key = LEFT;
@@ -356,8 +366,12 @@ KeyCode LineEditor::run(int* cursorPos) {
 
 }  // namespace
 
-void setCharRange(int preset) { g_range = preset == CHARS_DIGITS || preset == CHARS_ANY ? preset : CHARS_TEXT; }
-int charRange() { return g_range; }
+void setCharRange(int preset) {
+  g_range = preset == CHARS_DIGITS || preset == CHARS_ANY ? preset : CHARS_TEXT;
+}
+int charRange() {
+  return g_range;
+}
 
 bool isAcceptedChar(KeyCode code) {
   if (code >= KEY_UNICODE_BASE + 0x100 && code < KEY_UNICODE_BASE + 0x110000) return g_range != CHARS_DIGITS;
@@ -372,15 +386,17 @@ bool isAcceptedChar(KeyCode code) {
   }
 }
 
-bool insertMode() { return g_insert; }
+bool insertMode() {
+  return g_insert;
+}
 
 void setInsertMode(bool on) {
   g_insert = on;
   setCursorShape(on ? 1 : 0);
 }
 
-KeyCode editLine(int col, int row, std::string& text, int visibleWidth, int capacity, unsigned flags, int* cursorPos,
-                 EditCallback callback, void* context) {
+KeyCode editLine(int col, int row, std::string& text, int visibleWidth, int capacity, unsigned flags,
+                 int* cursorPos, EditCallback callback, void* context) {
   LineEditor editor(col, row, text, visibleWidth, capacity, flags, callback, context);
   return editor.run(cursorPos);
 }
@@ -427,6 +443,14 @@ unsigned commandLineFlags(int kind) {
     default:
       return 130;
   }
+}
+
+// The field starts right after a prompt that ends in a blank, else one
+// cell later.
+int fieldAfter(const char* prompt) {
+  std::string p = prompt ? prompt : "";
+  int cells = textWidth(p);
+  return cells + (p.empty() || p.back() == ' ' ? 1 : 2);
 }
 
 // Runs one field with insert mode on, then back to overwrite and a hidden
@@ -482,8 +506,8 @@ KeyCode runBox(std::string& text, const char* prompt, int col, int row, int widt
   printText(1, height - 2, kBoxButtons, box->width - 2, PRINT_NO_WRAP);
   MouseRegion regions[4];
   registerBoxRegions(regions, box, height - 2);
-  int fieldCol = textWidth(prompt) + 2;
-  int visible = std::max(1, box->width - 2 - fieldCol);
+  int fieldCol = fieldAfter(prompt);
+  int visible = std::max(1, box->width - 1 - fieldCol);
   KeyCode key = editInInsertMode(fieldCol, 1, text, visible, capacity, flags, nullptr);
   closeWindow(box);
   return key;
@@ -505,20 +529,22 @@ KeyCode editCommandLine(std::string& text, const char* prompt, int col, int row,
   int headCells = textWidth(head);
   putText(head, 1, 1, headCells - 1, 0);
   int visible = std::max(1, g_commandWindow->width - headCells);
-  KeyCode key = editInInsertMode(headCells + 1, 1, text, visible, capacity, commandLineFlags(kind), &g_commandCursor);
+  KeyCode key =
+      editInInsertMode(headCells + 1, 1, text, visible, capacity, commandLineFlags(kind), &g_commandCursor);
   if (caller && caller != g_commandWindow) selectWindow(caller);
   return key;
 }
 
-KeyCode promptLine(std::string& text, const char* prompt, int col, int row, int width, int capacity, int kind) {
+KeyCode promptLine(std::string& text, const char* prompt, int col, int row, int width, int capacity,
+                   int kind) {
   uint8_t attr = colorSlots[COLOR_EDITOR];
   Window* line = nullptr;
   if (openWindow(&line, col, row, width, 1, attr, attr, WIN_CLEAR, nullptr) != 0) return 0;
   int promptCells = textWidth(prompt);
   printText(1, 1, prompt, line->width, PRINT_NO_WRAP);
   unsigned flags = kind == 0 ? 34 : kind == 3 ? 386 : 130;
-  int visible = std::max(1, width - promptCells - 3);
-  KeyCode key = editInInsertMode(promptCells + 2, 1, text, visible, capacity, flags, nullptr);
+  int visible = std::max(1, std::min(width - promptCells - 3, line->width - fieldAfter(prompt) + 1));
+  KeyCode key = editInInsertMode(fieldAfter(prompt), 1, text, visible, capacity, flags, nullptr);
   closeWindow(line);
   return key;
 }
@@ -532,8 +558,8 @@ KeyCode inputBox(std::string& text, const char* prompt, int col, int row, int wi
   return runBox(text, prompt, col, row, width, capacity, 5, 34);
 }
 
-KeyCode inputWithText(std::string& text, int col, int row, int width, int capacity, int fieldCol, int fieldRow,
-                      const char* fmt, ...) {
+KeyCode inputWithText(std::string& text, int col, int row, int width, int capacity, int fieldCol,
+                      int fieldRow, const char* fmt, ...) {
   char buffer[2000];
   va_list args;
   va_start(args, fmt);
@@ -543,8 +569,8 @@ KeyCode inputWithText(std::string& text, int col, int row, int width, int capaci
   int boxWidth = std::min(m.width + width, screenCols);
   uint8_t attr = colorSlots[COLOR_EDITOR];
   Window* box = nullptr;
-  if (openWindow(&box, col, row, boxWidth, m.lines + 3, attr, attr, WIN_SINGLE | WIN_SHADOW | WIN_CLEAR, nullptr) !=
-      0) {
+  if (openWindow(&box, col, row, boxWidth, m.lines + 3, attr, attr, WIN_SINGLE | WIN_SHADOW | WIN_CLEAR,
+                 nullptr) != 0) {
     return 0;
   }
   printText(1, 1, buffer, box->width - 2, 0);
@@ -570,7 +596,9 @@ int visibleLength(const char* label) {
   return cells;
 }
 
-bool isInputField(const FormField* f) { return f->type != FIELD_CAPTION && f->type != FIELD_SEPARATOR; }
+bool isInputField(const FormField* f) {
+  return f->type != FIELD_CAPTION && f->type != FIELD_SEPARATOR;
+}
 
 struct FormLayout {
   int count = 0;
@@ -600,7 +628,9 @@ FormLayout measureForm(const Form& form) {
   return lay;
 }
 
-std::string yesNoText(const FormField* f) { return std::string("[") + (f->flag && *f->flag ? " JA " : "NEIN") + "]"; }
+std::string yesNoText(const FormField* f) {
+  return std::string("[") + (f->flag && *f->flag ? " JA " : "NEIN") + "]";
+}
 
 class FormRunner {
  public:
@@ -642,7 +672,8 @@ void FormRunner::drawField(int i) {
       printText(1, row, f->label, window_->width - 2, PRINT_NO_WRAP);
       break;
     case FIELD_BUTTON:
-      printText(1, row, std::string("<") + (f->label ? f->label : "") + ">", window_->width - 2, PRINT_NO_WRAP);
+      printText(1, row, std::string("<") + (f->label ? f->label : "") + ">", window_->width - 2,
+                PRINT_NO_WRAP);
       break;
     case FIELD_SEPARATOR:
       drawSeparator(window_, 1, row);
@@ -681,7 +712,8 @@ KeyCode FormRunner::editField(int i) {
     case FIELD_DIGITS: {
       if (!f->text) return KEY_TAB;
       if (f->type == FIELD_DIGITS) setCharRange(CHARS_DIGITS);
-      KeyCode key = editInInsertMode(lay_.valueCol, row, *f->text, textWidthOfField(), f->capacity, 98, nullptr);
+      KeyCode key =
+          editInInsertMode(lay_.valueCol, row, *f->text, textWidthOfField(), f->capacity, 98, nullptr);
       if (f->type == FIELD_DIGITS) setCharRange(CHARS_TEXT);
       drawField(i);
       return key;
@@ -767,7 +799,8 @@ KeyCode FormRunner::run() {
       current = step(current, +1);
     } else if (key == SHIFT_TAB) {
       current = step(current, -1);
-    } else if (key >= KEY_MENU_CLICK && key < KEY_MENU_CLICK + lay_.count && isInputField(field(key - KEY_MENU_CLICK))) {
+    } else if (key >= KEY_MENU_CLICK && key < KEY_MENU_CLICK + lay_.count &&
+               isInputField(field(key - KEY_MENU_CLICK))) {
       current = key - KEY_MENU_CLICK;
       FormField* f = field(current);
       if (f->type == FIELD_YES_NO && f->flag) {

@@ -68,7 +68,8 @@ KeyCode editCommandLine(std::string& text, const char* prompt, int col, int row,
                         int kind);
 // A one-row window with the prompt and the field; kind 0 gives 34, 3 gives
 // 386, else 130. Closed afterwards.
-KeyCode promptLine(std::string& text, const char* prompt, int col, int row, int width, int capacity, int kind);
+KeyCode promptLine(std::string& text, const char* prompt, int col, int row, int width, int capacity,
+                   int kind);
 // A framed 4-row box with " < OK >   < ABBRUCH > "; flags 130 when kind is
 // non-zero, else 34.
 KeyCode inputBoxSmall(std::string& text, const char* prompt, int col, int row, int width, int capacity,
@@ -77,8 +78,8 @@ KeyCode inputBoxSmall(std::string& text, const char* prompt, int col, int row, i
 KeyCode inputBox(std::string& text, const char* prompt, int col, int row, int width, int capacity);
 // A box as wide as the formatted text plus width, showing the text, with
 // the field at (fieldCol, fieldRow).
-KeyCode inputWithText(std::string& text, int col, int row, int width, int capacity, int fieldCol, int fieldRow,
-                      const char* fmt, ...) __attribute__((format(printf, 8, 9)));
+KeyCode inputWithText(std::string& text, int col, int row, int width, int capacity, int fieldCol,
+                      int fieldRow, const char* fmt, ...) __attribute__((format(printf, 8, 9)));
 
 // --- forms ---
 enum FormFieldType : int {
@@ -96,10 +97,10 @@ inline constexpr int BUTTON_RESTART_FORM = 9;
 
 struct FormField {
   const char* label;
-  std::string* text;                    // FIELD_TEXT, FIELD_DIGITS
-  int* flag;                            // FIELD_YES_NO: 0/1
-  int (*action)(const char* label);     // FIELD_BUTTON
-  int capacity;                         // FIELD_TEXT, FIELD_DIGITS
+  std::string* text;                 // FIELD_TEXT, FIELD_DIGITS
+  int* flag;                         // FIELD_YES_NO: 0/1
+  int (*action)(const char* label);  // FIELD_BUTTON
+  int capacity;                      // FIELD_TEXT, FIELD_DIGITS
   int type;
   int helpTopic;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/w_setup.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
@@ -14,7 +15,7 @@ namespace kx {
 
 namespace {
 
-std::string g_helpFile = KX_SHARE_DIR "/kx2.hlp";
+std::string g_helpFile;  // empty: beside the setup file
 bool g_showing = false;
 Window* g_helpWindow = nullptr;
 
@@ -60,11 +61,13 @@ class FileCloser {
 };
 
 // Pauses with the hint; false when the user pressed Esc.
-bool pauseForKey() { return showHint(0, "%s", ANY_KEY_TEXT) != KEY_ESC; }
+bool pauseForKey() {
+  return showHint(0, "%s", ANY_KEY_TEXT) != KEY_ESC;
+}
 
 // Shows the topic's lines page by page; false when stopped with Esc.
 bool showTopicText(int topic) {
-  std::FILE* f = std::fopen(g_helpFile.c_str(), "rb");
+  std::FILE* f = std::fopen(helpFile().c_str(), "rb");
   if (!f) return true;
   FileCloser closer(f);
   std::string line;
@@ -102,9 +105,21 @@ constexpr auto kAboutScrambled = scramble(kAboutPlain);
 
 }  // namespace
 
-void setHelpFile(const std::string& path) { g_helpFile = path; }
-const std::string& helpFile() { return g_helpFile; }
-bool helpShowing() { return g_showing; }
+void setHelpFile(const std::string& path) {
+  g_helpFile = path;
+}
+
+std::string helpFile() {
+  if (!g_helpFile.empty()) return g_helpFile;
+  if (gSetupPath.empty()) return KX_SHARE_DIR "/kx2.hlp";
+  size_t slash = gSetupPath.find_last_of('/');
+  size_t dot = gSetupPath.find_last_of('.');
+  bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? gSetupPath.substr(0, dot) : gSetupPath) + ".hlp";
+}
+bool helpShowing() {
+  return g_showing;
+}
 
 void showHelp(int topic) {
   if (g_showing) return;

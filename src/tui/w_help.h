@@ -6,10 +6,11 @@
 
 namespace kx {
 
-// The help file: the setup path with the extension "hlp". Until the
-// start-up names it, the file shipped with the program is used.
+// The help file: the setup path with the extension "hlp"; the file shipped
+// with the program while no setup path is known. setHelpFile names another
+// one (an empty path goes back to the rule).
 void setHelpFile(const std::string& path);
-const std::string& helpFile();
+std::string helpFile();
 
 // Shows a topic and returns when the user has read it; nothing while help
 // is already on screen.

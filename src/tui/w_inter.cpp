@@ -77,8 +77,12 @@ struct MouseState {
 };
 MouseState g_mouse;
 
-int convertRow(int value, int rows) { return value > 100 && value != 255 ? rows - (value - 100) : value; }
-int convertCol(int value, int cols) { return value > 80 && value != 255 ? value + cols / 2 - 120 : value; }
+int convertRow(int value, int rows) {
+  return value > 100 && value != 255 ? rows - (value - 100) : value;
+}
+int convertCol(int value, int cols) {
+  return value > 80 && value != 255 ? value + cols / 2 - 120 : value;
+}
 
 const ActiveRegion* regionAt(int col, int row) {
   for (const ActiveRegion& r : g_mouse.regions) {
@@ -104,7 +108,8 @@ KeyCode translateMouse(const MouseEvent& m, uint64_t now) {
       if (g_mouse.repeating && g_mouse.repeatButton == b) g_mouse.repeating = false;
       continue;
     }
-    bool stillHeld = g_mouse.down[b] && g_mouse.downRow[b] == m.row && std::abs(m.col - g_mouse.downCol[b]) < 200;
+    bool stillHeld =
+        g_mouse.down[b] && g_mouse.downRow[b] == m.row && std::abs(m.col - g_mouse.downCol[b]) < 200;
     g_mouse.down[b] = true;
     g_mouse.downRow[b] = m.row;
     g_mouse.downCol[b] = m.col;
@@ -374,8 +379,12 @@ KeyCode readKeyImpl(bool wait, bool allowMacro) {
 
 }  // namespace
 
-KeyCode readKey() { return readKeyImpl(true, true); }
-KeyCode pollKey() { return readKeyImpl(false, false); }
+KeyCode readKey() {
+  return readKeyImpl(true, true);
+}
+KeyCode pollKey() {
+  return readKeyImpl(false, false);
+}
 
 void flushKeys() {
   showKeyCode("Flushkey");
@@ -393,11 +402,15 @@ KeyCode waitKey(int n) {
   }
 }
 
-bool ctrlHeld() { return g_ctrlHeld; }
-bool altHeld() { return g_altHeld; }
+bool ctrlHeld() {
+  return g_ctrlHeld;
+}
+bool altHeld() {
+  return g_altHeld;
+}
 
 int altLetter(KeyCode code, int keepOther) {
-  static const char kTopRow[] = "QWERTYUIOP";   // 272-281
+  static const char kTopRow[] = "QWERTYUIOP";    // 272-281
   static const char kMiddleRow[] = "ASDFGHJKL";  // 286-294
   static const char kBottomRow[] = "ZXCVBNM";    // 300-306
   if (code >= ALT_Q && code <= ALT_P) return kTopRow[code - ALT_Q];
@@ -416,8 +429,13 @@ void setMouseRegions(MouseRegion* table) {
   for (int i = 0; i < MAX_MOUSE_REGIONS; ++i) {
     const MouseRegion& r = table[i];
     if (r.left == REGION_END) break;
-    ActiveRegion a{convertCol(r.left, cols), convertRow(r.top, rows), convertCol(r.right, cols),
-                   convertRow(r.bottom, rows), r.leftCode, r.rightCode, r.flags};
+    ActiveRegion a{convertCol(r.left, cols),
+                   convertRow(r.top, rows),
+                   convertCol(r.right, cols),
+                   convertRow(r.bottom, rows),
+                   r.leftCode,
+                   r.rightCode,
+                   r.flags};
     if (r.top == 255) {
       g_mouse.hasCatchAll = true;
       g_mouse.catchAll = a;
@@ -427,7 +445,9 @@ void setMouseRegions(MouseRegion* table) {
   }
 }
 
-MouseRegion* activeMouseRegions() { return g_mouse.source; }
+MouseRegion* activeMouseRegions() {
+  return g_mouse.source;
+}
 
 MouseRegion screenRegion(int left, int top, int right, int bottom, KeyCode leftCode, KeyCode rightCode,
                          uint8_t flags) {
@@ -441,7 +461,8 @@ MouseRegion screenRegion(int left, int top, int right, int bottom, KeyCode leftC
     if (r <= 100) return static_cast<uint8_t>(std::max(r, 0));
     return static_cast<uint8_t>(std::clamp(100 + rows - r, 101, 254));
   };
-  return MouseRegion{encodeCol(left), encodeRow(top), encodeCol(right), encodeRow(bottom), leftCode, rightCode, flags};
+  return MouseRegion{encodeCol(left), encodeRow(top), encodeCol(right), encodeRow(bottom), leftCode,
+                     rightCode,       flags};
 }
 
 void clearMouseRegions(MouseRegion* table) {
@@ -453,26 +474,50 @@ void clearMouseRegions(MouseRegion* table) {
   }
 }
 
-void beep(int frequencyHz, int beepTicks) { console().beep(frequencyHz, beepTicks * 55); }
-void sleepTicks(int n) { sleepMs(n * 32); }
+void beep(int frequencyHz, int beepTicks) {
+  console().beep(frequencyHz, beepTicks * 55);
+}
+void sleepTicks(int n) {
+  sleepMs(n * 32);
+}
 
-void startMouse() { g_mouse.enabled = true; }
+void startMouse() {
+  g_mouse.enabled = true;
+}
 void stopMouse() {
   g_mouse.enabled = false;
   g_mouse.repeating = false;
   g_mouse.down[0] = g_mouse.down[1] = false;
 }
-void hidePointer() { g_mouse.pointerHidden = true; }
-void showPointer() { g_mouse.pointerHidden = false; }
-bool pointerHidden() { return g_mouse.pointerHidden; }
+void hidePointer() {
+  g_mouse.pointerHidden = true;
+}
+void showPointer() {
+  g_mouse.pointerHidden = false;
+}
+bool pointerHidden() {
+  return g_mouse.pointerHidden;
+}
 
-void setUserMenuHotkey(void (*callback)()) { g_userMenuHotkey = callback; }
-void setKeyDisplay(bool on) { g_keyDisplay = on; }
+void setUserMenuHotkey(void (*callback)()) {
+  g_userMenuHotkey = callback;
+}
+void setKeyDisplay(bool on) {
+  g_keyDisplay = on;
+}
 
-bool macroRecording() { return g_macro.recording; }
-bool macroPlaying() { return g_macro.playing; }
-int macroLength() { return g_macro.length; }
-KeyCode macroCode(int index) { return index >= 0 && index < MACRO_CAPACITY ? g_macro.codes[index] : 0; }
+bool macroRecording() {
+  return g_macro.recording;
+}
+bool macroPlaying() {
+  return g_macro.playing;
+}
+int macroLength() {
+  return g_macro.length;
+}
+KeyCode macroCode(int index) {
+  return index >= 0 && index < MACRO_CAPACITY ? g_macro.codes[index] : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Screen blanker
@@ -486,7 +531,9 @@ int nextRandom() {
   g_blanker.seed = g_blanker.seed * 1103515245u + 12345u;
   return static_cast<int>((g_blanker.seed >> 16) & 0x7FFF);
 }
-int randomIn(int range) { return nextRandom() * range / 32767; }
+int randomIn(int range) {
+  return nextRandom() * range / 32767;
+}
 
 void clearBlankScreen() {
   Console& c = console();
@@ -518,7 +565,8 @@ void moveDots() {
     if (dotBeside) {
       putBlankerCell(g_blanker.pickCol, g_blanker.pickRow, U' ', 0);
     } else {
-      putBlankerCell(g_blanker.pickCol, g_blanker.pickRow, kDot, static_cast<uint8_t>(colour > 10 ? 0 : colour));
+      putBlankerCell(g_blanker.pickCol, g_blanker.pickRow, kDot,
+                     static_cast<uint8_t>(colour > 10 ? 0 : colour));
     }
   }
   putBlankerCell(col, row, kDot, static_cast<uint8_t>(colour));
@@ -529,20 +577,27 @@ void moveDots() {
 
 }  // namespace
 
-const char* blankerBanner() { return "KAVOREX - Taste druecken"; }
+const char* blankerBanner() {
+  return "KAVOREX - Taste druecken";
+}
 
-void noteActivity() { lastActivity = ticks.load(); }
+void noteActivity() {
+  lastActivity = ticks.load();
+}
 
 void setBlankerDelay(int minutes) {
   if (minutes <= 0 || minutes >= 30000) minutes = 5;
   blankerDelay = minutes * 60;
 }
 
-bool blankerOn() { return g_blanker.on; }
+bool blankerOn() {
+  return g_blanker.on;
+}
 
 void startBlanker() {
   if (g_blanker.on || !hasConsole()) return;
   MutexGuard lock(MUTEX_SCREEN);
+  if (g_blanker.on) return;
   Console& c = console();
   g_blanker.savedCols = c.cols();
   g_blanker.savedRows = c.rows();
@@ -557,6 +612,8 @@ void startBlanker() {
 void blankerStep() {
   if (!g_blanker.on) return;
   MutexGuard lock(MUTEX_SCREEN);
+  // The main thread may have stopped it while this thread waited.
+  if (!g_blanker.on) return;
   ++g_blanker.step;
   if (g_blanker.step == 1) {
     clearBlankScreen();
@@ -586,6 +643,7 @@ void stopBlanker() {
   if (!g_blanker.on) return;
   {
     MutexGuard lock(MUTEX_SCREEN);
+    if (!g_blanker.on) return;
     Console& c = console();
     if (c.cols() == g_blanker.savedCols && c.rows() == g_blanker.savedRows) {
       std::copy(g_blanker.saved.begin(), g_blanker.saved.end(), c.buffer());

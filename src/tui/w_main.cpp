@@ -7,8 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -239,6 +239,12 @@ std::vector<BlockInfo> trackedBlocks() {
   return out;
 }
 
+size_t allocatedSize(const void* block) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  auto it = blocks().find(const_cast<void*>(block));
+  return it == blocks().end() ? 0 : it->second.size;
+}
+
 size_t trackedBytes() {
   std::lock_guard<std::mutex> guard(g_lock);
   return g_trackedBytes;
@@ -286,8 +292,8 @@ std::string hexDumpLine(const uint8_t* data, size_t count) {
 
 void hexDump(const void* address, size_t length, const char* title) {
   Window* w = nullptr;
-  if (openWindow(&w, 2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL, title) !=
-      0)
+  if (openWindow(&w, 2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL,
+                 title) != 0)
     return;
   const uint8_t* bytes = static_cast<const uint8_t*>(address);
   int lastRow = w->height - 2;
@@ -370,8 +376,12 @@ int screenshot() {
   return 0;
 }
 
-int screenshotCounter() { return g_screenshotCounter; }
-void resetScreenshotCounterForTesting() { g_screenshotCounter = 0; }
+int screenshotCounter() {
+  return g_screenshotCounter;
+}
+void resetScreenshotCounterForTesting() {
+  g_screenshotCounter = 0;
+}
 
 long parseMemAvailable(std::string_view meminfo) {
   static constexpr std::string_view kKey = "MemAvailable:";

@@ -44,6 +44,9 @@ struct BlockInfo {
 };
 // The blocks taken through the checked allocator, in address order.
 std::vector<BlockInfo> trackedBlocks();
+// The size a block was allocated with, 0 for a pointer the allocator did
+// not hand out.
+size_t allocatedSize(const void* block);
 // Bytes handed out and not yet freed.
 size_t trackedBytes();
 

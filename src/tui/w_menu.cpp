@@ -42,7 +42,9 @@ int countMenus(const MenuBar* bar) {
   return n;
 }
 
-int labelLength(const char* text) { return static_cast<int>(charCount(text ? text : "")); }
+int labelLength(const char* text) {
+  return static_cast<int>(charCount(text ? text : ""));
+}
 
 // Cells a label takes on screen: the "^" takes none.
 int labelCells(const char* text) {
@@ -340,7 +342,9 @@ int menuBar(MenuBar* bar, int displayOnly, KeyCode key) {
   return b.run(key);
 }
 
-void setMenusKeepSideKeys(int flag) { g_keepSideKeys = flag != 0; }
+void setMenusKeepSideKeys(int flag) {
+  g_keepSideKeys = flag != 0;
+}
 
 // ---------------------------------------------------------------------------
 // The main menu bar. Result codes are key codes or command numbers from 4096
@@ -374,7 +378,10 @@ MenuItem fileItem15 = {" Te^xtverarbeitung", nullptr, 0, nullptr, 85, 16};
 MenuItem fileItem16 = {" Ausfü^hren", nullptr, 0, nullptr, 86, 4145};
 MenuItem fileItem17 = {" ^Ueber KAVOREX", nullptr, 0, nullptr, 51, 4103};
 MenuItem fileItem18 = {" ^KAVOREX beenden", nullptr, 0, nullptr, 60, 27};
-MenuItem* fileItems[] = {&fileItem0, &fileItem1, &fileItem2, &fileItem3, &fileItem4, &fileItem5, &fileItem6, &fileItem7, &fileItem8, &fileItem9, &fileItem10, &fileItem11, &fileItem12, &fileItem13, &fileItem14, &fileItem15, &fileItem16, &fileItem17, &fileItem18, nullptr};
+MenuItem* fileItems[] = {&fileItem0,  &fileItem1,  &fileItem2,  &fileItem3,  &fileItem4,
+                         &fileItem5,  &fileItem6,  &fileItem7,  &fileItem8,  &fileItem9,
+                         &fileItem10, &fileItem11, &fileItem12, &fileItem13, &fileItem14,
+                         &fileItem15, &fileItem16, &fileItem17, &fileItem18, nullptr};
 
 MenuItem directoryItem0 = {" ^Verzeichnisgröße             F2 ", nullptr, 0, nullptr, 74, 316};
 MenuItem directoryItem1 = {" ^Alle Verzeichnisgrößen SHIFT_F2 ", nullptr, 0, nullptr, 76, 341};
@@ -383,7 +390,8 @@ MenuItem directoryItem3 = {" A^nzeigemodus wechseln  SHIFT_F3 ", nullptr, 0, nul
 MenuItem directoryItem4 = {" ^Weitere Dateiliste           F4 ", nullptr, 0, nullptr, 77, 318};
 MenuItem directoryItem5 = {" V^erzeichnis anlegen    SHIFT_F5 ", nullptr, 0, nullptr, 78, 344};
 MenuItem directoryItem6 = {" Ve^rzeichnisse vergleichen", nullptr, 0, nullptr, 84, 4136};
-MenuItem* directoryItems[] = {&directoryItem0, &directoryItem1, &directoryItem2, &directoryItem3, &directoryItem4, &directoryItem5, &directoryItem6, nullptr};
+MenuItem* directoryItems[] = {&directoryItem0, &directoryItem1, &directoryItem2, &directoryItem3,
+                              &directoryItem4, &directoryItem5, &directoryItem6, nullptr};
 
 MenuItem specialItem0 = {" ^Dateien vergleichen", nullptr, 0, nullptr, 400, 4104};
 MenuItem specialItem1 = {" Datei ^Unterschiede ", nullptr, 0, nullptr, 401, 4105};
@@ -397,7 +405,9 @@ MenuItem specialItem8 = {" A^rchiv öffnen             ALT_O", nullptr, 0, nullp
 MenuItem specialItem9 = {" Dateien ^komprimieren      ALT_F5", nullptr, 0, nullptr, 411, 4134};
 MenuItem specialItem10 = {" Dateien ^dekomprimieren    ALT_F6", nullptr, 0, nullptr, 414, 4146};
 MenuItem specialItem11 = {" ^Laufwerksinformation      ?", nullptr, 0, nullptr, 412, 4137};
-MenuItem* specialItems[] = {&specialItem0, &specialItem1, &specialItem2, &specialItem3, &specialItem4, &specialItem5, &specialItem6, &specialItem7, &specialItem8, &specialItem9, &specialItem10, &specialItem11, nullptr};
+MenuItem* specialItems[] = {&specialItem0,  &specialItem1,  &specialItem2, &specialItem3, &specialItem4,
+                            &specialItem5,  &specialItem6,  &specialItem7, &specialItem8, &specialItem9,
+                            &specialItem10, &specialItem11, nullptr};
 
 int setupCommands[] = {0, 1, 2, 10, 8, 12, 13, 14, 15, 19, 16, 17, 18, 20, 22, 23, 24, 25, 26, 11};
 MenuItem setupItem0 = {" ^Editor ", runSetupItem, 0, &setupCommands[0], 100, 0};
@@ -420,7 +430,10 @@ MenuItem setupItem16 = {" Dru^cker ", runSetupItem, 0, &setupCommands[16], 119, 
 MenuItem setupItem17 = {" Emu^lation", runSetupItem, 0, &setupCommands[17], 120, 0};
 MenuItem setupItem18 = {" Arc^hivprogramme", runSetupItem, 0, &setupCommands[18], 121, 0};
 MenuItem setupItem19 = {" ^Setup sichern ", runSetupItem, 0, &setupCommands[19], 108, 0};
-MenuItem* setupItems[] = {&setupItem0, &setupItem1, &setupItem2, &setupItem3, &setupItem4, &setupItem5, &setupItem6, &setupItem7, &setupItem8, &setupItem9, &setupItem10, &setupItem11, &setupItem12, &setupItem13, &setupItem14, &setupItem15, &setupItem16, &setupItem17, &setupItem18, &setupItem19, nullptr};
+MenuItem* setupItems[] = {&setupItem0,  &setupItem1,  &setupItem2,  &setupItem3,  &setupItem4,  &setupItem5,
+                          &setupItem6,  &setupItem7,  &setupItem8,  &setupItem9,  &setupItem10, &setupItem11,
+                          &setupItem12, &setupItem13, &setupItem14, &setupItem15, &setupItem16, &setupItem17,
+                          &setupItem18, &setupItem19, nullptr};
 
 }  // namespace
 
@@ -435,6 +448,8 @@ PopupMenu* mainMenus[] = {&fileMenu, &directoryMenu, &specialMenu, &setupMenu, n
 
 MenuBar mainMenuBar = {1, 1, 80, 0, 0, mainMenus};
 
-void setSetupMenuAction(int (*action)(int command)) { g_setupAction = action; }
+void setSetupMenuAction(int (*action)(int command)) {
+  g_setupAction = action;
+}
 
 }  // namespace kx

@@ -14,7 +14,7 @@ namespace kx {
 inline constexpr int MENU_CHOSEN = 12345;
 
 struct MenuItem {
-  const char* text;             // "^" before the hotkey letter
+  const char* text;               // "^" before the hotkey letter
   int (*action)(void* argument);  // null: the item hands back result
   int32_t reserved;
   void* argument;

@@ -2,6 +2,7 @@
 // into the command that stands for the printer port.
 #include "tui/w_print.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,10 @@ int printFile(const std::string& path) {
   int port = printerPort;
   if (port <= 0 || port > 8) port = 1;
 
-  UniqueFd in(fileSystem().openAt(AT_CWD, path, O_RDONLY));
+  // A FIFO or a device could block for ever or never end: not printable.
+  FileStat st;
+  bool special = fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isSpecial();
+  UniqueFd in(special ? -ENXIO : fileSystem().openAt(AT_CWD, path, O_RDONLY));
   if (!in.valid()) {
     showMessage("Datei %s kann nicht geöffnet werden\n", path.c_str());
     return 0;

@@ -122,7 +122,9 @@ std::string shortenLeft(std::string_view text, int len) {
   size_t chars = charCount(text);
   if (chars <= static_cast<size_t>(len)) return std::string(text);
   size_t keepFrom = byteOffsetOfChar(text, chars - static_cast<size_t>(len - 1));
-  return "~" + std::string(text.substr(keepFrom));
+  std::string out(1, '~');
+  out.append(text.substr(keepFrom));
+  return out;
 }
 
 void drawFrameCells(Window* w) {

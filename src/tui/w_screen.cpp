@@ -29,6 +29,9 @@ std::vector<Cell> g_shadowBuffer;
 bool g_shadowActive = false;
 bool g_noWrap = false;  // printText mode 32 while it runs
 Cell* g_snapshot = nullptr;
+// Every allocated record, so that freeing one never leaves another pointing
+// at it (a window closed out of order is unlinked from the ones above it).
+std::vector<Window*> g_records;
 size_t g_snapshotCells = 0;
 
 int totalCells() {
@@ -258,6 +261,7 @@ int openWindow(Window** slot, int col, int row, int width, int height, uint8_t t
     w->height = height;
     w->frameSet = &frameSets[FRAME_SET_DOUBLE];
     w->inUse = 1;
+    g_records.push_back(w);
     *slot = w;
   }
 
@@ -292,7 +296,9 @@ int openWindow(Window** slot, int col, int row, int width, int height, uint8_t t
 
 void hideWindow(Window* w) {
   if (!w) w = currentWindow;
-  if (!w) return;
+  // A window that is hidden already holds its image, not the background:
+  // exchanging again would put it back on the screen.
+  if (!w || !isOnStack(w)) return;
   hidePointer();
   beginDeferredRefresh(1);
   exchangeArea(w);
@@ -304,6 +310,10 @@ void hideWindow(Window* w) {
 
 void freeWindowRecord(Window* w) {
   if (!w) return;
+  std::erase(g_records, w);
+  for (Window* other : g_records)
+    if (other->below == w) other->below = w->below;
+  if (currentWindow == w) currentWindow = w->below;
   freeChecked(w->saveBuffer);
   w->saveBuffer = nullptr;
   w->inUse = 0;
@@ -431,6 +441,9 @@ void putText(std::string_view text, int col, int row, int last, int mode) {
 void putChar(char32_t ch) {
   Window* w = currentWindow;
   if (!w) return;
+  // Output is activity: it wakes a blanked screen first.
+  if (blankerOn()) stopBlanker();
+  noteActivity();
   bool framed = hasFrame(w);
   int limit = framed ? w->width - 1 : w->width;
   int lastLine = framed ? w->height - 2 : w->height - 1;
@@ -529,8 +542,8 @@ void printText(int col, int row, std::string_view text, int width, int mode) {
   if (endDeferredRefresh(1) != 0) return;
   if (w->cursorRow != startRow)
     refreshWindow(w);
-  else
-    refreshCells(w->col + startCol, w->row + startRow, width);
+  else  // on one line nothing was written past the window's edge
+    refreshCells(w->col + startCol, w->row + startRow, std::min(width, w->width - startCol));
 }
 
 void clearWindow(Window* w, char32_t fill) {
@@ -626,9 +639,19 @@ Cell* saveScreen() {
   return copy;
 }
 
+// Cells in a copy made by saveScreen; a copy the allocator does not know is
+// trusted to hold what the caller says.
+size_t copyCells(const Cell* buf, size_t claimed) {
+  size_t bytes = allocatedSize(buf);
+  return bytes == 0 ? claimed : std::min(claimed, bytes / sizeof(Cell));
+}
+
 void restoreScreenSized(Cell* buf, int rows, int cols) {
-  if (!buf) return;
+  if (!buf || cols <= 0) return;
   Cell* screen = screenBuffer();
+  // A copy from before a change of size never reads past its end.
+  size_t cells = copyCells(buf, static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(cols));
+  rows = static_cast<int>(cells / static_cast<size_t>(cols));
   int copyRows = std::min(rows, screenRows);
   int copyCols = std::min(cols, screenCols);
   for (int r = 0; r < copyRows; ++r) std::copy_n(buf + r * cols, copyCols, screen + r * screenCols);
@@ -647,6 +670,8 @@ void restoreScreenRows(const Cell* buf, int col, int row, int width, int count) 
   if (c0 < 0 || r0 < 0 || c0 >= screenCols) return;
   width = std::min(width, screenCols - c0);
   count = std::min(count, screenRows - r0);
+  size_t cells = copyCells(buf, static_cast<size_t>(totalCells()));
+  count = std::min(count, static_cast<int>(cells / static_cast<size_t>(screenCols)) - r0);
   Cell* screen = screenBuffer();
   for (int r = 0; r < count; ++r) {
     int offset = (r0 + r) * screenCols + c0;

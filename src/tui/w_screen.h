@@ -91,12 +91,14 @@ bool inShadowBuffer();
 
 // Window positions are 1-based screen coordinates. 0, or -1 when memory
 // could not be had (already reported). A slot that holds a record re-shows
-// it with the image it had when hidden.
+// it with the image it had when hidden (the record keeps its size).
 int openWindow(Window** slot, int col, int row, int width, int height, uint8_t textAttr, uint8_t frameAttr,
                uint32_t flags, const char* title);
 // Restores what lies under w and pops it; the record stays (null: current).
+// A window that is not open is left alone.
 void hideWindow(Window* w);
-// Hides, then frees the record (null: current; nothing without one).
+// Hides, then frees the record (null: current; nothing without one); a
+// hidden window is freed without touching the screen.
 void closeWindow(Window* w);
 // closeWindow, then clears the slot.
 void closeWindowSlot(Window** slot);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/memory_console.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
+#include "tui/w_inter.h"
 #include "tui/w_main.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
@@ -23,9 +25,30 @@ class CapturingConsole : public MemoryConsole {
  public:
   using MemoryConsole::MemoryConsole;
   bool pollEvent(InputEvent& event) override {
-    if (pendingInput() > 0) shownAtInput.push_back(shown());
+    if (pendingInput() > 0) {
+      shownAtInput.push_back(shown());
+      trackedAtInput.push_back(trackedBytes());
+    }
     return MemoryConsole::pollEvent(event);
   }
+  // A read that keeps waiting with nothing scripted would wait for ever:
+  // after a great many empty waits in a row (time-driven input such as
+  // auto-repeat needs a few), fail the test and answer Esc so that the
+  // code under test comes back.
+  bool waitEvent(InputEvent& event, int timeoutMs) override {
+    if (pendingInput() > 0) {
+      emptyWaits = 0;
+    } else if (++emptyWaits > kMaxEmptyWaits) {
+      ADD_FAILURE() << "the code waits for a key the test did not script";
+      if (++unscriptedWaits > 50) std::abort();
+      emptyWaits = 0;
+      pushKey(KEY_ESC);
+    }
+    return MemoryConsole::waitEvent(event, timeoutMs);
+  }
+  static constexpr long kMaxEmptyWaits = 1000000;
+  long emptyWaits = 0;
+  int unscriptedWaits = 0;
   // The characters of a row of the n-th capture.
   std::string capturedRow(size_t n, int row, int col = 0, int count = -1) const {
     if (count < 0) count = cols() - col;
@@ -40,14 +63,17 @@ class CapturingConsole : public MemoryConsole {
     return shownAtInput.at(n)[static_cast<size_t>(row * cols() + col)];
   }
   std::vector<std::vector<Cell>> shownAtInput;
+  std::vector<size_t> trackedAtInput;  // bytes held by the checked allocator then
 };
 
 class TuiScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { startOn(80, 25); }
   void TearDown() override {
+    resetInput();  // no region table of a finished test stays active
     resetScreenForTesting();
     setConsole(nullptr);
+    readScreenSize();  // no console: back to 80 x 25
   }
 
   void startOn(int cols, int rows, bool ascii = false) {

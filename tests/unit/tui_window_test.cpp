@@ -65,6 +65,44 @@ TEST_F(WindowTest, HiddenWindowReshowsItsLastContents) {
   EXPECT_EQ(bufferCells(), background);
 }
 
+TEST_F(WindowTest, HidingTwiceOrClosingAHiddenWindowLeavesTheScreenAlone) {
+  paintPattern();
+  const std::vector<Cell> background = bufferCells();
+  Window* w = nullptr;
+  ASSERT_EQ(openWindow(&w, 10, 5, 30, 8, 0x17, 0x1E, WIN_DOUBLE | WIN_SHADOW | WIN_CLEAR, nullptr), 0);
+  hideWindow(w);
+  hideWindow(w);
+  EXPECT_EQ(bufferCells(), background);
+  closeWindow(w);
+  EXPECT_EQ(bufferCells(), background);
+  EXPECT_EQ(shownCells(), background);
+}
+
+TEST_F(WindowTest, ClosingALowerWindowMakesItsBelowCurrent) {
+  Window* a = nullptr;
+  Window* b = nullptr;
+  Window* c = nullptr;
+  ASSERT_EQ(openWindow(&a, 1, 1, 10, 5, 0x17, 0x17, WIN_SINGLE, nullptr), 0);
+  ASSERT_EQ(openWindow(&b, 5, 3, 10, 5, 0x17, 0x17, WIN_SINGLE, nullptr), 0);
+  ASSERT_EQ(openWindow(&c, 9, 5, 10, 5, 0x17, 0x17, WIN_SINGLE, nullptr), 0);
+  EXPECT_EQ(c->below, b);
+  EXPECT_EQ(b->below, a);
+  a->helpTopic = 7;
+  closeWindow(b);
+  EXPECT_EQ(currentWindow, a);
+  EXPECT_EQ(c->below, a);  // never left pointing at the freed record
+  Window* d = nullptr;
+  ASSERT_EQ(openWindow(&d, 2, 2, 5, 3, 0x17, 0x17, 0, nullptr), 0);
+  EXPECT_EQ(d->helpTopic, 7);  // copied from the window below
+  EXPECT_EQ(d->below, a);
+  discardWindow(d);
+  EXPECT_EQ(currentWindow, a);
+  closeWindow(a);
+  discardWindow(c);
+  EXPECT_EQ(currentWindow, nullptr);
+  closeWindow(nullptr);
+}
+
 TEST_F(WindowTest, SmallWindowHasNoFrame) {
   Window* w = nullptr;
   ASSERT_EQ(openWindow(&w, 3, 3, 2, 5, 0x17, 0x1E, WIN_DOUBLE | WIN_CLEAR, nullptr), 0);

@@ -155,14 +155,14 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
   for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
   // The calling thread works too, and between its blocks asks whether to stop.
   for (;;) {
-    if (options.stop && options.stop()) {
-      stopped = true;
-      break;
-    }
     size_t b = nextBlock.fetch_add(1);
     if (b >= blocks) break;
     statRange(dirFd, out, options, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
     done[b].store(true, std::memory_order_release);
+    if (options.stop && options.stop()) {
+      stopped = true;
+      break;
+    }
   }
   for (std::thread& t : helpers) t.join();
 

@@ -1,0 +1,67 @@
+#include "platform/posix/process_info.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace kx {
+
+std::string executablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  buf[n] = 0;
+  return buf;
+}
+
+bool kernelVersion(int& major, int& minor) {
+  struct utsname u {};
+  if (::uname(&u) != 0) return false;
+  major = minor = 0;
+  return std::sscanf(u.release, "%d.%d", &major, &minor) == 2;
+}
+
+const char* environmentValue(const char* name) { return std::getenv(name); }
+
+bool directoryWritable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string homeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  struct passwd* pw = ::getpwuid(::getuid());
+  return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+uint64_t parseSwapsUsedBytes(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);  // the heading
+  uint64_t usedKiB = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, type;
+    uint64_t size = 0, used = 0;
+    if (fields >> name >> type >> size >> used) usedKiB += used;
+  }
+  return usedKiB * 1024;
+}
+
+uint64_t swapUsedBytes() {
+  std::ifstream in("/proc/swaps");
+  if (!in) return 0;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseSwapsUsedBytes(ss.str());
+}
+
+}  // namespace kx
