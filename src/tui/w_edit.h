@@ -127,7 +127,9 @@ bool deleteChar(std::string& text, size_t charIndex);
 // Removes trailing blanks.
 void trimRight(std::string& text);
 
-// Forgets the kept command-line window and the modes (for tests).
+// Closes the kept command-line window and forgets its cursor.
+void resetCommandLine();
+// resetCommandLine, and the text range and overwrite mode again (tests).
 void resetEditState();
 
 }  // namespace kx

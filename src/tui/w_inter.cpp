@@ -1,6 +1,8 @@
 // Input stream: console events become key codes (keys, Ctrl/Alt changes,
 // mouse clicks through the active region table), then the global keys are
-// handled, the blanker is fed and the macro recorder records.
+// handled, the blanker is fed and the macro recorder records. The mouse
+// translation and the blanker live in w_inter_mouse.cpp and
+// w_inter_blank.cpp.
 #include "tui/w_inter.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
 #include "tui/w_help.h"
+#include "tui/w_inter_internal.h"
 #include "tui/w_main.h"
 #include "tui/w_screen.h"
 
@@ -23,9 +26,6 @@ namespace kx {
 int mouseRow = 0;
 int mouseCol = 0;
 int keyEmulation = 0;
-std::atomic<int> ticks{0};
-std::atomic<int> lastActivity{0};
-std::atomic<int> blankerDelay{300};
 
 namespace {
 
@@ -43,102 +43,6 @@ bool takeShiftState(bool ctrl, bool alt) {
   return changed;
 }
 
-// --- mouse ---
-struct ActiveRegion {
-  int left, top, right, bottom;
-  KeyCode leftCode, rightCode;
-  uint8_t flags;
-};
-
-constexpr uint64_t kDoubleClickMs = 275;
-constexpr uint64_t kRepeatMs = 100;
-
-struct MouseState {
-  bool enabled = true;
-  bool pointerHidden = false;
-  MouseRegion* source = nullptr;
-  std::vector<ActiveRegion> regions;  // converted entries, in table order
-  bool hasCatchAll = false;
-  ActiveRegion catchAll{};
-  // Per button (0 left, 1 right): held down, and where it went down.
-  bool down[2] = {false, false};
-  int downRow[2] = {0, 0};
-  int downCol[2] = {0, 0};
-  // The previous event, for double clicks.
-  bool havePrevious = false;
-  uint64_t previousMs = 0;
-  int previousCol = -1;
-  int previousRow = -1;
-  // Auto-repeat while a button is held on a repeating region.
-  bool repeating = false;
-  int repeatButton = 0;
-  KeyCode repeatCode = 0;
-  uint64_t nextRepeatMs = 0;
-};
-MouseState g_mouse;
-
-int convertRow(int value, int rows) {
-  return value > 100 && value != 255 ? rows - (value - 100) : value;
-}
-int convertCol(int value, int cols) {
-  return value > 80 && value != 255 ? value + cols / 2 - 120 : value;
-}
-
-const ActiveRegion* regionAt(int col, int row) {
-  for (const ActiveRegion& r : g_mouse.regions) {
-    if (r.flags == REGION_OFF) continue;
-    if (col >= r.left && col <= r.right && row >= r.top && row <= r.bottom) return &r;
-  }
-  return g_mouse.hasCatchAll ? &g_mouse.catchAll : nullptr;
-}
-
-KeyCode asDoubleClick(KeyCode code) {
-  if (code == MOUSE_LEFT) return MOUSE_DOUBLE_LEFT;
-  if (code >= KEY_MENU_CLICK && code <= KEY_MENU_CLICK + 30) return KEY_ENTER;
-  return code;
-}
-
-// One mouse event: the click it produces, or 0.
-KeyCode translateMouse(const MouseEvent& m, uint64_t now) {
-  KeyCode produced = 0;
-  for (int b = 0; b < 2; ++b) {
-    unsigned bit = b == 0 ? MOUSE_BUTTON_LEFT : MOUSE_BUTTON_RIGHT;
-    if (!(m.buttons & bit)) {
-      g_mouse.down[b] = false;
-      if (g_mouse.repeating && g_mouse.repeatButton == b) g_mouse.repeating = false;
-      continue;
-    }
-    bool stillHeld =
-        g_mouse.down[b] && g_mouse.downRow[b] == m.row && std::abs(m.col - g_mouse.downCol[b]) < 200;
-    g_mouse.down[b] = true;
-    g_mouse.downRow[b] = m.row;
-    g_mouse.downCol[b] = m.col;
-    if (stillHeld) continue;
-    const ActiveRegion* region = regionAt(m.col, m.row);
-    if (!region) continue;
-    KeyCode code = b == 0 ? region->leftCode : region->rightCode;
-    if (code == 0) continue;
-    if (region->flags == REGION_REPEAT) {
-      g_mouse.repeating = true;
-      g_mouse.repeatButton = b;
-      g_mouse.repeatCode = code;
-      g_mouse.nextRepeatMs = now + kRepeatMs;
-    } else if (g_mouse.repeating && g_mouse.repeatButton == b) {
-      g_mouse.repeating = false;
-    }
-    bool isDouble = b == 0 && g_mouse.havePrevious && now - g_mouse.previousMs < kDoubleClickMs &&
-                    g_mouse.previousCol == m.col && g_mouse.previousRow == m.row;
-    produced = isDouble ? asDoubleClick(code) : code;
-    mouseRow = m.row;
-    mouseCol = m.col;
-  }
-  g_mouse.havePrevious = true;
-  g_mouse.previousMs = now;
-  g_mouse.previousCol = m.col;
-  g_mouse.previousRow = m.row;
-  return produced;
-}
-
 // --- macros ---
 struct MacroStore {
   KeyCode codes[MACRO_CAPACITY] = {};
@@ -151,30 +55,13 @@ struct MacroStore {
 };
 MacroStore g_macro;
 
-// --- blanker ---
-struct BlankerState {
-  std::atomic<bool> on{false};
-  std::vector<Cell> saved;
-  int savedCols = 0;
-  int savedRows = 0;
-  int step = 0;
-  bool havePick = false;
-  int pickCol = 0;
-  int pickRow = 0;
-  int bannerCol = 0;
-  int bannerRow = 0;
-  uint8_t bannerAttr = 0;
-  uint32_t seed = 1;
-};
-BlankerState g_blanker;
-
 // --- the rest ---
 void (*g_userMenuHotkey)() = nullptr;
 bool g_inUserMenu = false;
 bool g_keyDisplay = false;
 
 void showKeyCode(const char* text) {
-  if (!g_keyDisplay || !hasConsole()) return;
+  if (!g_keyDisplay || !hasConsole() || console().rows() <= 22 || console().cols() < 20) return;
   putText(text, 2, 22, static_cast<int>(charCount(text)) - 1, 2);
 }
 
@@ -193,15 +80,15 @@ KeyCode translateEvent(const InputEvent& e) {
     case InputEvent::Type::Modifiers:
       return takeShiftState(e.ctrl, e.alt) ? KEY_SHIFT_CHANGE : 0;
     case InputEvent::Type::Mouse:
-      if (!g_mouse.enabled) return 0;
-      if (g_blanker.on) {
+      if (!inter::mouseEnabled()) return 0;
+      if (blankerOn()) {
         // The user could not see what lies under the pointer: the event
         // only wakes the screen.
         stopBlanker();
-        g_mouse.havePrevious = false;
+        inter::forgetMouseHistory();
         return 0;
       }
-      return translateMouse(e.mouse, nowMs());
+      return inter::translateMouseEvent(e.mouse, nowMs());
     case InputEvent::Type::Resize:
       // Lets the caller redraw and notice the new size.
       return KEY_SHIFT_CHANGE;
@@ -223,12 +110,11 @@ KeyCode nextRawCode(bool wait) {
     bool alt = false;
     if (console().shiftState(ctrl, alt) && takeShiftState(ctrl, alt)) return KEY_SHIFT_CHANGE;
     uint64_t now = nowMs();
-    if (g_mouse.repeating && now >= g_mouse.nextRepeatMs) {
-      g_mouse.nextRepeatMs += kRepeatMs;
-      return g_mouse.repeatCode;
-    }
+    KeyCode repeated = 0;
+    if (inter::mouseRepeatDue(now, repeated)) return repeated;
     if (!wait) return 0;
-    int timeout = g_mouse.repeating ? static_cast<int>(g_mouse.nextRepeatMs - now) : 20;
+    int repeatWait = inter::mouseRepeatWaitMs(now);
+    int timeout = repeatWait >= 0 ? std::max(1, repeatWait) : 20;
     if (console().waitEvent(e, timeout)) {
       KeyCode code = translateEvent(e);
       if (code != 0) return code;
@@ -367,7 +253,7 @@ KeyCode readKeyImpl(bool wait, bool allowMacro) {
       showKeyCode(text);
     }
     if (handleGlobalKey(code) == GlobalKey::Consumed) continue;
-    if (g_blanker.on) {
+    if (blankerOn()) {
       stopBlanker();
       continue;
     }
@@ -419,84 +305,11 @@ int altLetter(KeyCode code, int keepOther) {
   return keepOther == 1 ? code : 0;
 }
 
-void setMouseRegions(MouseRegion* table) {
-  g_mouse.source = table;
-  g_mouse.regions.clear();
-  g_mouse.hasCatchAll = false;
-  if (!table) return;
-  int cols = console().cols();
-  int rows = console().rows();
-  for (int i = 0; i < MAX_MOUSE_REGIONS; ++i) {
-    const MouseRegion& r = table[i];
-    if (r.left == REGION_END) break;
-    ActiveRegion a{convertCol(r.left, cols),
-                   convertRow(r.top, rows),
-                   convertCol(r.right, cols),
-                   convertRow(r.bottom, rows),
-                   r.leftCode,
-                   r.rightCode,
-                   r.flags};
-    if (r.top == 255) {
-      g_mouse.hasCatchAll = true;
-      g_mouse.catchAll = a;
-      break;
-    }
-    g_mouse.regions.push_back(a);
-  }
-}
-
-MouseRegion* activeMouseRegions() {
-  return g_mouse.source;
-}
-
-MouseRegion screenRegion(int left, int top, int right, int bottom, KeyCode leftCode, KeyCode rightCode,
-                         uint8_t flags) {
-  int cols = hasConsole() ? console().cols() : 80;
-  int rows = hasConsole() ? console().rows() : 25;
-  auto encodeCol = [cols](int c) {
-    if (c <= 80) return static_cast<uint8_t>(std::max(c, 0));
-    return static_cast<uint8_t>(std::clamp(c - cols / 2 + 120, 81, 254));
-  };
-  auto encodeRow = [rows](int r) {
-    if (r <= 100) return static_cast<uint8_t>(std::max(r, 0));
-    return static_cast<uint8_t>(std::clamp(100 + rows - r, 101, 254));
-  };
-  return MouseRegion{encodeCol(left), encodeRow(top), encodeCol(right), encodeRow(bottom), leftCode,
-                     rightCode,       flags};
-}
-
-void clearMouseRegions(MouseRegion* table) {
-  if (!table) return;
-  for (int i = 0; i < MAX_MOUSE_REGIONS && table[i].left != REGION_END; ++i) table[i] = MouseRegion{};
-  if (table == g_mouse.source) {
-    for (ActiveRegion& a : g_mouse.regions) a = ActiveRegion{};
-    g_mouse.hasCatchAll = false;
-  }
-}
-
 void beep(int frequencyHz, int beepTicks) {
   console().beep(frequencyHz, beepTicks * 55);
 }
 void sleepTicks(int n) {
   sleepMs(n * 32);
-}
-
-void startMouse() {
-  g_mouse.enabled = true;
-}
-void stopMouse() {
-  g_mouse.enabled = false;
-  g_mouse.repeating = false;
-  g_mouse.down[0] = g_mouse.down[1] = false;
-}
-void hidePointer() {
-  g_mouse.pointerHidden = true;
-}
-void showPointer() {
-  g_mouse.pointerHidden = false;
-}
-bool pointerHidden() {
-  return g_mouse.pointerHidden;
 }
 
 void setUserMenuHotkey(void (*callback)()) {
@@ -519,163 +332,15 @@ KeyCode macroCode(int index) {
   return index >= 0 && index < MACRO_CAPACITY ? g_macro.codes[index] : 0;
 }
 
-// ---------------------------------------------------------------------------
-// Screen blanker
-
-namespace {
-
-constexpr char32_t kDot = 0xB7;  // CP850 0xFA, the middle dot
-
-// 0 ... 32767, a linear congruential generator as C libraries have it.
-int nextRandom() {
-  g_blanker.seed = g_blanker.seed * 1103515245u + 12345u;
-  return static_cast<int>((g_blanker.seed >> 16) & 0x7FFF);
-}
-int randomIn(int range) {
-  return nextRandom() * range / 32767;
-}
-
-void clearBlankScreen() {
-  Console& c = console();
-  std::fill(c.buffer(), c.buffer() + c.cols() * c.rows(), Cell{U' ', 0});
-  c.showAll();
-}
-
-void putBlankerCell(int col, int row, char32_t ch, uint8_t attr) {
-  Console& c = console();
-  if (col < 0 || row < 0 || col >= c.cols() || row >= c.rows()) return;
-  int offset = row * c.cols() + col;
-  c.buffer()[offset] = Cell{ch, attr};
-  c.show(offset, 1);
-}
-
-char32_t blankerCharAt(int col, int row) {
-  Console& c = console();
-  if (col < 0 || row < 0 || col >= c.cols() || row >= c.rows()) return 0;
-  return c.buffer()[row * c.cols() + col].ch;
-}
-
-void moveDots() {
-  int row = randomIn(console().rows() - 1);
-  int col = randomIn(78);
-  int colour = randomIn(16);
-  if (g_blanker.havePick) {
-    bool dotBeside = blankerCharAt(g_blanker.pickCol - 1, g_blanker.pickRow) == kDot ||
-                     blankerCharAt(g_blanker.pickCol + 1, g_blanker.pickRow) == kDot;
-    if (dotBeside) {
-      putBlankerCell(g_blanker.pickCol, g_blanker.pickRow, U' ', 0);
-    } else {
-      putBlankerCell(g_blanker.pickCol, g_blanker.pickRow, kDot,
-                     static_cast<uint8_t>(colour > 10 ? 0 : colour));
-    }
-  }
-  putBlankerCell(col, row, kDot, static_cast<uint8_t>(colour));
-  g_blanker.havePick = true;
-  g_blanker.pickCol = col;
-  g_blanker.pickRow = row;
-}
-
-}  // namespace
-
-const char* blankerBanner() {
-  return "KAVOREX - Taste druecken";
-}
-
-void noteActivity() {
-  lastActivity = ticks.load();
-}
-
-void setBlankerDelay(int minutes) {
-  if (minutes <= 0 || minutes >= 30000) minutes = 5;
-  blankerDelay = minutes * 60;
-}
-
-bool blankerOn() {
-  return g_blanker.on;
-}
-
-void startBlanker() {
-  if (g_blanker.on || !hasConsole()) return;
-  MutexGuard lock(MUTEX_SCREEN);
-  if (g_blanker.on) return;
-  Console& c = console();
-  g_blanker.savedCols = c.cols();
-  g_blanker.savedRows = c.rows();
-  g_blanker.saved.assign(c.buffer(), c.buffer() + c.cols() * c.rows());
-  g_blanker.step = 0;
-  g_blanker.havePick = false;
-  g_blanker.seed = static_cast<uint32_t>(nowMs()) | 1u;
-  g_blanker.on = true;
-  clearBlankScreen();
-}
-
-void blankerStep() {
-  if (!g_blanker.on) return;
-  MutexGuard lock(MUTEX_SCREEN);
-  // The main thread may have stopped it while this thread waited.
-  if (!g_blanker.on) return;
-  ++g_blanker.step;
-  if (g_blanker.step == 1) {
-    clearBlankScreen();
-    g_blanker.havePick = false;
-  }
-  moveDots();
-  if (g_blanker.step == 60) {
-    g_blanker.bannerRow = randomIn(console().rows() - 1);
-    g_blanker.bannerCol = 1 + randomIn(19);
-    int colour = randomIn(16);
-    g_blanker.bannerAttr = static_cast<uint8_t>(colour == 0 ? 5 : colour);
-  }
-  if (g_blanker.step > 60) {
-    std::u32string banner;
-    std::string utf8 = blankerBanner();
-    for (size_t pos = 0; pos < utf8.size();) banner += decodeUtf8(utf8, pos);
-    size_t index = static_cast<size_t>(g_blanker.step - 61);
-    if (index < banner.size()) {
-      putBlankerCell(g_blanker.bannerCol + static_cast<int>(index), g_blanker.bannerRow, banner[index],
-                     g_blanker.bannerAttr);
-    }
-    if (index + 1 >= banner.size()) g_blanker.step = 0;
-  }
-}
-
-void stopBlanker() {
-  if (!g_blanker.on) return;
-  {
-    MutexGuard lock(MUTEX_SCREEN);
-    if (!g_blanker.on) return;
-    Console& c = console();
-    if (c.cols() == g_blanker.savedCols && c.rows() == g_blanker.savedRows) {
-      std::copy(g_blanker.saved.begin(), g_blanker.saved.end(), c.buffer());
-    }
-    g_blanker.on = false;
-    c.showAll();
-  }
-  noteActivity();
-}
-
-void blankerClockTick(bool childProgramRunning) {
-  if (g_blanker.on) {
-    blankerStep();
-    return;
-  }
-  if (childProgramRunning) return;
-  if (ticks - blankerDelay > lastActivity) startBlanker();
-}
-
 void resetInput() {
   g_ctrlHeld = g_altHeld = false;
-  g_mouse = MouseState{};
+  inter::resetMouse();
+  inter::resetBlanker();
   g_macro = MacroStore{};
-  g_blanker.on = false;
-  g_blanker.saved.clear();
   g_userMenuHotkey = nullptr;
   g_inUserMenu = false;
   g_keyDisplay = false;
   keyEmulation = 0;
-  ticks = 0;
-  lastActivity = 0;
-  blankerDelay = 300;
 }
 
 }  // namespace kx

@@ -75,6 +75,28 @@ TEST(MenuScreen, RightMovesToTheNextPulldownAndEnterChoosesAnItem) {
   ASSERT_TRUE(term.waitForText("Ergebnis 317"));
 }
 
+TEST(MenuScreen, MouseClickOnAPulldownItemChoosesItAndAClickOutsideCloses) {
+  Terminal term({.cols = 80, .rows = 25});
+  ASSERT_TRUE(term.start({kDemo}));
+  ASSERT_TRUE(term.waitForText("bereit"));
+  ASSERT_TRUE(
+      term.send("\x1b"
+                "a"));
+  ASSERT_TRUE(term.waitForText("Kopieren mit"));
+  int row = 0;
+  while (row < term.rows() && term.rowText(row).find(" Kopieren ") == std::string::npos) ++row;
+  ASSERT_LT(row, term.rows());
+  ASSERT_TRUE(term.click(6, row));
+  ASSERT_TRUE(term.waitForText("Ergebnis 4110"));
+  ASSERT_TRUE(
+      term.send("\x1b"
+                "r"));
+  ASSERT_TRUE(term.waitForText("Neu einlesen"));
+  ASSERT_TRUE(term.click(70, 20));
+  ASSERT_TRUE(term.waitForText("Ergebnis 0"));
+  EXPECT_FALSE(term.contains("Neu einlesen"));
+}
+
 TEST(HelpScreen, HelpPageShowsTheTopicAndPages) {
   Terminal term({.cols = 80, .rows = 25});
   ASSERT_TRUE(term.start({kDemo, "0"}));

@@ -209,6 +209,34 @@ TEST_F(FormTest, ButtonResultsCancelRestartOrTakeTheNextKey) {
   EXPECT_EQ(g_buttonCalls, 3);
 }
 
+TEST_F(FormTest, ClicksOnTheButtonLineGiveEnterTabShiftTabAndEsc) {
+  std::string first = "1";
+  std::string second = "2";
+  FormField a{"Eins :", &first, nullptr, nullptr, 10, FIELD_TEXT, 0};
+  FormField b{"Zwei :", &second, nullptr, nullptr, 10, FIELD_TEXT, 0};
+  FormField buttons{
+      "< RETURN > < TAB > < SHIFT TAB > < ESC >", nullptr, nullptr, nullptr, 0, FIELD_CAPTION, 0};
+  FormField* fields[] = {&a, &b, &buttons, nullptr};
+  Form form{5, 5, 45, 10, nullptr, fields};
+  // The window's left frame is at screen column 4, its last inner line at
+  // row 7. "< TAB >" moves to the second field, "< SHIFT TAB >" back.
+  auto clickAt = [this](int col) {
+    con->pushMouse(4 + col, 7, MOUSE_BUTTON_LEFT);
+    con->pushMouse(4 + col, 7, 0);
+    clock.advance(1000);
+  };
+  clickAt(14);
+  con->pushKey('x');
+  clickAt(25);
+  con->pushKey('y');
+  clickAt(5);
+  EXPECT_EQ(runForm(&form), KEY_ENTER);
+  EXPECT_EQ(second, "x");
+  EXPECT_EQ(first, "y");
+  clickAt(38);
+  EXPECT_EQ(runForm(&form), KEY_ESC);
+}
+
 TEST_F(FormTest, WindowWidthFollowsLabelsAndText) {
   std::string text(30, 'x');
   FormField field{"Kommando :", &text, nullptr, nullptr, 80, FIELD_TEXT, 0};

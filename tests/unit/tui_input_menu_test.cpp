@@ -127,6 +127,15 @@ TEST_F(MenuTest, MenuIsDrawnWithItsColoursAndRestoresTheScreen) {
   EXPECT_EQ(shownCells(), before);
 }
 
+TEST_F(MenuTest, F1ShowsTheHighlightedItemsHelp) {
+  CopyMenu m;
+  int result = 0;
+  con->pushKeys({DOWN, DOWN, F1, ' ', KEY_ESC});
+  EXPECT_EQ(popupMenu(&m.menu, &result), KEY_ESC);
+  EXPECT_TRUE(everShown("HELP 63"));
+  EXPECT_TRUE(everShown("Löschen"));
+}
+
 TEST_F(MenuTest, SideKeysCloseUnlessKept) {
   CopyMenu m;
   int result = 0;

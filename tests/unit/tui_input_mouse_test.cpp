@@ -136,6 +136,12 @@ TEST_F(MouseTest, HeldButtonRepeatsEvery100MsOnARepeatingRegionUntilReleased) {
   EXPECT_EQ(nowMs(), start + 100);
   EXPECT_EQ(readKey(), PGUP);
   EXPECT_EQ(nowMs(), start + 200);
+  // A caller that comes back late gets one repeat, not a burst.
+  clock.advance(1000);
+  EXPECT_EQ(readKey(), PGUP);
+  EXPECT_EQ(nowMs(), start + 1200);
+  EXPECT_EQ(readKey(), PGUP);
+  EXPECT_EQ(nowMs(), start + 1300);
   con->pushMouse(79, 3, 0);
   con->pushKey('x');
   EXPECT_EQ(readKey(), 'x');
