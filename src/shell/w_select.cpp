@@ -1,0 +1,548 @@
+// The command loop: set-up of its windows, the steps of one cycle, and the
+// drawing the cycle does. The commands themselves are in w_selkey.cpp.
+#include "shell/w_select.h"
+
+#include <cstdio>
+
+#include "config/w_setup.h"
+#include "panels/w_selbas.h"
+#include "platform/console.h"
+#include "platform/posix/drives.h"
+#include "platform/unicode.h"
+#include "shell/w_selbar.h"
+#include "shell/w_selcmd.h"
+#include "shell/w_select_loop.h"
+#include "shell/w_selreg.h"
+#include "shell/w_selview.h"
+#include "tui/string.h"
+#include "tui/w_allg.h"
+#include "tui/w_edit.h"
+#include "tui/w_menu.h"
+#include "tui/w_rahmen.h"
+#include "tui/w_screen.h"
+
+namespace kx {
+
+LoopState& loopState() {
+  static LoopState state;
+  return state;
+}
+
+namespace {
+
+int popUpCurrentOrSelection() {
+  static MenuItem current = {" ^Aktuelle Datei ", nullptr, 0, nullptr, 0, 'A'};
+  static MenuItem selection = {" ^Selektierte Dateien ", nullptr, 0, nullptr, 0, 'S'};
+  static MenuItem* items[] = {&current, &selection, nullptr};
+  static PopupMenu menu = {30, 10, 0, 0, 0, nullptr, 0, nullptr, nullptr, items};
+  int result = 0;
+  if (popupMenu(&menu, &result) != MENU_CHOSEN) return 0;
+  return result;
+}
+
+LoopHooks builtInHooks() {
+  LoopHooks h;
+  h.askCurrentOrSelection = popUpCurrentOrSelection;
+  h.confirmQuit = [] {
+    Window* w = currentWindow;
+    int saved = w ? w->helpTopic : 0;
+    if (w) w->helpTopic = 60;
+    int answer = askYesNo(1, " Wollen Sie das Programm beenden ? ");
+    if (w) w->helpTopic = saved;
+    return answer == ANSWER_YES;
+  };
+  h.menuBar = [](KeyCode key) { return KeyCode(kx::menuBar(&mainMenuBar, 0, key)); };
+  return h;
+}
+
+}  // namespace
+
+LoopHooks& loopHooks() {
+  static LoopHooks hooks = builtInHooks();
+  return hooks;
+}
+
+void resetLoopForTesting() {
+  loopHooks() = builtInHooks();
+  loopState() = LoopState{};
+}
+
+int currentEmulation() {
+  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+}
+int currentUserLevel() {
+  return gSetup.userLevel;
+}
+bool commandWindowShown() {
+  return gSetup.commandWindow == 0;
+}
+bool wideScreenMode() {
+  return isWideScreenMode(gSetup.videoMode);
+}
+
+int commandLoop(int columnWidth, const std::string& mask, FileList& head, Panel& panel) {
+  CommandLoop loop(columnWidth, mask, head, panel);
+  return loop.run();
+}
+
+CommandLoop::CommandLoop(int columnWidth, const std::string& mask, FileList& head, Panel& panel)
+    : panel_(&panel), head_(&head), columnWidth_(columnWidth), mask_(mask) {}
+
+CommandLoop::~CommandLoop() {
+  if (!started_) return;
+  LoopState& s = loopState();
+  (countedGlobal_ ? s.globalNesting : s.ordinaryNesting)--;
+  closeWindows();
+}
+
+// --- geometry and windows -------------------------------------------------
+
+Panel* CommandLoop::otherPanel() const {
+  return panel_->otherNext ? panel_->otherNext : panel_->otherPrev;
+}
+
+namespace {
+void setPanelRect(Panel& p, const WinRect& r) {
+  p.x = r.x;
+  p.y = r.y;
+  p.width = r.width;
+  p.height = r.height;
+}
+
+uint32_t panelWindowFlags(int style) {
+  uint32_t flags = WIN_CLEAR | WIN_VSCROLL | uint32_t(style == 1 ? WIN_DOUBLE : WIN_SINGLE);
+  if (currentEmulation() != EMULATION_COMMANDER) flags |= WIN_HSCROLL;
+  return flags;
+}
+
+bool samePath(const Panel& a, const std::string& b) {
+  return a.path == b;
+}
+
+bool driveReady(const std::string& path) {
+  int error = 0;
+  return !path.empty() && findDrive(driveOfPath(path)) && directorySearchable(path, error);
+}
+}  // namespace
+
+void CommandLoop::applyLayoutGeometry() {
+  bool half = currentEmulation() == EMULATION_COMMANDER && loopState().halfScreen;
+  request_ = LayoutRequest{screenCols,           screenRows, panel_->layoutKind, currentEmulation(),
+                           commandWindowShown(), half,       isGlobal()};
+  screen_ = computePanelScreen(request_);
+  Panel* other = otherPanel();
+  if (request_.layout == LAYOUT_TWO_LISTS && other) {
+    Panel* left = isLeftPanelOf(panel_) ? panel_ : other;
+    Panel* right = left == panel_ ? other : panel_;
+    setPanelRect(*left, screen_.panel);
+    setPanelRect(*right, screen_.second);
+  } else {
+    setPanelRect(*panel_, screen_.panel);
+  }
+  width_ = panel_->width;
+  height_ = screen_.listHeight;
+  panel_->rowsPerColumn = height_ - 2;
+  columnWidth_ = fitColumnWidth(columnWidth_, width_);
+  panel_->columnWidth = columnWidth_;
+}
+
+void CommandLoop::makeTitle(Panel& p) {
+  const std::string& path = p.path;
+  p.title = (!path.empty() && path.back() == '/') ? path + p.mask : path + "/" + p.mask;
+  if (p.window) {
+    p.window->title = p.title.c_str();
+    if (panelsShown()) drawFrame(p.window);
+  }
+}
+
+void CommandLoop::setFrameStyle(Panel& p, int style) {
+  if (!p.window) return;
+  kx::setFrameStyle(p.window, style == 1 ? WIN_DOUBLE : WIN_SINGLE);
+  if (panelsShown()) drawFrame(p.window);
+}
+
+void CommandLoop::openWindows() {
+  makeTitle(*panel_);
+  int style = panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1;
+  openWindow(&panel_->window, panel_->x, panel_->y, panel_->width, panel_->height, slotAttr(COLOR_MAIN),
+             slotAttr(COLOR_MAIN_FRAME), panelWindowFlags(style), panel_->title.c_str());
+  firstOpened_ = panel_;
+  Panel* other = otherPanel();
+  if (request_.layout == LAYOUT_TWO_LISTS && other) {
+    makeTitle(*other);
+    openWindow(&other->window, other->x, other->y, other->width, other->height, slotAttr(COLOR_MAIN),
+               slotAttr(COLOR_MAIN_FRAME), panelWindowFlags(2), other->title.c_str());
+    secondOpened_ = other;
+    drawInfoCaptions(other->window, screen_.info);
+    otherState_ = 3;
+  }
+  if (screen_.info == InfoKind::Column) {
+    const WinRect& r = screen_.infoWindow;
+    openWindow(&infoWindow_, r.x, r.y, r.width, r.height, slotAttr(COLOR_MAIN), slotAttr(COLOR_MAIN_FRAME),
+               WIN_CLEAR | WIN_SINGLE, nullptr);
+    drawInfoCaptions(infoWindow_, screen_.info);
+  } else {
+    drawInfoCaptions(panel_->window, screen_.info);
+  }
+  if (screen_.statusRow)
+    openWindow(&statusWindow_, 1, screen_.statusRow, screenCols, 1, slotAttr(COLOR_MAIN),
+               slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
+  if (screen_.keyBarRow)
+    openWindow(&keyBarWindow_, 1, screen_.keyBarRow, screenCols, screen_.keyBarRows, slotAttr(COLOR_MENU),
+               slotAttr(COLOR_MENU), WIN_CLEAR, nullptr);
+  if (screen_.driveBarRow)
+    openWindow(&driveBarWindow_, 1, screen_.driveBarRow, 52, 1, slotAttr(COLOR_SELECTED_FILE),
+               slotAttr(COLOR_SELECTED_FILE), WIN_CLEAR, nullptr);
+  selectWindow(panel_->window);
+  drawKeyBar();
+  drawDriveBar();
+}
+
+void CommandLoop::closeWindows() {
+  closeWindowSlot(&commandWindow_);
+  closeWindowSlot(&driveBarWindow_);
+  closeWindowSlot(&keyBarWindow_);
+  closeWindowSlot(&statusWindow_);
+  closeWindowSlot(&infoWindow_);
+  // The panel windows go in the reverse order of their opening, whichever
+  // panel is active now.
+  if (secondOpened_ && secondOpened_->window) closeWindowSlot(&secondOpened_->window);
+  if (firstOpened_ && firstOpened_->window) closeWindowSlot(&firstOpened_->window);
+  firstOpened_ = secondOpened_ = nullptr;
+}
+
+// --- drawing ----------------------------------------------------------------
+
+namespace {
+ListFrame frameOf(Panel& p, int width, int height, int columnWidth, Window* info = nullptr) {
+  ListFrame f;
+  f.window = p.window;
+  f.width = width;
+  f.height = height;
+  f.columnWidth = columnWidth;
+  f.infoWindow = currentEmulation() == EMULATION_OWN ? info : nullptr;
+  return f;
+}
+
+void writeLine(Window* w, int row, const BarLine& line) {
+  if (!w) return;
+  Window* previous = currentWindow;
+  selectWindow(w);
+  uint8_t plain = w->textAttr;
+  Cell* screen = screenBuffer();
+  for (int col = 0; col < w->width; ++col) {
+    int sc = w->col + col, sr = w->row + row - 1;
+    if (sc >= screenCols || sr >= screenRows) break;
+    Cell& c = screen[sr * screenCols + sc];
+    bool inside = size_t(col) < line.cells.size();
+    c.ch = inside ? line.cells[size_t(col)] : U' ';
+    c.attr =
+        inside && line.hot[size_t(col)] ? uint8_t((plain & 0xF0) | (slotAttr(COLOR_HOTKEY) & 0x0F)) : plain;
+  }
+  refreshCells(w->col, w->row + row - 1, std::min(w->width, screenCols - w->col));
+  if (previous) selectWindow(previous);
+}
+}  // namespace
+
+void CommandLoop::drawPage() {
+  if (!panelsShown()) return;
+  drawListPage(frameOf(*panel_, width_, height_, columnWidth_), *panel_, pageFirstNode());
+}
+
+void CommandLoop::drawCursor(bool highlight) {
+  if (!panelsShown() || !cursor_) return;
+  drawListEntry(frameOf(*panel_, width_, height_, columnWidth_), *panel_, cursor_, pos_.columnStart, pos_.row,
+                highlight);
+}
+
+void CommandLoop::drawInfo(Panel& p) {
+  if (!panelsShown()) return;
+  Window* w = screen_.info == InfoKind::Column ? infoWindow_ : p.window;
+  drawListInfo(w, screen_.info, p, p.cursor, loopState().ordinaryNesting);
+}
+
+void CommandLoop::drawKeyBar() {
+  if (!keyBarWindow_ || !panelsShown()) return;
+  if (currentEmulation() == EMULATION_COMMANDER) {
+    ShiftState shift = ctrlHeld() ? ShiftState::Ctrl : altHeld() ? ShiftState::Alt : ShiftState::None;
+    writeLine(keyBarWindow_, 1, commanderKeyBar(shift, nullptr));
+    return;
+  }
+  writeLine(keyBarWindow_, 1, renderHotText(ownKeyBarText()[0]));
+  writeLine(keyBarWindow_, 2, renderHotText(ownKeyBarText()[1]));
+}
+
+namespace {
+std::string driveLetters() {
+  std::string letters = "AB";
+  for (const DriveMapping& d : driveTable())
+    if (d.letter > 'B') letters += d.letter;
+  return letters;
+}
+}  // namespace
+
+void CommandLoop::drawDriveBar() {
+  if (!driveBarWindow_ || !panelsShown()) return;
+  std::string text = "?";
+  for (char letter : driveLetters()) {
+    text += ' ';
+    text += letter;
+  }
+  writeLine(driveBarWindow_, 1, renderHotText(text));
+}
+
+void CommandLoop::showStatus() {
+  std::string name = cursorName();
+  std::string text;
+  if (isGlobal()) {
+    text = entryFullPath(cursor_);
+    if (charCount(text) < 80) text.append(80 - charCount(text), ' ');
+  } else {
+    const std::string& path = panel_->path;
+    text = (!path.empty() && path.back() == '/') ? path + name : path + "/" + name;
+    if (charCount(text) > 80) text = text.substr(0, byteOffsetOfChar(text, 80));
+  }
+  if (currentEmulation() != EMULATION_OWN || !panelsShown() || !statusWindow_) return;
+  Window* previous = currentWindow;
+  selectWindow(statusWindow_);
+  putText(text, 1, 1, screenCols - 1, PUT_PAD);
+  if (previous) selectWindow(previous);
+}
+
+void CommandLoop::activateMouseRegions() {
+  regions_ = panelMouseRegions(request_, screen_, driveLetters());
+  setMouseRegions(regions_.data());
+  int percent = (cursor_ == head_->first || count_ == 0) ? 0 : (pos_.index + 1) * 100 / count_;
+  if (percent != lastScrollPercent_ && panel_->window && panelsShown()) {
+    drawScrollBars(panel_->window, percent);
+    lastScrollPercent_ = percent;
+  }
+}
+
+// --- cursor helpers -------------------------------------------------------
+
+ListGeometry CommandLoop::geometry() const {
+  return ListGeometry{count_, width_, height_, columnWidth_, isLongFormat(*panel_)};
+}
+
+FileNode* CommandLoop::nodeAtOffset(FileNode* from, int delta) const {
+  FileNode* n = from;
+  for (; n && delta > 0; --delta) n = n->next;
+  for (; n && delta < 0; ++delta) n = n->prev;
+  return n;
+}
+
+FileNode* CommandLoop::pageFirstNode() const {
+  if (!cursor_) return head_->first;
+  int back = pos_.index - pageFirstIndex(geometry(), pos_);
+  FileNode* first = nodeAtOffset(cursor_, -back);
+  return first ? first : head_->first;
+}
+
+void CommandLoop::setCursor(const ListCursor& c) {
+  int delta = c.index - pos_.index;
+  FileNode* moved = nodeAtOffset(cursor_ ? cursor_ : head_->first, delta);
+  cursor_ = moved ? moved : head_->first;
+  pos_ = c;
+}
+
+int CommandLoop::indexOf(const FileNode* node) const {
+  int i = 0;
+  for (FileNode* n = head_->first; n; n = n->next, ++i)
+    if (n == node) return i;
+  return -1;
+}
+
+void CommandLoop::countEntries() {
+  count_ = 0;
+  for (FileNode* n = head_->first; n; n = n->next) ++count_;
+}
+
+std::string CommandLoop::cursorName() const {
+  if (!cursor_ || !cursor_->entry || !cursor_->entry->name || isPlaceholder(cursor_)) return {};
+  return cursor_->entry->name;
+}
+
+bool CommandLoop::cursorIsDirectory() const {
+  return cursor_ && cursor_->entry && !isPlaceholder(cursor_) && isDirectory(cursor_->entry);
+}
+
+// --- the cycle ----------------------------------------------------------------
+
+void CommandLoop::updateOtherPanel() {
+  Panel* o = otherPanel();
+  if (!o || panel_->layoutKind != LAYOUT_TWO_LISTS) {
+    otherState_ = 0;
+    return;
+  }
+  if (otherState_ == 2) otherState_ = samePath(*o, panel_->path) ? 1 : 0;
+  if (otherState_ == 1 || otherState_ == 3) {
+    if (refresh_ == 3) panel_->path = currentDirectory();
+    makeTitle(*o);
+    if (driveReady(o->path) && changeDirectory(o->path) == 0) {
+      if (otherState_ == 1 || refresh_ == 3) readDirectory(o->list, o->mask, *o);
+      o->cursor = o->list.first;
+      o->cursorIndex = 0;
+      o->cursorRow = 1;
+      o->columnStart = 1;
+      if (!otherKeptCursor_.empty()) placeOtherCursor(*o);
+      if (panelsShown()) {
+        int cw = fitColumnWidth(o->columnWidth ? o->columnWidth : 13, o->width);
+        ListGeometry g{o->cursorIndex + 1, o->width, height_, cw, isLongFormat(*o)};
+        int back =
+            o->cursorIndex - pageFirstIndex(g, ListCursor{o->cursorIndex, o->cursorRow, o->columnStart});
+        FileNode* first = o->cursor;
+        for (; first && first->prev && back > 0; --back) first = first->prev;
+        drawListPage(frameOf(*o, o->width, height_, cw), *o, first ? first : o->list.first);
+        drawInfo(*o);
+      }
+      changeDirectory(panel_->path);
+    }
+  }
+  otherState_ = 0;
+}
+
+void CommandLoop::placeCursorOnReading() {
+  FileNode* found = nullptr;
+  if (placeByName_) {
+    for (FileNode* n = head_->first; n && !found; n = n->next)
+      if (!isPlaceholder(n) && n->entry->name && placeName_ == n->entry->name) found = n;
+  } else {
+    const std::string& remembered = driveMemory_[size_t(driveOfPath(panel_->path) - 'A')];
+    if (!remembered.empty()) found = findMatching(head_->first, remembered);
+  }
+  int index = found ? indexOf(found) : -1;
+  if (index < 0) {
+    cursor_ = head_->first;
+    pos_ = ListCursor{};
+    return;
+  }
+  cursor_ = found;
+  pos_ = placeCursor(geometry(), index);
+}
+
+void CommandLoop::readPanelAgain() {
+  panel_->path = currentDirectory();
+  makeTitle(*panel_);
+  setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
+  readDirectory(*head_, panel_->mask, *panel_);
+  countEntries();
+  placeCursorOnReading();
+  lastScrollPercent_ = -1;
+}
+
+void CommandLoop::applyRefresh() {
+  if (refresh_ == 0) return;
+  if (refresh_ != 6) {
+    if (!isGlobal()) {
+      panel_->path = currentDirectory();
+      if (!driveReady(panel_->path)) {
+        changeDirectory(driveCurrentDirectory('C'));
+        panel_->path = currentDirectory();
+      }
+      if (refresh_ == 1 && !rememberedPath_.empty()) {
+        changeDirectory(rememberedPath_);
+        panel_->path = currentDirectory();
+      }
+    }
+    driveInfoForPath(panel_->path, panel_->drive);
+    // A global list has no directory to read again: it is recounted,
+    // sorted and redrawn like an unchanged directory.
+    bool unchanged = rememberedPath_ == panel_->path || isGlobal();
+    if (unchanged && (refresh_ != 3 || isGlobal())) {
+      if (refresh_ == 4) recountSelection(head_->first, *panel_);
+      if (refresh_ == 5) resort(*head_);
+      refresh_ = 6;
+    } else {
+      readPanelAgain();
+      placeByName_ = false;
+      refresh_ = 6;
+    }
+  }
+  columnWidth_ = fitColumnWidth(columnWidth_, width_);
+  if (isLongFormat(*panel_)) pos_.columnStart = 1;
+  drawPage();
+  refresh_ = 0;
+}
+
+KeyCode CommandLoop::readCommandKey() {
+  if (currentEmulation() != EMULATION_COMMANDER) return readKey();
+  std::string prompt = panel_->path;
+  KeyCode key = editCommandLine(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols, 76, 1);
+  CommanderState state;
+  std::string name = cursorName();
+  state.cursorName = name;
+  state.cursorIsDirectory = cursorIsDirectory();
+  state.hasSelection = panel_->selectedCount > 0;
+  state.panelsHidden = panelsHidden_;
+  state.functionKeySetActive = false;
+  CommanderHostImpl host(*this);
+  return translateCommanderKey({key, key == MOUSE_LEFT || key == MOUSE_RIGHT}, commandLine_, state, host);
+}
+
+int CommandLoop::run() {
+  LoopState& s = loopState();
+  if (s.nesting() >= MAX_LOOP_NESTING) return 0;
+  countedGlobal_ = isGlobal();
+  (countedGlobal_ ? s.globalNesting : s.ordinaryNesting)++;
+  started_ = true;
+  if (currentEmulation() == EMULATION_XTREE && panel_->layoutKind == LAYOUT_FILE_WINDOW)
+    panel_->layoutKind = LAYOUT_LIST_AND_TREE;
+  if (panelsShown()) kx::menuBar(&mainMenuBar, 1, 0);
+  panel_->mask = mask_;
+  applyLayoutGeometry();
+  openWindows();
+  refresh_ = 2;
+  for (std::string& m : driveMemory_) m.clear();
+  setCursorShape(2);
+  countEntries();
+  cursor_ = head_->first;
+  pos_ = ListCursor{};
+  if (s.keepPanels) takeKeptCursor();
+
+  while (!quit_) {
+    if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
+    updateOtherPanel();
+    applyRefresh();
+    panel_->cursor = cursor_;
+    panel_->cursorIndex = pos_.index;
+    panel_->cursorRow = pos_.row;
+    panel_->columnStart = pos_.columnStart;
+    showStatus();
+    drawCursor(true);
+    rememberedPath_ = panel_->path;
+    if (!panel_->path.empty()) driveMemory_[size_t(driveOfPath(panel_->path) - 'A')] = cursorName();
+    drawInfo(*panel_);
+    activateMouseRegions();
+    emulationAtRead_ = currentEmulation();
+    if (loopHooks().beforeKey) loopHooks().beforeKey(*panel_, cursor_);
+    KeyCode key = readCommandKey();
+    if (hasConsole() && console().takeResizePending()) {
+      rebuildAfterResize();
+      break;
+    }
+    if (currentEmulation() == EMULATION_OWN) {
+      panel_->pendingState = 0;
+      panel_->pendingKey = 0;
+    }
+    if (key == KEY_SHIFT_CHANGE) {
+      drawKeyBar();
+      continue;
+    }
+    if (key != 0 && panelsShown() && loopHooks().menuBar) key = loopHooks().menuBar(key);
+    refresh_ = panel_->pendingState;
+    if (panel_->pendingKey != 0 &&
+        (currentEmulation() == EMULATION_OWN || currentEmulation() != emulationAtRead_)) {
+      key = panel_->pendingKey;
+      panel_->pendingKey = 0;
+    }
+    key = resolveCommandPair(key, panel_->selectedCount > 0, [] {
+      return loopHooks().askCurrentOrSelection ? loopHooks().askCurrentOrSelection() : 0;
+    });
+    key = resolveBeforeDispatch(key);
+    dispatch(key);
+  }
+  return result_;
+}
+
+}  // namespace kx

@@ -1,0 +1,62 @@
+// The panel command loop: one panel (two in the two-list layout) on the
+// screen, one key per cycle dispatched to its command, nested loops for
+// further lists.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "panels/w_sellst.h"
+#include "platform/keycodes.h"
+
+namespace kx {
+
+// Reads the panels' directories and runs the command loop on them.
+// columnWidth 0 lets the layout choose; flags are passed on unchanged.
+int runPanels(int columnWidth, int flags, int layout, const std::string& firstPath,
+              const std::string& secondPath);
+
+// Runs one loop on `panel` (whose list is `head`); also the nested loops of
+// F4, of global lists and of archives.
+int commandLoop(int columnWidth, const std::string& mask, FileList& head, Panel& panel);
+
+// The deepest nesting of loops (ordinary and global-list loops together).
+inline constexpr int MAX_LOOP_NESTING = 20;
+
+struct LoopState {
+  int ordinaryNesting = 0;
+  int globalNesting = 0;
+  std::string lastTargetPath;
+  std::string searchText;  // the quick-search mask list
+  // A rebuild of the screen (result 170) keeps each panel's directory and
+  // cursor entry: the loop that ends leaves them here for the next run.
+  bool keepPanels = false;
+  std::array<std::string, 2> keptPath;
+  std::array<std::string, 2> keptCursor;
+  // Emulation 1: the panels use the upper half of the screen (Ctrl+Q).
+  bool halfScreen = false;
+  int nesting() const { return ordinaryNesting + globalNesting; }
+};
+LoopState& loopState();
+
+// The few services the loop takes from outside that tests replace.
+struct LoopHooks {
+  // The pop-up " ^Aktuelle Datei " / " ^Selektierte Dateien ": 'A' or 'S'.
+  std::function<int()> askCurrentOrSelection;
+  // " Wollen Sie das Programm beenden ? ": true for yes.
+  std::function<bool()> confirmQuit;
+  // The pull-down menu bar: the code of a chosen item, the key itself when
+  // it opens no menu.
+  std::function<KeyCode(KeyCode key)> menuBar;
+  // The directory tree window choosing a directory (t); empty: no tree.
+  std::function<std::string(const std::string& startPath, int placement)> chooseDirectory;
+  // Called before each key is read, with the active panel and the cursor
+  // entry (tests watch the loop through it).
+  std::function<void(const Panel& panel, const FileNode* cursor)> beforeKey;
+};
+LoopHooks& loopHooks();
+// Back to the built-in services and a fresh loop state (tests).
+void resetLoopForTesting();
+
+}  // namespace kx

@@ -1,0 +1,53 @@
+// The file commands of this loop that call the file operations: deleting
+// the cursor entry and making a directory path.
+#include "fileops/w_mdsub.h"
+#include "fileops/w_rdsub.h"
+#include "panels/w_selbas.h"
+#include "shell/w_select_loop.h"
+#include "tui/string.h"
+
+namespace kx {
+
+void CommandLoop::deleteCursorEntry() {
+  if (!cursor_ || isPlaceholder(cursor_) || isDotDot(cursor_)) return;
+  DeleteTarget target;
+  target.directory = panel_->path;
+  target.name = cursorName();
+  target.isDirectory = cursorIsDirectory();
+  target.inArchive = inArchive();
+  DeleteEntryResult r = deleteEntry(target);
+  driveInfoForPath(panel_->path, panel_->drive);
+  if (r.outcome != DELETE_DONE) return;
+  FileNode* victim = cursor_;
+  bool wasLast = victim->next == nullptr;
+  FileNode* next = wasLast ? victim->prev : victim->next;
+  if (!isDirectory(victim->entry)) panel_->totalSize -= victim->entry->size;
+  if (victim->marks & MARK_SELECTED) {
+    panel_->selectedCount -= 1;
+    panel_->selectedSize -= victim->entry->size;
+  }
+  panel_->entryCount -= 1;
+  unlinkNode(*head_, victim);
+  freeNode(victim);
+  otherState_ = 2;
+  countEntries();
+  if (!head_->first) {
+    cursor_ = nullptr;
+    refresh_ = 3;
+    return;
+  }
+  cursor_ = next;
+  int index = wasLast ? pos_.index - 1 : pos_.index;
+  pos_ = placeCursor(geometry(), index < 0 ? 0 : index);
+  refresh_ = 6;
+}
+
+void CommandLoop::makeDirectoryPath() {
+  std::string text;
+  PathPromptResult r = makePathPrompt(text);
+  if (r.result != 1) return;
+  refresh_ = 3;
+  otherState_ = 2;
+}
+
+}  // namespace kx

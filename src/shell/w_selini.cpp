@@ -1,0 +1,114 @@
+#include "shell/w_selini.h"
+
+#include <memory>
+
+#include "config/w_setup.h"
+#include "panels/w_selbas.h"
+#include "platform/console.h"
+#include "platform/posix/drives.h"
+#include "shell/w_selalg.h"
+#include "shell/w_selcmd.h"
+#include "shell/w_select.h"
+#include "tui/string.h"
+#include "tui/w_screen.h"
+
+namespace kx {
+
+std::string startDirectory(const std::string& typed) {
+  std::string cwd = currentDirectory();
+  if (typed.empty()) return cwd;
+  std::string full = fullPath(typed);
+  int error = 0;
+  if (full.empty() || !directorySearchable(full, error)) return cwd;
+  return full;
+}
+
+uint32_t setupDisplayFormat() {
+  switch (gSetup.fileDisplay) {
+    case DISPLAY_SETUP_LONG:
+      return DISPLAY_LONG;
+    case DISPLAY_SETUP_LONG_NO_ATTRIBUTES:
+      return DISPLAY_LONG_NO_DATE;
+    default:
+      return DISPLAY_SHORT;
+  }
+}
+
+namespace {
+
+int emulation() {
+  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+}
+
+// Changes to a panel's start directory (its drive first, when ready) and
+// reads the directory into its list.
+void enterAndRead(Panel& panel, const std::string& typed) {
+  std::string dir = startDirectory(typed);
+  changeDirectory(dir);
+  panel.path = currentDirectory();
+  panel.mask = "*.*";
+  driveInfoForPath(panel.path, panel.drive);
+  panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
+  readDirectory(panel.list, panel.mask, panel);
+}
+
+void freePanel(Panel* p) {
+  if (!p) return;
+  clearList(p->list, *p);
+  freeDirRecords(p->dirRecords);
+  p->dirRecords = nullptr;
+  delete p;
+}
+
+}  // namespace
+
+int runPanels(int columnWidth, int flags, int layout, const std::string& firstPath,
+              const std::string& secondPath) {
+  (void)flags;
+  LoopState& state = loopState();
+  std::string first = firstPath, second = secondPath;
+  if (state.keepPanels) {
+    if (!state.keptPath[0].empty()) first = state.keptPath[0];
+    if (!state.keptPath[1].empty()) second = state.keptPath[1];
+  }
+  std::unique_ptr<Panel, void (*)(Panel*)> panel(new Panel, freePanel);
+  panel->layoutKind =
+      emulation() == EMULATION_XTREE && layout != LAYOUT_TWO_LISTS ? LAYOUT_FILE_WINDOW : layout;
+  if (emulation() == EMULATION_XTREE && layout == LAYOUT_ONE_LIST) panel->layoutKind = LAYOUT_ONE_LIST;
+  panel->displayFlags = setupDisplayFormat();
+  std::string returnTo = currentDirectory();
+  enterAndRead(*panel, first);
+
+  std::unique_ptr<Panel, void (*)(Panel*)> other(nullptr, freePanel);
+  if (layout == LAYOUT_TWO_LISTS) {
+    other.reset(new Panel);
+    other->otherPrev = panel.get();
+    panel->otherNext = other.get();
+    other->layoutKind = LAYOUT_TWO_LISTS;
+    other->displayFlags = panel->displayFlags;
+    enterAndRead(*other, second);
+    changeDirectory(panel->path);
+  }
+  bool longFormat = (panel->displayFlags & DISPLAY_FORMAT_MASK) != DISPLAY_SHORT;
+  bool wide = isWideScreenMode(gSetup.videoMode);
+  int width = columnWidth > 0 && longFormat == false && state.nesting() > 0
+                  ? columnWidth
+                  : startColumnWidth(panel->layoutKind, emulation(), longFormat, wide);
+  if (other) other->columnWidth = startColumnWidth(LAYOUT_TWO_LISTS, emulation(), longFormat, wide);
+
+  int result = commandLoop(width, "*.*", panel->list, *panel);
+
+  if (state.nesting() != 0) changeDirectory(returnTo);
+  // The screen is rebuilt at the new size only after every window of the
+  // old one is closed.
+  if (result == cmd::PANELS_RESTART && state.nesting() == 0 && hasConsole()) {
+    console().updateSize();
+    readScreenSize();
+  }
+  // A panel the loop added (the second list of a changed layout) goes too.
+  if (!other && panel->otherNext) other.reset(panel->otherNext);
+  panel->otherNext = nullptr;
+  return result;
+}
+
+}  // namespace kx

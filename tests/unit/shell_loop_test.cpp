@@ -1,0 +1,304 @@
+// The command loop on real directories: moving, entering and leaving
+// directories, drive memory, nested loops, two lists, clicks, the rebuilt
+// screen after a resize, and the panel screen it draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/w_setup.h"
+#include "platform/keycodes.h"
+#include "platform/posix/drives.h"
+#include "shell/w_selcmd.h"
+#include "shell/w_select.h"
+#include "test_support/temp_dir.h"
+#include "test_support/tui_screen_fixture.h"
+#include "tui/w_inter.h"
+
+namespace kx {
+namespace {
+
+// What the loop showed before each key it read.
+struct Seen {
+  std::string path;
+  std::string cursor;
+  int index;
+  int row;
+  int columnStart;
+  int nesting;
+  int layout;
+  int x;
+};
+
+class ShellLoopTest : public TuiScreenTest {
+ protected:
+  void SetUp() override {
+    TuiScreenTest::SetUp();
+    resetInput();
+    resetLoopForTesting();
+    startMouse();
+    gSetup = SetupData{};
+    gSetup.userLevel = LEVEL_PROFESSIONAL;
+    gSetup.sortOrder = SORT_NAME;
+    savedCwd_ = std::filesystem::current_path().string();
+    setDriveTable({DriveMapping{'C', "/", "", ""}});
+    loopHooks().menuBar = [](KeyCode key) { return key; };
+    loopHooks().askCurrentOrSelection = [] { return 'A'; };
+    loopHooks().confirmQuit = [this] {
+      ++quitQuestions;
+      return quitAnswer;
+    };
+    loopHooks().beforeKey = [this](const Panel& p, const FileNode* cursor) {
+      seen.push_back(Seen{p.path, cursor && cursor->entry && cursor->entry->name ? cursor->entry->name : "",
+                          p.cursorIndex, p.cursorRow, p.columnStart, loopState().nesting(), p.layoutKind,
+                          p.x});
+    };
+  }
+  void TearDown() override {
+    std::filesystem::current_path(savedCwd_);
+    resetLoopForTesting();
+    resetInput();
+    reloadDriveTable();
+    // Later tests expect the screen size they start with.
+    startOn(80, 25);
+    TuiScreenTest::TearDown();
+  }
+
+  int run(int layout, const std::string& first, const std::string& second = "") {
+    return runPanels(0, 0, layout, first, second.empty() ? first : second);
+  }
+
+  void makeFiles(const std::string& dir, int count) {
+    for (int i = 0; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%03d", i);
+      tmp.writeFile(dir + "/" + name, "x");
+    }
+  }
+
+  TempDir tmp;
+  std::vector<Seen> seen;
+  int quitQuestions = 0;
+  bool quitAnswer = true;
+  std::string savedCwd_;
+};
+
+TEST_F(ShellLoopTest, OwnLayoutOn80x25DrawsListInfoStatusAndKeyBar) {
+  makeFiles("a", 3);
+  con->pushKeys({DOWN, KEY_ESC});
+  EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("a")), 0);
+  ASSERT_GE(con->shownAtInput.size(), 1u);
+  // The list window: columns 1-65, rows 3-22 (frame corners at 0-based 0/64, 2/21).
+  EXPECT_EQ(con->capturedRow(0, 2, 0, 1), "┌");
+  EXPECT_EQ(con->capturedRow(0, 2, 64, 1), "┐");
+  EXPECT_EQ(con->capturedRow(0, 21, 0, 1), "└");
+  // The information column from column 66.
+  EXPECT_EQ(con->capturedRow(0, 3, 66, 12), "  DATEIEN   ");
+  EXPECT_EQ(con->capturedRow(0, 6, 66, 12), "GESAMTGRÖSSE");
+  // Status line at row 23 with the cursor entry's path.
+  EXPECT_EQ(con->capturedRow(0, 22, 0, int(tmp.path("a").size()) + 3), tmp.path("a") + "/..");
+  // Key bar at rows 24-25.
+  EXPECT_EQ(con->capturedRow(0, 23, 0, 21), " F1=HILFE ESC=Beenden");
+  EXPECT_EQ(con->capturedRow(0, 24, 0, 12), "Att Cop Del ");
+  // The entries in the first column.
+  EXPECT_EQ(con->capturedRow(0, 3, 1, 4), "..  ");
+  EXPECT_EQ(con->capturedRow(0, 4, 1, 4), "f000");  // names as the file system keeps them
+  ASSERT_GE(con->shownAtInput.size(), 2u);
+  EXPECT_EQ(con->capturedRow(1, 22, 0, int(tmp.path("a").size()) + 5), tmp.path("a") + "/f000");
+}
+
+TEST_F(ShellLoopTest, WithoutTheCommandWindowTheStatusLineIsTheLastRow) {
+  gSetup.commandWindow = 1;
+  makeFiles("a", 2);
+  con->pushKeys({KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("a"));
+  ASSERT_GE(con->shownAtInput.size(), 1u);
+  EXPECT_EQ(con->capturedRow(0, 24, 0, int(tmp.path("a").size()) + 3), tmp.path("a") + "/..");
+  EXPECT_EQ(con->capturedRow(0, 23, 0, 1), "└");
+}
+
+TEST_F(ShellLoopTest, CursorMovesThroughColumnsAndPages) {
+  makeFiles("many", 99);  // with ".." 100 entries; 18 rows per column, 4 columns
+  con->pushKeys({PGDN, PGDN, PGDN, PGDN, DOWN, END, HOME, UP, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("many"));
+  ASSERT_EQ(seen.size(), 9u);
+  struct Expect {
+    int index, row, column;
+  };
+  const Expect expected[] = {{0, 1, 1},   {18, 1, 16},  {36, 1, 31}, {54, 1, 46}, {72, 1, 46},
+                             {73, 2, 46}, {99, 10, 46}, {0, 1, 1},   {0, 1, 1}};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].index, expected[i].index) << i;
+    EXPECT_EQ(seen[i].row, expected[i].row) << i;
+    EXPECT_EQ(seen[i].columnStart, expected[i].column) << i;
+  }
+  EXPECT_EQ(seen[1].cursor, "f017");
+  EXPECT_EQ(seen[6].cursor, "f098");
+}
+
+TEST_F(ShellLoopTest, BackspaceLeavesAndPlacesTheCursorOnTheDirectoryLeft) {
+  tmp.writeFile("tools/bin/tool", "x");
+  tmp.writeFile("tools/aaa", "x");
+  tmp.writeFile("tools/zzz", "x");
+  con->pushKeys({KEY_BACKSPACE, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("tools/bin"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].path, tmp.path("tools/bin"));
+  EXPECT_EQ(seen[1].path, tmp.path("tools"));
+  EXPECT_EQ(seen[1].cursor, "bin");
+}
+
+TEST_F(ShellLoopTest, BackspaceAtTheRootStaysOnTheSameEntry) {
+  con->pushKeys({DOWN, DOWN, KEY_BACKSPACE, KEY_ESC});
+  run(LAYOUT_ONE_LIST, "/");
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3].path, "/");
+  EXPECT_EQ(seen[3].cursor, seen[2].cursor);
+  EXPECT_EQ(seen[3].index, seen[2].index);
+}
+
+TEST_F(ShellLoopTest, EnterGoesIntoADirectoryAndDotDotComesBack) {
+  tmp.writeFile("top/sub/inner", "x");
+  tmp.writeFile("top/file", "x");
+  // ".." file sub: DOWN twice reaches "sub" (directories first).
+  con->pushKeys({DOWN, KEY_ENTER, KEY_ENTER, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("top"));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1].cursor, "sub");
+  EXPECT_EQ(seen[2].path, tmp.path("top/sub"));
+  EXPECT_EQ(seen[2].cursor, "..");
+  EXPECT_EQ(seen[3].path, tmp.path("top"));
+  EXPECT_EQ(seen[3].cursor, "sub");
+}
+
+TEST_F(ShellLoopTest, DriveMemoryBringsTheCursorBackAfterADriveChange) {
+  makeFiles("c", 5);
+  makeFiles("d", 2);
+  setDriveTable({DriveMapping{'C', tmp.path("c"), "", ""}, DriveMapping{'D', tmp.path("d"), "", ""}});
+  con->pushKeys({DOWN, DOWN, DOWN, CTRL_A + 3, DOWN, CTRL_A + 2, CTRL_A + 3, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("c"));
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen[3].cursor, "f002");
+  EXPECT_EQ(seen[4].path, tmp.path("d"));
+  EXPECT_EQ(seen[5].cursor, "f000");
+  EXPECT_EQ(seen[6].path, tmp.path("c"));
+  EXPECT_EQ(seen[6].cursor, "f002");
+  EXPECT_EQ(seen[7].path, tmp.path("d"));
+  EXPECT_EQ(seen[7].cursor, "f000");
+}
+
+TEST_F(ShellLoopTest, ADriveThatIsNotReadyIsReported) {
+  makeFiles("c", 1);
+  setDriveTable({DriveMapping{'C', tmp.path("c"), "", ""}});
+  con->pushKeys({CTRL_A + 6, KEY_ENTER, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("c"));
+  bool shown = false;
+  for (size_t i = 0; i < con->shownAtInput.size(); ++i)
+    for (int row = 0; row < 25; ++row)
+      if (con->capturedRow(i, row).find("Laufwerk nicht bereit") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().path, tmp.path("c"));
+}
+
+TEST_F(ShellLoopTest, NestedLoopsStopAtDepth20AndEscReturnsWithoutAQuestion) {
+  gSetup.userLevel = LEVEL_ADVANCED;
+  makeFiles("n", 1);
+  for (int i = 0; i < 25; ++i) con->pushKey(F4);
+  for (int i = 0; i < 19; ++i) con->pushKey(KEY_ESC);
+  con->pushKeys({KEY_ESC});  // the top level asks
+  quitAnswer = true;
+  EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("n")), 0);
+  int deepest = 0;
+  for (const Seen& s : seen) deepest = std::max(deepest, s.nesting);
+  EXPECT_EQ(deepest, MAX_LOOP_NESTING);
+  EXPECT_EQ(quitQuestions, 1);
+  EXPECT_EQ(loopState().nesting(), 0);
+  EXPECT_EQ(con->pendingInput(), 0u);
+}
+
+TEST_F(ShellLoopTest, TopLevelEscAsksUnlessProfessional) {
+  gSetup.userLevel = LEVEL_BEGINNER;
+  makeFiles("q", 1);
+  quitAnswer = false;
+  con->pushKeys({KEY_ESC, '/'});
+  EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("q")), cmd::PANELS_MENU_RESTART);
+  EXPECT_EQ(quitQuestions, 1);
+
+  gSetup.userLevel = LEVEL_PROFESSIONAL;
+  quitQuestions = 0;
+  con->pushKeys({KEY_ESC});
+  EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("q")), 0);
+  EXPECT_EQ(quitQuestions, 0);
+}
+
+TEST_F(ShellLoopTest, TwoListsAre40WideAndTabMovesBetweenThem) {
+  makeFiles("left", 2);
+  makeFiles("right", 4);
+  con->pushKeys({DOWN, KEY_TAB, DOWN, DOWN, KEY_TAB, KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("left"), tmp.path("right"));
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].x, 1);
+  EXPECT_EQ(seen[2].path, tmp.path("right"));
+  EXPECT_EQ(seen[2].x, 41);
+  EXPECT_EQ(seen[4].cursor, "f001");
+  EXPECT_EQ(seen[5].path, tmp.path("left"));
+  EXPECT_EQ(seen[5].cursor, "f000");
+  // Both frames: left panel columns 1-40, right 41-80.
+  EXPECT_EQ(con->capturedRow(0, 2, 39, 2), "╗┌");
+  EXPECT_EQ(con->capturedRow(2, 2, 39, 2), "┐╔");
+}
+
+TEST_F(ShellLoopTest, ClicksMoveTheCursorAndRightClicksSelect) {
+  makeFiles("m", 5);
+  // Entry 3 (f002) sits in list row 4: screen row 3 + 3, column 1.
+  con->pushMouse(2, 6, MOUSE_BUTTON_LEFT);
+  con->pushMouse(2, 6, 0);
+  con->pushMouse(2, 4, MOUSE_BUTTON_RIGHT);
+  con->pushMouse(2, 4, 0);
+  con->pushMouse(30, 15, MOUSE_BUTTON_LEFT);  // below the last entry: nothing
+  con->pushMouse(30, 15, 0);
+  con->pushKeys({KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("m"));
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[1].cursor, "f002");
+  EXPECT_EQ(seen[2].cursor, "f002");  // the right click leaves the cursor where it was
+  EXPECT_EQ(seen.back().cursor, "f002");
+}
+
+TEST_F(ShellLoopTest, ResizeRebuildsWithTheSameDirectoriesAndCursors) {
+  makeFiles("r", 30);
+  makeFiles("s", 5);
+  con->pushKeys({DOWN, DOWN, DOWN, KEY_TAB, DOWN});
+  con->pushKey(KEY_SHIFT_CHANGE);  // what the input stream gives for a resize
+  auto watch = loopHooks().beforeKey;
+  loopHooks().beforeKey = [&](const Panel& p, const FileNode* cursor) {
+    watch(p, cursor);
+    if (seen.size() == 6) con->resizeTerminal(100, 40);
+  };
+  EXPECT_EQ(run(LAYOUT_TWO_LISTS, tmp.path("r"), tmp.path("s")), cmd::PANELS_RESTART);
+  EXPECT_EQ(screenCols, 100);
+  EXPECT_EQ(screenRows, 40);
+  EXPECT_EQ(seen.size(), 6u);
+  loopHooks().beforeKey = watch;
+  seen.clear();
+  size_t capturesBefore = con->shownAtInput.size();
+  con->pushKeys({KEY_TAB, KEY_ESC});
+  EXPECT_EQ(run(LAYOUT_TWO_LISTS, tmp.path("a-dir-that-does-not-exist")), 0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].path, tmp.path("r"));
+  EXPECT_EQ(seen[0].cursor, "f002");
+  EXPECT_EQ(seen[1].path, tmp.path("s"));
+  EXPECT_EQ(seen[1].cursor, "f000");
+  EXPECT_EQ(seen[1].x, 51);
+  // Everything is drawn at the new size: panels 50 wide, 35 rows high.
+  size_t n = capturesBefore;
+  EXPECT_EQ(con->capturedRow(n, 2, 49, 2), "╗┌");
+  EXPECT_EQ(con->capturedRow(n, 36, 99, 1), "┘");
+  EXPECT_EQ(con->capturedRow(n, 38, 0, 9), " F1=HILFE");
+}
+
+}  // namespace
+}  // namespace kx
