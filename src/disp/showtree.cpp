@@ -794,7 +794,7 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
       // The list follows the tree: the cursor directory becomes current.
       chosen = currentPath();
       if (changeDirectory(chosen) == 0) {
-        outKey = keyEmulation == EMULATION_COMMANDER ? CTRL_R : F3;
+        outKey = keyEmulation != EMULATION_OWN ? CTRL_R : F3;
       } else {
         showMessage("%s", DIRECTORY_ERROR);
         outKey = 255;
@@ -916,6 +916,19 @@ void installTreeDialogs() {
   del.showCounter = [](int row, const std::string& text) { putStatusLine(row, text, false); };
   del.closeCounters = closeStatusWindow;
   del.userLevel = setupUserLevel;
+}
+
+void updateTreeAfterChange(Panel& panel, const std::string& changedDir, Window*& window, int layout) {
+  Tree& tree = panelTree(panel);
+  if (tree.drive != driveOfPath(changedDir) || !tree.root()) return;
+  TreeNode* node = findNearestAncestor(tree, changedDir);
+  if (!node) return;
+  scanState().depthLimit = node == tree.root() ? 2 : 1;
+  rescanSubtree(tree, node, layout);
+  if (!window) return;
+  KeyCode outKey = 0;
+  std::string chosen;
+  showTree(panel.path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, window, outKey, tree, layout, chosen);
 }
 
 bool runTreeCommand(const std::string& panelPath, int placement, int layout, std::string& chosen) {

@@ -98,6 +98,12 @@ bool showTree(const std::string& panelPath, int mode, int placement, Window*& wi
 Tree& panelTree(Panel& panel);
 void releasePanelTree(Panel& panel);
 
+// After directories were made or removed at changedDir while the tree
+// panel is shown: reads the tree below the nearest directory of it that the
+// tree holds again (one level; two at the root) and redraws the panel's
+// tree window (mode 5) when it exists.
+void updateTreeAfterChange(Panel& panel, const std::string& changedDir, Window*& window, int layout);
+
 // The tree command `t` of a panel: the navigate mode with a fresh tree in a
 // window of its own at placement; true when a directory was chosen (it is
 // then current).

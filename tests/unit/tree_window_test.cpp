@@ -10,6 +10,7 @@
 #include "disp/showtree.h"
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
+#include "panels/w_sellst.h"
 #include "platform/posix/drives.h"
 #include "platform/system.h"
 #include "test_support/temp_dir.h"
@@ -188,6 +189,32 @@ TEST_F(TreeWindowTest, PanelModeHandsUnknownKeysToTheList) {
   EXPECT_FALSE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {HOME, '.'}));
   EXPECT_EQ(outKey, '.');
   EXPECT_EQ(currentDirectory(), drive.root());
+}
+
+TEST_F(TreeWindowTest, PanelTreeIsShownAndUpdatedAfterAChange) {
+  Panel panel;
+  panel.path = drive.root();
+  Tree& panelOwn = panelTree(panel);
+  EXPECT_EQ(panel.tree, panelOwn.root());
+  // Mode 5 draws and returns at once, keeping the panel's window.
+  con->pushKey(HOME);  // seen by the scan's look for Esc, then left alone
+  showTree(panel.path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, window, outKey, panelOwn, 1, chosen);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(findNode(panelOwn, drive.path("programme/sub")), nullptr);
+  drive.makeDir("programme/made");
+  updateTreeAfterChange(panel, drive.path("programme"), window, 1);
+  EXPECT_NE(findNode(panelOwn, drive.path("programme/made")), nullptr);
+  EXPECT_NE(findNode(panelOwn, drive.path("programme/sub")), nullptr);
+  bool shown = false;
+  // Its children (made, sub, in the order the disk gives) follow it.
+  for (int r = 0; r + 2 < screenRows; ++r) {
+    if (rowText(r).find("─programme") == std::string::npos) continue;
+    shown = rowText(r + 1).find("─made") != std::string::npos ||
+            rowText(r + 2).find("─made") != std::string::npos;
+  }
+  EXPECT_TRUE(shown) << "the panel's tree is drawn again with the new directory";
+  releasePanelTree(panel);
+  EXPECT_EQ(panel.tree, nullptr);
 }
 
 TEST_F(TreeWindowTest, AltPWritesTheTreeAsText) {
