@@ -247,16 +247,18 @@ KeyCode readKeyImpl(bool wait, bool allowMacro) {
       code = nextRawCode(wait);
       if (code == 0) return 0;
     }
+    // The key that wakes the screen does nothing else, not even a global
+    // key: the user could not see what it would act on.
+    if (blankerOn()) {
+      stopBlanker();
+      continue;
+    }
     if (g_keyDisplay) {
       char text[32];
       std::snprintf(text, sizeof text, " Gesamt %x #", static_cast<unsigned>(code));
       showKeyCode(text);
     }
     if (handleGlobalKey(code) == GlobalKey::Consumed) continue;
-    if (blankerOn()) {
-      stopBlanker();
-      continue;
-    }
     noteActivity();
     if (g_macro.recording) record(code);
     return code;

@@ -43,6 +43,13 @@ TEST_F(KeyStreamTest, ShiftStateReportedByTheConsoleAloneAlsoGivesTheCode) {
   EXPECT_FALSE(ctrlHeld());
 }
 
+TEST_F(KeyStreamTest, TerminalResizeWakesTheCallerWithTheShiftChangeCode) {
+  InputEvent resize;
+  resize.type = InputEvent::Type::Resize;
+  con->pushEvent(resize);
+  EXPECT_EQ(readKey(), KEY_SHIFT_CHANGE);
+}
+
 TEST_F(KeyStreamTest, OrdinaryCodesPassUnchanged) {
   const KeyCode codes[] = {CTRL_S, ALT_S, SHIFT_TAB, GREY_PLUS, '+', F5, KEY_UNICODE_BASE + 0x65E5, 0xFC};
   for (KeyCode c : codes) con->pushKey(c);
@@ -267,6 +274,17 @@ TEST_F(KeyStreamTest, BlankerStartsAfterTheDelayAndTheStoppingKeyIsDiscarded) {
   EXPECT_EQ(lastActivity.load(), 70);
   blankerClockTick(false);
   EXPECT_FALSE(blankerOn());
+}
+
+TEST_F(KeyStreamTest, AGlobalKeyOnTheDarkScreenOnlyWakesIt) {
+  paintPattern();
+  const std::vector<Cell> before = shownCells();
+  startBlanker();
+  con->pushKeys({F1, ALT_1, 'k'});
+  EXPECT_EQ(readKey(), 'k') << "F1 woke the screen, ALT_1 went to the recorder";
+  EXPECT_FALSE(everShown("HELP"));
+  EXPECT_TRUE(macroRecording());
+  EXPECT_EQ(shownCells(), before);
 }
 
 TEST_F(KeyStreamTest, BlankerWritesItsBannerOneCharacterPerStep) {
