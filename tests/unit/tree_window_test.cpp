@@ -93,6 +93,15 @@ TEST_F(TreeWindowTest, FirstPictureShowsTheRootAndOneLevel) {
   EXPECT_TRUE(captureShows(drive.root() + "   ")) << "the cursor path in the hint window";
 }
 
+TEST_F(TreeWindowTest, DirectoryOutsideTheTreeAsksWhetherToReadItAgain) {
+  // The current directory lies on another drive than the tree shown.
+  ASSERT_EQ(changeDirectory("/"), 0);
+  EXPECT_TRUE(run(TREE_MODE_CHOOSE, TREE_PLACE_FULL, {HOME, 'N', KEY_ESC}));
+  EXPECT_TRUE(captureShows("/, Soll Baum neu eingelesen werden ?"));
+  EXPECT_EQ(chosen, drive.root()) << "Esc in the choose mode gives the cursor's path: the root";
+  EXPECT_EQ(currentDirectory(), "/");
+}
+
 TEST_F(TreeWindowTest, EscInNavigateModeChoosesNothing) {
   EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {DOWN, KEY_ESC}));
   EXPECT_EQ(currentDirectory(), drive.root());
