@@ -29,7 +29,9 @@ namespace {
 
 constexpr size_t MAX_SEARCH_LETTERS = 40;
 
-char foldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldLetter(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string folded(std::string s) {
   for (char& c : s) c = foldLetter(c);
@@ -127,9 +129,13 @@ void TreeView::pageUp() {
   place(n, cursorRow);
 }
 
-void TreeView::home() { place(tree->root(), 1); }
+void TreeView::home() {
+  place(tree->root(), 1);
+}
 
-void TreeView::end() { place(tree->last(), rows); }
+void TreeView::end() {
+  place(tree->last(), rows);
+}
 
 void TreeView::nextAtSameLevel() {
   if (current == tree->root()) return;
@@ -181,13 +187,19 @@ bool TreeView::searchNext() {
 KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey) {
   endKey = 0;
   switch (key) {
-    case F7: return F2;
-    case F8: return DEL;
-    case F2: return 366;
+    case F7:
+      return F2;
+    case F8:
+      return DEL;
+    case F2:
+      return 366;
     case ALT_F1:
-    case ALT_F1 + 1: return ',';
-    case ALT_F9: return '.';
-    case CTRL_R: return F3;
+    case ALT_F1 + 1:
+      return ',';
+    case ALT_F9:
+      return '.';
+    case CTRL_R:
+      return F3;
     case F3:
     case F4:
     case F5:
@@ -197,7 +209,8 @@ KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey) {
     case CTRL_J:
       endKey = key;
       return 0;
-    default: return key;
+    default:
+      return key;
   }
 }
 
@@ -245,7 +258,12 @@ void releasePanelTree(Panel& panel) {
 
 namespace {
 
-const char* const HINT_KEYS = "CTRL_^A-^Z  ^a-^z  F2=Anlegen F3=Lesen F4=Weiter Cursor PAGE TAB DEL RET ESC + - *";
+// A key that came while the scan or removal looked for Esc; the window
+// reads it before the keyboard.
+KeyCode g_heldKey = 0;
+
+const char* const HINT_KEYS =
+    "CTRL_^A-^Z  ^a-^z  F2=Anlegen F3=Lesen F4=Weiter Cursor PAGE TAB DEL RET ESC + - *";
 const char* const DIRECTORY_ERROR = " Verzeichnisfehler";
 constexpr int MODE6_WAIT_TICKS = 10;  // 10 x 32 ms = 320 ms
 
@@ -410,7 +428,8 @@ void TreeWindow::locate(const std::string& dir, int depthLimitForAncestor) {
       scanState().depthLimit = depthLimitForAncestor;
       rescanSubtree(tree_, ancestor, layout_);
       node = findNode(tree_, dir);
-    } else if (askYesNo(0, "%s", (" " + dir + ", Soll Baum neu eingelesen werden ? ").c_str()) == ANSWER_YES) {
+    } else if (askYesNo(0, "%s", (" " + dir + ", Soll Baum neu eingelesen werden ? ").c_str()) ==
+               ANSWER_YES) {
       scanState().recursive = false;
       loadTree(LOAD_TREE_SCAN, tree_, layout_);
       node = findNode(tree_, dir);
@@ -466,7 +485,8 @@ void TreeWindow::drawHint() {
 
 void TreeWindow::registerMouseZones() {
   zones_.clear();
-  auto add = [&](int l, int t, int r, int b, KeyCode code, KeyCode second = 0, uint8_t flags = REGION_NORMAL) {
+  auto add = [&](int l, int t, int r, int b, KeyCode code, KeyCode second = 0,
+                 uint8_t flags = REGION_NORMAL) {
     zones_.push_back(screenRegion(l, t, r, b, code, second, flags));
   };
   add(1, 3, 78, 105, MOUSE_LEFT, MOUSE_RIGHT);
@@ -501,6 +521,11 @@ void TreeWindow::registerMouseZones() {
 KeyCode TreeWindow::nextKey(bool first, bool& timedOut) {
   timedOut = false;
   if (mode_ == TREE_MODE_PANEL_SHOW) return KEY_ESC;
+  if (g_heldKey != 0) {
+    KeyCode held = g_heldKey;
+    g_heldKey = 0;
+    return held;
+  }
   if (mode_ == TREE_MODE_PANEL_WORK && !first) {
     KeyCode k = waitKey(MODE6_WAIT_TICKS);
     if (k == 0) timedOut = true;
@@ -509,7 +534,9 @@ KeyCode TreeWindow::nextKey(bool first, bool& timedOut) {
   return readKey();
 }
 
-void TreeWindow::restoreStartDirectory() { changeDirectory(startDir_); }
+void TreeWindow::restoreStartDirectory() {
+  changeDirectory(startDir_);
+}
 
 bool TreeWindow::choose(KeyCode& outKey, std::string& chosen) {
   chosen = currentPath();
@@ -558,7 +585,8 @@ void TreeWindow::removeBelowHere() {
   if (askYesNo(0, "%s", (" Wollen Sie alle Verzeichnisse unter ' " + path + " ' löschen ? ").c_str()) !=
       ANSWER_YES)
     return;
-  if (askYesNo(0, "%s", (" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '" + path + "' WERDEN GELöSCHT !").c_str()) !=
+  if (askYesNo(0, "%s",
+               (" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '" + path + "' WERDEN GELöSCHT !").c_str()) !=
       ANSWER_YES)
     return;
   deleteSubtrees(path);
@@ -643,31 +671,65 @@ bool TreeWindow::handle(KeyCode key, KeyCode& outKey, std::string& chosen) {
   }
   switch (key) {
     case DOWN:
-    case RIGHT: view_.down(); return false;
-    case UP: view_.up(); return false;
+    case RIGHT:
+      view_.down();
+      return false;
+    case UP:
+      view_.up();
+      return false;
     case LEFT:
-    case KEY_BACKSPACE: view_.toParent(); return false;
-    case PGDN: view_.pageDown(); return false;
-    case PGUP: view_.pageUp(); return false;
+    case KEY_BACKSPACE:
+      view_.toParent();
+      return false;
+    case PGDN:
+      view_.pageDown();
+      return false;
+    case PGUP:
+      view_.pageUp();
+      return false;
     case HOME:
-    case CTRL_BACKSPACE: view_.home(); return false;
-    case END: view_.end(); return false;
-    case CTRL_PGDN: view_.nextAtSameLevel(); return false;
-    case CTRL_PGUP: view_.previousAtSameLevel(); return false;
-    case ALT_D: view_.clearSearch(); return false;
-    case ALT_L: view_.dropLastLetter(); return false;
+    case CTRL_BACKSPACE:
+      view_.home();
+      return false;
+    case END:
+      view_.end();
+      return false;
+    case CTRL_PGDN:
+      view_.nextAtSameLevel();
+      return false;
+    case CTRL_PGUP:
+      view_.previousAtSameLevel();
+      return false;
+    case ALT_D:
+      view_.clearSearch();
+      return false;
+    case ALT_L:
+      view_.dropLastLetter();
+      return false;
     case F4:
       if (!view_.searchNext()) beep(3000, 1);
       return false;
-    case F2: makeDirectoryHere(); return false;
-    case F3: rereadWholeTree(scanState().recursive); return false;
-    case DEL: removeBelowHere(); return false;
+    case F2:
+      makeDirectoryHere();
+      return false;
+    case F3:
+      rereadWholeTree(scanState().recursive);
+      return false;
+    case DEL:
+      removeBelowHere();
+      return false;
     case '+':
-    case GREY_PLUS: rescanHere(view_.current == tree_.root() ? 2 : 1); return false;
+    case GREY_PLUS:
+      rescanHere(view_.current == tree_.root() ? 2 : 1);
+      return false;
     case '*':
-    case GREY_STAR: rescanHere(0); return false;
+    case GREY_STAR:
+      rescanHere(0);
+      return false;
     case '-':
-    case GREY_MINUS: collapseHere(); return false;
+    case GREY_MINUS:
+      collapseHere();
+      return false;
     case ',':
       if (treeWindowHooks().chooseDrive) {
         if (char letter = treeWindowHooks().chooseDrive()) switchDrive(letter);
@@ -678,11 +740,18 @@ bool TreeWindow::handle(KeyCode key, KeyCode& outKey, std::string& chosen) {
       // window itself can be called.
       showMessage("%s", driveInformationLines().c_str());
       return false;
-    case ALT_P: writePicture(); return false;
+    case ALT_P:
+      writePicture();
+      return false;
     case KEY_TAB:
-    case SHIFT_TAB: outKey = KEY_TAB; return true;
-    case SHIFT_F3: outKey = SHIFT_F3; return true;
-    case KEY_ENTER: return choose(outKey, chosen);
+    case SHIFT_TAB:
+      outKey = KEY_TAB;
+      return true;
+    case SHIFT_F3:
+      outKey = SHIFT_F3;
+      return true;
+    case KEY_ENTER:
+      return choose(outKey, chosen);
     case KEY_ESC:
       outKey = placement_ != TREE_PLACE_FULL ? KEY_ESC : 0;
       if (mode_ == TREE_MODE_NAVIGATE) {
@@ -694,11 +763,13 @@ bool TreeWindow::handle(KeyCode key, KeyCode& outKey, std::string& chosen) {
       return true;
     case MOUSE_LEFT:
     case MOUSE_RIGHT:
-    case MOUSE_DOUBLE_RIGHT: return clickRow(outKey);
+    case MOUSE_DOUBLE_RIGHT:
+      return clickRow(outKey);
     case MOUSE_DOUBLE_LEFT:
       if (clickRow(outKey)) return true;
       return choose(outKey, chosen);
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -723,7 +794,7 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
       // The list follows the tree: the cursor directory becomes current.
       chosen = currentPath();
       if (changeDirectory(chosen) == 0) {
-        outKey = keyEmulation == EMULATION_COMMANDER ? CTRL_R : F3;
+        outKey = keyEmulation != EMULATION_OWN ? CTRL_R : F3;
       } else {
         showMessage("%s", DIRECTORY_ERROR);
         outKey = 255;
@@ -741,7 +812,8 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
     }
     bool isLetter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
     if (mode_ == TREE_MODE_PANEL_WORK && !isLetter && key != KEY_ESC && key != KEY_ENTER && key != KEY_TAB &&
-        key < 256 && key != '+' && key != '-' && key != '*' && key != ',' && key != '?' && key != KEY_BACKSPACE) {
+        key < 256 && key != '+' && key != '-' && key != '*' && key != ',' && key != '?' &&
+        key != KEY_BACKSPACE) {
       // A key the tree does not know ends the panel and goes to the list.
       outKey = key;
       break;
@@ -754,8 +826,8 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
 
 }  // namespace
 
-bool showTree(const std::string& panelPath, int mode, int placement, Window*& window, KeyCode& outKey, Tree& tree,
-              int layout, std::string& chosen) {
+bool showTree(const std::string& panelPath, int mode, int placement, Window*& window, KeyCode& outKey,
+              Tree& tree, int layout, std::string& chosen) {
   TreeWindow w(mode, placement, window, tree, layout);
   return w.run(panelPath, outKey, chosen);
 }
@@ -765,6 +837,7 @@ namespace {
 // One status window at a time for the tree's scans and removals.
 Window* g_statusWindow = nullptr;
 uint64_t g_lastStatusUpdate = 0;
+uint64_t g_lastKeyLook = 0;
 
 void putStatusLine(int row, const std::string& text, bool force) {
   if (!g_statusWindow) return;
@@ -782,15 +855,30 @@ void closeStatusWindow() {
   g_statusWindow = nullptr;
 }
 
-bool escWaiting() { return pollKey() == KEY_ESC; }
+bool escWaiting() {
+  // Look at the keyboard at most every 20 ms: a scan of a whole drive
+  // passes here for every entry.
+  uint64_t now = nowMs();
+  if (now - g_lastKeyLook < 20) return false;
+  g_lastKeyLook = now;
+  if (g_heldKey != 0) return false;
+  KeyCode key = pollKey();
+  if (key == KEY_ESC) return true;
+  g_heldKey = key;  // typed ahead: the tree window reads it next
+  return false;
+}
 
 int askWithDefault(const std::string& question, bool defaultYes) {
   return askYesNo(defaultYes ? 1 : 0, "%s", question.c_str());
 }
 
-void messageBox(const std::string& text) { showMessage("%s", text.c_str()); }
+void messageBox(const std::string& text) {
+  showMessage("%s", text.c_str());
+}
 
-int setupUserLevel() { return gSetup.userLevel; }
+int setupUserLevel() {
+  return gSetup.userLevel;
+}
 
 }  // namespace
 
@@ -800,12 +888,12 @@ void installTreeDialogs() {
     openStatus(&g_statusWindow, "%s\n%-30s", title.c_str(), "");
     g_lastStatusUpdate = 0;
   };
-  scan.progress = [](int count) {
-    putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count), false);
-  };
+  scan.progress = [](int count) { putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count), false); };
   scan.closeProgress = closeStatusWindow;
   scan.message = messageBox;
-  scan.askAbort = [] { return escWaiting() && askWithDefault(" Wollen Sie abbrechen ? ", true) == ANSWER_YES; };
+  scan.askAbort = [] {
+    return escWaiting() && askWithDefault(" Wollen Sie abbrechen ? ", true) == ANSWER_YES;
+  };
 
   PathHooks& path = defaultPathHooks();
   path.message = messageBox;
@@ -828,6 +916,19 @@ void installTreeDialogs() {
   del.showCounter = [](int row, const std::string& text) { putStatusLine(row, text, false); };
   del.closeCounters = closeStatusWindow;
   del.userLevel = setupUserLevel;
+}
+
+void updateTreeAfterChange(Panel& panel, const std::string& changedDir, Window*& window, int layout) {
+  Tree& tree = panelTree(panel);
+  if (tree.drive != driveOfPath(changedDir) || !tree.root()) return;
+  TreeNode* node = findNearestAncestor(tree, changedDir);
+  if (!node) return;
+  scanState().depthLimit = node == tree.root() ? 2 : 1;
+  rescanSubtree(tree, node, layout);
+  if (!window) return;
+  KeyCode outKey = 0;
+  std::string chosen;
+  showTree(panel.path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, window, outKey, tree, layout, chosen);
 }
 
 bool runTreeCommand(const std::string& panelPath, int placement, int layout, std::string& chosen) {

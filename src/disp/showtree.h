@@ -14,15 +14,15 @@ namespace kx {
 struct Window;
 struct Panel;
 
-inline constexpr int TREE_MODE_NAVIGATE = 2;     // Enter makes the chosen directory current
-inline constexpr int TREE_MODE_CHOOSE = 3;       // choose a directory for a path field
-inline constexpr int TREE_MODE_PANEL_SHOW = 5;   // the tree panel, drawn only
-inline constexpr int TREE_MODE_PANEL_WORK = 6;   // the tree panel; the list follows the cursor
+inline constexpr int TREE_MODE_NAVIGATE = 2;    // Enter makes the chosen directory current
+inline constexpr int TREE_MODE_CHOOSE = 3;      // choose a directory for a path field
+inline constexpr int TREE_MODE_PANEL_SHOW = 5;  // the tree panel, drawn only
+inline constexpr int TREE_MODE_PANEL_WORK = 6;  // the tree panel; the list follows the cursor
 
-inline constexpr int TREE_PLACE_FULL = 0;        // a window of its own, whole width
-inline constexpr int TREE_PLACE_PANEL = 1;       // the panel's tree window
-inline constexpr int TREE_PLACE_RIGHT = 2;       // own window, right half (two-list layout)
-inline constexpr int TREE_PLACE_LEFT = 4;        // own window, left half (two-list layout)
+inline constexpr int TREE_PLACE_FULL = 0;   // a window of its own, whole width
+inline constexpr int TREE_PLACE_PANEL = 1;  // the panel's tree window
+inline constexpr int TREE_PLACE_RIGHT = 2;  // own window, right half (two-list layout)
+inline constexpr int TREE_PLACE_LEFT = 4;   // own window, left half (two-list layout)
 
 // Cursor, page and speed search over a tree (the part of the window that
 // does not draw).
@@ -97,6 +97,12 @@ bool showTree(const std::string& panelPath, int mode, int placement, Window*& wi
 // root) and its release when the panel goes.
 Tree& panelTree(Panel& panel);
 void releasePanelTree(Panel& panel);
+
+// After directories were made or removed at changedDir while the tree
+// panel is shown: reads the tree below the nearest directory of it that the
+// tree holds again (one level; two at the root) and redraws the panel's
+// tree window (mode 5) when it exists.
+void updateTreeAfterChange(Panel& panel, const std::string& changedDir, Window*& window, int layout);
 
 // The tree command `t` of a panel: the navigate mode with a fresh tree in a
 // window of its own at placement; true when a directory was chosen (it is

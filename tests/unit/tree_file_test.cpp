@@ -149,6 +149,36 @@ TEST_F(LoadTree, UsesAValidFileAndScansWhenItIsBroken) {
   EXPECT_NE(tree.root()->next->name, "fromfile");
 }
 
+TEST_F(LoadTree, DisketteDrivesAreScannedAgainAfterAnotherDrive) {
+  Tree fake;
+  fake.rootPath = drive.root();
+  setNodeName(*fake.root(), drive.root());
+  fake.insertAfter(fake.root(), "fromfile", 1);
+  treeDir.writeFile("KX_A.TRE", encodeTreeFile(fake));
+  treeDir.writeFile("KX_D.TRE", encodeTreeFile(fake));
+  auto usedFile = [](const Tree& t) { return t.root()->next && t.root()->next->name == "fromfile"; };
+  struct Step {
+    char drive;
+    int layout;
+    bool fromFile;
+    const char* why;
+  };
+  const std::vector<Step> steps = {
+      {'D', 1, true, "a fixed drive uses its file"},
+      {'A', 1, false, "A: after another drive is scanned"},
+      {'A', 1, true, "A: again uses its file"},
+      {'A', 0, false, "layout 0 always scans A:"},
+  };
+  for (const Step& s : steps) {
+    if (s.fromFile) treeDir.writeFile(std::string("KX_") + s.drive + ".TRE", encodeTreeFile(fake));
+    Tree t;
+    t.drive = s.drive;
+    t.rootPath = drive.root();
+    loadTree(LOAD_TREE_USE_FILE, t, s.layout, ScanHooks{});
+    EXPECT_EQ(usedFile(t), s.fromFile) << s.why;
+  }
+}
+
 TEST_F(LoadTree, FailedWriteIsReportedAndTheTreeStillServes) {
   setTreeFileDirectory(treeDir.path("missing/dir"));
   std::vector<std::string> messages;

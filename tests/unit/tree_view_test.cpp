@@ -15,8 +15,8 @@ class TreeViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::vector<std::pair<const char*, uint16_t>> rows = {
-        {"docs", 1}, {"Programme", 1}, {"alt", 2}, {"Projekte", 2}, {"src", 1},
-        {"proto", 2}, {"tui", 2},      {"tmp", 1}, {"PROD", 1},
+        {"docs", 1},  {"Programme", 1}, {"alt", 2}, {"Projekte", 2}, {"src", 1},
+        {"proto", 2}, {"tui", 2},       {"tmp", 1}, {"PROD", 1},
     };
     TreeNode* last = tree.root();
     for (auto& [name, level] : rows) last = tree.insertAfter(last, name, level);
@@ -43,11 +43,9 @@ TEST_F(TreeViewTest, SpeedSearchFindsNamesInAnyCase) {
   };
   // Typed from the root: "pro" finds Programme first; a second "p" ...
   const std::vector<Step> steps = {
-      {'p', "Programme", true, "p"},
-      {'R', "Programme", true, "pR"},
-      {'o', "Programme", true, "pRo"},
-      {'j', "Projekte", true, "pRoj"},
-      {'z', "Projekte", false, "pRoj"},  // no match: the letter is taken off again
+      {'p', "Programme", true, "p"},   {'R', "Programme", true, "pR"},   {'o', "Programme", true, "pRo"},
+      {'j', "Projekte", true, "pRoj"}, {'z', "Projekte", false, "pRoj"},  // no match: the letter is taken off
+                                                                          // again
   };
   for (const Step& s : steps) {
     EXPECT_EQ(view.typeLetter(s.letter), s.found) << s.letter;
@@ -153,9 +151,10 @@ TEST(TreeKeys, FirstEmulationTranslation) {
     KeyCode ends;
   };
   const std::vector<Case> cases = {
-      {F7, F2, 0},         {F8, DEL, 0},       {F2, 366, 0},       {ALT_F1, ',', 0}, {ALT_F1 + 1, ',', 0},
-      {ALT_F9, '.', 0},    {CTRL_R, F3, 0},    {KEY_ENTER, KEY_ENTER, 0}, {KEY_ESC, KEY_ESC, 0},
-      {F3, 0, F3},         {F6, 0, F6},        {F9, 0, F9},        {F10, 0, F10},    {CTRL_J, 0, CTRL_J},
+      {F7, F2, 0},           {F8, DEL, 0},        {F2, 366, 0},    {ALT_F1, ',', 0},
+      {ALT_F1 + 1, ',', 0},  {ALT_F9, '.', 0},    {CTRL_R, F3, 0}, {KEY_ENTER, KEY_ENTER, 0},
+      {KEY_ESC, KEY_ESC, 0}, {F3, 0, F3},         {F6, 0, F6},     {F9, 0, F9},
+      {F10, 0, F10},         {CTRL_J, 0, CTRL_J},
   };
   for (const Case& c : cases) {
     KeyCode ends = -1;
