@@ -346,11 +346,13 @@ class TreeWindow {
   Window* hint_ = nullptr;
   Window* previous_ = nullptr;
   std::vector<MouseRegion> zones_;
+  MouseRegion* callerZones_ = nullptr;  // given back when the window ends
   int windowLeft_ = 1, windowTop_ = 2, windowWidth_ = 80, windowHeight_ = 20;
 };
 
 void TreeWindow::openWindows(const std::string& panelPath) {
   previous_ = currentWindow;
+  callerZones_ = activeMouseRegions();
   int cols = screenCols;
   int rows = screenRows;
   int hintRows = hintShown() ? (mode_ == TREE_MODE_PANEL_WORK ? 2 : 3) : 0;
@@ -402,7 +404,8 @@ void TreeWindow::openWindows(const std::string& panelPath) {
 }
 
 void TreeWindow::closeWindows(KeyCode endKey) {
-  clearMouseRegions(zones_.empty() ? nullptr : zones_.data());
+  if (!zones_.empty()) clearMouseRegions(zones_.data());
+  setMouseRegions(callerZones_);
   bool closeHint = mode_ != TREE_MODE_PANEL_WORK || endKey == KEY_TAB || endKey == SHIFT_F3;
   if (hint_ && closeHint) closeWindowSlot(&hint_);
   if (hint_) {
@@ -839,11 +842,16 @@ Window* g_statusWindow = nullptr;
 uint64_t g_lastStatusUpdate = 0;
 uint64_t g_lastKeyLook = 0;
 
-void putStatusLine(int row, const std::string& text, bool force) {
-  if (!g_statusWindow) return;
+// The terminal need not see every count: one line every 50 ms.
+bool statusLineDue() {
+  if (!g_statusWindow) return false;
   uint64_t now = nowMs();
-  if (!force && now - g_lastStatusUpdate < 50) return;  // the terminal need not see every count
+  if (now - g_lastStatusUpdate < 50) return false;
   g_lastStatusUpdate = now;
+  return true;
+}
+
+void putStatusLine(int row, const std::string& text) {
   Window* back = currentWindow;
   selectWindow(g_statusWindow);
   putText(text, 1, row, g_statusWindow->width - 3, PUT_PAD);
@@ -888,7 +896,9 @@ void installTreeDialogs() {
     openStatus(&g_statusWindow, "%s\n%-30s", title.c_str(), "");
     g_lastStatusUpdate = 0;
   };
-  scan.progress = [](int count) { putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count), false); };
+  scan.progress = [](int count) {
+    if (statusLineDue()) putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count));
+  };
   scan.closeProgress = closeStatusWindow;
   scan.message = messageBox;
   scan.askAbort = [] {
@@ -913,7 +923,9 @@ void installTreeDialogs() {
     openStatus(&g_statusWindow, "%-40s\n%-40s", "", "");
     g_lastStatusUpdate = 0;
   };
-  del.showCounter = [](int row, const std::string& text) { putStatusLine(row, text, false); };
+  del.showCounter = [](int row, const std::string& text) {
+    if (statusLineDue()) putStatusLine(row, text);
+  };
   del.closeCounters = closeStatusWindow;
   del.userLevel = setupUserLevel;
 }

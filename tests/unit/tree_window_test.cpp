@@ -102,6 +102,14 @@ TEST_F(TreeWindowTest, DirectoryOutsideTheTreeAsksWhetherToReadItAgain) {
   EXPECT_EQ(currentDirectory(), "/");
 }
 
+TEST_F(TreeWindowTest, CallersMouseZonesComeBack) {
+  MouseRegion callers[] = {screenRegion(0, 0, 5, 0, 'q'), REGION_TERMINATOR};
+  setMouseRegions(callers);
+  EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {HOME, KEY_ESC}));
+  EXPECT_EQ(activeMouseRegions(), callers);
+  setMouseRegions(nullptr);
+}
+
 TEST_F(TreeWindowTest, EscInNavigateModeChoosesNothing) {
   EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {DOWN, KEY_ESC}));
   EXPECT_EQ(currentDirectory(), drive.root());
