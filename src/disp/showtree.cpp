@@ -912,7 +912,6 @@ void installTreeDialogs() {
   path.editLine = [](const std::string& prompt, std::string& text, int maxChars) {
     return promptLine(text, prompt.c_str(), 1, screenRows, screenCols, maxChars + 1, 0) == KEY_ENTER;
   };
-  path.fullPath = [](const std::string& typed) { return fullPath(typed); };
   path.userLevel = setupUserLevel;
 
   DeleteHooks& del = defaultDeleteHooks();
