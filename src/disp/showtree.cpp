@@ -569,7 +569,9 @@ void TreeWindow::makeDirectoryHere() {
   KeyCode k = inputBox(name, "Dirname :", col, row, 22, 256);
   if (k != KEY_ENTER || name.empty()) return;
   std::string path = joinPath(currentPath(), name);
-  if (fileSystem().mkdirAt(AT_CWD, path, 0777) != 0) {
+  // One new level only: a name with "/" would put a path into one node.
+  bool oneName = name.find('/') == std::string::npos && name != "." && name != "..";
+  if (!oneName || fileSystem().mkdirAt(AT_CWD, path, 0777) != 0) {
     showMessage("%s", DIRECTORY_ERROR);
     return;
   }

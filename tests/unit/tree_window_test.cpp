@@ -141,6 +141,21 @@ TEST_F(TreeWindowTest, F2MakesADirectoryRightBelowItsParent) {
   EXPECT_EQ(parent->next->level, 2);
 }
 
+TEST_F(TreeWindowTest, F2RefusesAPathAndAnExistingName) {
+  for (const char* name : {"alpha/inner", "src"}) {
+    con->shownAtInput.clear();
+    con->pushKeys({HOME, F2});
+    con->pushText(name);
+    EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {KEY_ENTER, KEY_ENTER, KEY_ESC})) << name;
+    EXPECT_TRUE(captureShows("Verzeichnisfehler")) << name;
+  }
+  EXPECT_FALSE(drive.exists("alpha/inner"));
+  Tree fromFile;
+  fromFile.drive = 'D';
+  fromFile.rootPath = drive.root();
+  EXPECT_TRUE(readTreeFile(fromFile));
+}
+
 TEST_F(TreeWindowTest, DelRemovesTheSubdirectoriesAfterBothQuestions) {
   // Expand programme first so that its subdirectories are in the tree.
   EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {'p', '*', DEL, 'J', 'J', KEY_ENTER, KEY_ESC}));
