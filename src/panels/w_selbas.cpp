@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config/w_setup.h"
+#include "panels/parallel_sort.h"
 
 namespace kx {
 
@@ -46,6 +47,18 @@ bool filePrecedes(const FileEntry& a, const FileEntry& b, int order) {
     default:  // SORT_NAME, SORT_MODE
       return compareNames(a.name, b.name) < 0;
   }
+}
+
+// Makes the nodes the whole list, in vector order.
+void linkInOrder(FileList& head, const std::vector<FileNode*>& nodes) {
+  FileNode* prev = nullptr;
+  for (FileNode* n : nodes) {
+    n->prev = prev;
+    n->next = nullptr;
+    if (prev) prev->next = n;
+    prev = n;
+  }
+  head.first = nodes.empty() ? nullptr : nodes.front();
 }
 
 }  // namespace
@@ -133,7 +146,11 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
   auto precedes = [sortOrder](const FileNode* a, const FileNode* b) {
     return readingPrecedes(*a->entry, *b->entry, sortOrder);
   };
-  std::stable_sort(nodes.begin(), nodes.end(), precedes);
+  parallelStableSort(nodes, precedes);
+  if (!head.first) {
+    linkInOrder(head, nodes);
+    return;
+  }
 
   // Merge with what the list holds: an old node goes first unless the new
   // one strictly precedes it, as a walk from the start would place it.
@@ -149,14 +166,7 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
       merged.push_back(nodes[i++]);
     }
   }
-  FileNode* prev = nullptr;
-  for (FileNode* n : merged) {
-    n->prev = prev;
-    n->next = nullptr;
-    if (prev) prev->next = n;
-    prev = n;
-  }
-  head.first = merged.front();
+  linkInOrder(head, merged);
 }
 
 void resort(FileList& head, int sortOrder) {
@@ -169,9 +179,8 @@ void resort(FileList& head, int sortOrder) {
     DirRecord* dir;
   };
   std::vector<FileNode*> order = nodes;
-  std::stable_sort(order.begin(), order.end(), [sortOrder](const FileNode* a, const FileNode* b) {
-    return resortPrecedes(*a, *b, sortOrder);
-  });
+  parallelStableSort(
+      order, [sortOrder](const FileNode* a, const FileNode* b) { return resortPrecedes(*a, *b, sortOrder); });
   std::vector<Contents> contents;
   contents.reserve(order.size());
   for (const FileNode* n : order) contents.push_back(Contents{n->entry, n->marks, n->dir});

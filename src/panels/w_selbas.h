@@ -55,5 +55,10 @@ std::string normalizeTypedMask(const std::string& typed, int caseFlag);
 // What the select forms do after Enter: invert = "Invers Select :",
 // add = the answer to "Hinzufügen ?".
 void applySelectForm(Panel& panel, const std::string& typedMask, bool invert, bool add);
+// Shows the form (s/S: "Select :", n/N: invert) with the loop's select mask
+// and "Hinzufügen ?" answer, both kept for the next time; after Enter
+// applies it. Returns the key that ended the form (13 for Enter). The
+// caller recounts and redraws (refresh state 4).
+int runSelectForm(Panel& panel, bool invert, std::string& selectMask, int& add);
 
 }  // namespace kx

@@ -164,6 +164,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     ScanOptions options;
     options.dirPath = dir;
     options.keepDotDot = !sameAsRoot(dir);
+    options.fatAttributes = panel.drive.fsClass == FS_FAT || panel.drive.fsClass == FS_HPFS;
     options.stop = askToStop;
     rc = fs.scanDir(fd, scan, options);
   }
@@ -172,15 +173,21 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     finishReading(head, panel, reading, -rc);
     return 0;
   }
+  // The scan is used up from the front, so its memory goes back while the
+  // list grows.
   reading.accepted.reserve(scan.entries.size());
-  for (const ScanEntry& e : scan.entries) {
+  while (!scan.entries.empty()) {
+    const ScanEntry e = scan.entries.front();
+    scan.entries.pop_front();
+    scan.names.releaseBefore(e);
     if (e.statError == -ENOENT) continue;  // gone since the directory was read
-    char* name = scan.names.data() + e.nameOffset;
+    char* name = scan.names.at(e);
     uint32_t date = 0, time = 0;
     packLocalTime(e.mtimeSec, date, time);
     reading.offer(attributesOf(name, e.mode, e.storedAttributes), date, time, static_cast<int64_t>(e.size),
                   name, e.nameLength);
   }
+  scan.names.clear();
   finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
   return 0;
 }

@@ -186,9 +186,9 @@ void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, con
 // other value drops it.
 using CollectFilter = int (*)(const std::string& fullPath, void* context);
 // Adds the matching files of a directory and (in a global list) of all its
-// subdirectories. spec is the directory path, "/" and a mask list.
-void collectTree(FileList& head, const std::string& spec, Panel& panel, DirRecord* dir, CollectFilter filter,
-                 void* context);
+// subdirectories. pattern is the directory path, "/" and a mask list.
+void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRecord* dir,
+                 CollectFilter filter, void* context);
 // Builds a global list of the files under path matching pattern. Returns
 // the number of files found; the nested command loop is run by the caller.
 int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,

@@ -81,7 +81,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
       for (char& ch : name)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     if (attributes & ATTR_DIRECTORY) {
-      bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.data() + e.nameOffset);
+      bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.at(e));
       if (!descend) continue;
       DirRecord* sub = newDirRecord(joinPath(dirPath, name), depth + 1);
       sub->next = record->next;
@@ -120,11 +120,11 @@ void readVolumeOf(Panel& panel, const std::string& dir) {
 
 }  // namespace
 
-void collectTree(FileList& head, const std::string& spec, Panel& panel, DirRecord* dir, CollectFilter filter,
-                 void* context) {
-  size_t slash = spec.rfind('/');
-  std::string dirPath = slash == std::string::npos ? "." : spec.substr(0, slash == 0 ? 1 : slash);
-  std::string mask = slash == std::string::npos ? spec : spec.substr(slash + 1);
+void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRecord* dir,
+                 CollectFilter filter, void* context) {
+  size_t slash = pattern.rfind('/');
+  std::string dirPath = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
+  std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (mask.empty()) mask = "*.*";
   std::unique_ptr<UiNotice> notice;
   if (!(panel.displayFlags & DISPLAY_GLOBAL_LIST)) {

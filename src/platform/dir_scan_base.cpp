@@ -1,6 +1,8 @@
 // The portable whole-directory scan, made of the single calls of the
 // interface (so that a fault-injecting decorator sees each of them).
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/fs.h"
 #include "platform/posix/dir_scan.h"
@@ -10,10 +12,7 @@ namespace kx {
 namespace {
 
 void addName(DirScan& out, ScanEntry& e, const std::string& name) {
-  e.nameOffset = static_cast<uint32_t>(out.names.size());
-  e.nameLength = static_cast<uint32_t>(name.size());
-  out.names += name;
-  out.names += '\0';
+  out.names.add(e, name.data(), name.size());
 }
 
 void statInto(FileSystem& fs, int dirFd, const std::string& name, const ScanOptions& options, ScanEntry& e) {
@@ -31,10 +30,35 @@ void statInto(FileSystem& fs, int dirFd, const std::string& name, const ScanOpti
   std::vector<uint8_t> value;
   std::string path = options.dirPath == "/" ? "/" + name : options.dirPath + "/" + name;
   if (fs.getXattr(path, "user.DOSATTRIB", value) > 0)
-    e.storedAttributes = parseStoredAttributes(reinterpret_cast<const char*>(value.data()), value.size());
+    e.storedAttributes = static_cast<uint8_t>(
+        parseStoredAttributes(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 
 }  // namespace
+
+void ScanNames::add(ScanEntry& e, const char* name, size_t length) {
+  if (used_ + length + 1 > kBlockSize) {
+    blocks_.emplace_back(new char[std::max(kBlockSize, length + 1)]);
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::memcpy(at, name, length);
+  at[length] = 0;
+  e.nameBlock = static_cast<uint32_t>(blocks_.size() - 1);
+  e.nameOffset = static_cast<uint32_t>(used_);
+  e.nameLength = static_cast<uint16_t>(length);
+  used_ += length + 1;
+}
+
+void ScanNames::releaseBefore(const ScanEntry& e) {
+  while (released_ < e.nameBlock) blocks_[released_++].reset();
+}
+
+void ScanNames::clear() {
+  blocks_.clear();
+  used_ = kBlockSize;
+  released_ = 0;
+}
 
 int FileSystem::scanDir(int dirFd, DirScan& out, const ScanOptions& options) {
   out.entries.clear();
@@ -43,7 +67,6 @@ int FileSystem::scanDir(int dirFd, DirScan& out, const ScanOptions& options) {
   int rc = readDir(dirFd, entries);
   if (rc != 0) return rc;
   if (options.keepDotDot) entries.insert(entries.begin(), DirEntry{"..", 0});
-  out.entries.reserve(entries.size());
   for (const DirEntry& d : entries) {
     if (!out.entries.empty() && options.stop && options.stop()) break;
     ScanEntry e;

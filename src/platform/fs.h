@@ -11,7 +11,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,32 +49,53 @@ struct VfsInfo {
   uint64_t fsId = 0;
 };
 
-// One entry of a whole-directory scan: its name in DirScan::names and
-// what a stat that follows links reports (lstat for a dangling link).
+// One entry of a whole-directory scan: where its name lies in the scan's
+// name store and what a stat that follows links reports (lstat for a
+// dangling link).
 struct ScanEntry {
-  uint32_t nameOffset = 0;
-  uint32_t nameLength = 0;
   uint64_t size = 0;
   int64_t mtimeSec = 0;
-  uint32_t mode = 0;              // st_mode; 0 when statError is set
-  uint32_t storedAttributes = 0;  // the value of user.DOSATTRIB ("0x%x"), 0 without
-  int32_t statError = 0;          // -errno of the stat, 0 when it worked
-  uint8_t direntType = 0;         // DT_* as the directory reported it (DT_LNK for a link)
+  uint32_t nameBlock = 0;
+  uint32_t nameOffset = 0;
+  uint32_t mode = 0;      // st_mode; 0 when statError is set
+  int32_t statError = 0;  // -errno of the stat, 0 when it worked
+  uint16_t nameLength = 0;
+  uint8_t storedAttributes = 0;  // the value of user.DOSATTRIB ("0x%x"), 0 without
+  uint8_t direntType = 0;        // DT_* as the directory reported it (DT_LNK for a link)
 };
 
-// A directory read at once: compact records and one buffer of names, so
-// that a directory of a million entries costs little more than its names.
+// The names of a scan, NUL-terminated, in blocks that can be given back
+// one by one while the entries are used up in order.
+class ScanNames {
+ public:
+  // Stores a name and tells the entry where it lies.
+  void add(ScanEntry& e, const char* name, size_t length);
+  char* at(const ScanEntry& e) const { return blocks_[e.nameBlock].get() + e.nameOffset; }
+  // Frees the blocks before the one that holds e's name.
+  void releaseBefore(const ScanEntry& e);
+  void clear();
+
+ private:
+  static constexpr size_t kBlockSize = 1 << 18;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = kBlockSize;  // in the last block
+  size_t released_ = 0;
+};
+
+// A directory read at once: compact records and their names. A deque
+// grows without copying and gives its memory back from the front, so a
+// directory of a million entries costs little more than its names while
+// the panel's list is built from it.
 struct DirScan {
-  std::vector<ScanEntry> entries;
-  std::string names;  // each name followed by a NUL
-  std::string_view name(const ScanEntry& e) const {
-    return std::string_view(names.data() + e.nameOffset, e.nameLength);
-  }
+  std::deque<ScanEntry> entries;
+  ScanNames names;
+  std::string_view name(const ScanEntry& e) const { return std::string_view(names.at(e), e.nameLength); }
 };
 
 struct ScanOptions {
   std::string dirPath;           // the directory's path, for the attribute look-ups
   bool storedAttributes = true;  // read user.DOSATTRIB of every entry
+  bool fatAttributes = false;    // FAT-like file system: the real attribute bits instead
   bool keepDotDot = true;        // ".." is listed, "." never
   int threads = 0;               // 0: chosen by the size of the directory
   // Asked now and then on the calling thread; true stops the scan, which

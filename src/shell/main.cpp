@@ -3,20 +3,19 @@
 
 #include "platform/console.h"
 #include "platform/posix/terminal_console.h"
+#include "shell/winmain.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   kx::TerminalConsole terminal;
   if (!terminal.open()) {
     std::fputs("kx2: kein Terminal\n", stderr);
     return 1;
   }
   kx::setConsole(&terminal);
-  kx::console().showAll();
-  kx::InputEvent event;
-  while (kx::console().waitEvent(event, -1)) {
-    if (event.type == kx::InputEvent::Type::Key) break;
-  }
+  int rc = kx::winMain(argc, argv);
   kx::setConsole(nullptr);
   terminal.close();
-  return 0;
+  // Back on the normal screen: the exit text as the last word.
+  std::printf("%s\n", kx::exitText().c_str());
+  return rc;
 }

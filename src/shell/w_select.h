@@ -21,6 +21,10 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
 // F4, of global lists and of archives.
 int commandLoop(int columnWidth, const std::string& mask, FileList& head, Panel& panel);
 
+// Shows a global list (the found files of findFiles) in a loop of its own
+// with the long column width; the caller keeps and frees the list.
+int runGlobalList(Panel& list);
+
 // The deepest nesting of loops (ordinary and global-list loops together).
 inline constexpr int MAX_LOOP_NESTING = 20;
 

@@ -1,12 +1,53 @@
 // The file commands of this loop that call the file operations: deleting
 // the cursor entry and making a directory path.
+#include "config/w_setup.h"
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_selbas.h"
+#include "platform/posix/drives.h"
 #include "shell/w_select_loop.h"
+#include "shell/w_selui.h"
 #include "tui/string.h"
 
 namespace kx {
+
+namespace {
+
+int answerOf(int key) {
+  if (key == 'J') return ANSWER_YES;
+  if (key == 'N') return ANSWER_NO;
+  return ANSWER_CANCEL;
+}
+
+DeleteHooks deleteHooks() {
+  DeleteHooks h;
+  h.escPressed = loopEscPending;
+  h.askYesNo = [](const std::string& q, bool defaultYes) { return answerOf(loopAsk(q, defaultYes)); };
+  h.message = loopMessage;
+  h.openCounters = loopOpenCounters;
+  h.showCounter = loopShowCounter;
+  h.closeCounters = loopCloseCounters;
+  h.userLevel = [] { return int(gSetup.userLevel); };
+  return h;
+}
+
+PathHooks pathHooks(const Panel& panel) {
+  PathHooks h;
+  h.message = loopMessage;
+  h.askYesNo = [](const std::string& q, bool defaultYes) { return answerOf(loopAsk(q, defaultYes)); };
+  h.checkName = [](const std::string& path) {
+    if (gSetup.userLevel != LEVEL_BEGINNER) return true;
+    size_t slash = path.find_last_of('/');
+    return checkName(slash == std::string::npos ? path : path.substr(slash + 1)) == 0;
+  };
+  h.editLine = loopEditBottomLine;
+  h.fullPath = [](const std::string& typed) { return fullPath(typed); };
+  h.userLevel = [] { return int(gSetup.userLevel); };
+  h.lowerCaseNames = panel.caseFlag == 0;
+  return h;
+}
+
+}  // namespace
 
 void CommandLoop::deleteCursorEntry() {
   if (!cursor_ || isPlaceholder(cursor_) || isDotDot(cursor_)) return;
@@ -15,7 +56,7 @@ void CommandLoop::deleteCursorEntry() {
   target.name = cursorName();
   target.isDirectory = cursorIsDirectory();
   target.inArchive = inArchive();
-  DeleteEntryResult r = deleteEntry(target);
+  DeleteEntryResult r = deleteEntry(target, deleteHooks());
   driveInfoForPath(panel_->path, panel_->drive);
   if (r.outcome != DELETE_DONE) return;
   FileNode* victim = cursor_;
@@ -44,7 +85,7 @@ void CommandLoop::deleteCursorEntry() {
 
 void CommandLoop::makeDirectoryPath() {
   std::string text;
-  PathPromptResult r = makePathPrompt(text);
+  PathPromptResult r = makePathPrompt(text, pathHooks(*panel_));
   if (r.result != 1) return;
   refresh_ = 3;
   otherState_ = 2;

@@ -111,4 +111,13 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
   return result;
 }
 
+int runGlobalList(Panel& list) {
+  list.displayFlags |= DISPLAY_GLOBAL_LIST;
+  list.layoutKind = LAYOUT_ONE_LIST;
+  std::string returnTo = currentDirectory();
+  int result = commandLoop(58, "*.*", list.list, list);
+  changeDirectory(returnTo);
+  return result;
+}
+
 }  // namespace kx

@@ -119,7 +119,7 @@ TEST_F(PanelScreen, AltAOpensTheFileMenu) {
       "\x1b"
       "a");
   ASSERT_TRUE(term->waitForText("Attribute")) << term->dump();
-  EXPECT_TRUE(term->contains("Kopieren"));
+  EXPECT_TRUE(term->waitForText("KAVOREX beenden"));
   term->send("\x1b");
   ASSERT_TRUE(term->waitUntil([&] { return !term->contains("Attribute"); }, "the menu closed"));
   finish(*term);
@@ -134,11 +134,13 @@ TEST_F(PanelScreen, ResizeRedrawsEverythingAtTheNewSize) {
       << term->dump();
   // Status line at row R - 2, key bar at R - 1 and R.
   ASSERT_TRUE(term->waitForRowText(38, "F1=HILFE"));
+  // Same directory, same cursor entry.
+  ASSERT_TRUE(term->waitForRowText(37, tmp.path("one") + "/alpha")) << term->dump();
+  ASSERT_TRUE(term->waitSettled());
   EXPECT_EQ(term->text(0, 39, 3), "Att");
   EXPECT_EQ(term->text(0, 36, 1), "└");
   EXPECT_EQ(term->text(86, 3, 9), "  DATEIEN");
-  // Same directory, same cursor entry.
-  EXPECT_EQ(term->rowText(37), tmp.path("one") + "/alpha") << term->dump();
+  EXPECT_EQ(term->rowText(37), tmp.path("one") + "/alpha");
   finish(*term);
 }
 

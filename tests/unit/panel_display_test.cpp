@@ -5,7 +5,10 @@
 
 #include "config/w_setup.h"
 #include "panels/w_seldsp.h"
+#include "platform/posix/drives.h"
+#include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
+#include "tui/w_inter.h"
 
 namespace kx {
 namespace {
@@ -262,6 +265,49 @@ TEST_F(PanelDisplayTest, ListFileInAllFormats) {
   EXPECT_EQ(listFileText(f, panel_), ab + "        42  01-01-00  01:05p ..R.  NEU");
   panel_.displayFlags = DISPLAY_LONG_NO_DATE;
   EXPECT_EQ(listFileText(f, panel_), ab + "        42 ..R. N");
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+class WriteListTest : public TuiScreenTest {
+ protected:
+  void SetUp() override {
+    TuiScreenTest::SetUp();
+    resetInput();
+    saved_ = driveTable();
+    setDriveTable(buildDriveTable("", "D=" + dir_.root()));
+    panel_.path = dir_.root();
+    panel_.caseFlag = 1;
+    panel_.displayFlags = DISPLAY_SHORT;
+    FileNode* n = newNode();
+    n->entry->name = newName("notes.txt", 9);
+    n->marks = MARK_NO_COUNTERPART;
+    linkAfter(panel_.list, nullptr, n);
+  }
+  void TearDown() override {
+    clearList(panel_.list, panel_);
+    setDriveTable(saved_);
+    TuiScreenTest::TearDown();
+  }
+  TempDir dir_;
+  Panel panel_;
+  std::vector<DriveMapping> saved_;
+};
+
+TEST_F(WriteListTest, EnterWritesTheListAtTheRootOfTheDrive) {
+  con->pushKeys({KEY_ENTER});
+  writeList(panel_.list.first, panel_, "_KX_.LST");
+  EXPECT_EQ(dir_.readFile("_KX_.LST"), "\nnotes.txt        -");
+}
+
+TEST_F(WriteListTest, AnyOtherKeyWritesNothing) {
+  con->pushKeys({KEY_ESC});
+  writeList(panel_.list.first, panel_, "_KX_.LST");
+  EXPECT_FALSE(dir_.exists("_KX_.LST"));
 }
 
 }  // namespace

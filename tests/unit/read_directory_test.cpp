@@ -294,6 +294,43 @@ TEST_F(ReadDirectoryTest, CollectionFilterDecidesAndCanStop) {
   clearList(none.list, none);
 }
 
+TEST_F(ReadDirectoryTest, OneListOwnLayoutShowsTheReadingNotice) {
+  std::vector<std::string> events;
+  uiHooks().openNotice = [&events](const std::string& text) -> std::function<void()> {
+    events.push_back("open" + text);
+    return [&events] { events.push_back("close"); };
+  };
+  gPanelLayout = LAYOUT_ONE_LIST;
+  read();
+  gPanelLayout = LAYOUT_TWO_LISTS;
+  read();
+  EXPECT_EQ(events, (std::vector<std::string>{"open Lese Verzeichnis  ", "close"}));
+}
+
+TEST_F(ReadDirectoryTest, CollectionWritesAProgressLinePerFile) {
+  dir_.writeFile("sub/x.c", "1234");
+  struct tm tm {};
+  tm.tm_year = 2001 - 1900;
+  tm.tm_mon = 2;
+  tm.tm_mday = 4;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  ::utimensat(AT_FDCWD, dir_.path("sub/x.c").c_str(), times, 0);
+  std::vector<std::string> lines;
+  uiHooks().progressLine = [&lines](const std::string& line) { lines.push_back(line); };
+  gSetup.timeFlags = TIME_24_HOURS;
+  Panel result;
+  findFiles(dir_.root(), "*.c", nullptr, nullptr, result);
+  ASSERT_EQ(lines.size(), 1u);
+  char expected[300];
+  std::snprintf(expected, sizeof expected, "%-40s Bytes : %-9d %02d.%02d.%d", dir_.path("sub/x.c").c_str(), 4,
+                4, 3, 1);
+  EXPECT_EQ(lines[0], expected);
+  clearList(result.list, result);
+}
+
 TEST(ArchiveMemberTest, MembersBelowTheArchiveDirectoryBecomeOneDirectory) {
   Panel panel;
   panel.caseFlag = 1;

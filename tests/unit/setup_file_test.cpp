@@ -5,6 +5,7 @@
 
 #include "config/w_pref.h"
 #include "config/w_setup.h"
+#include "platform/fs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -240,10 +241,40 @@ TEST(DefaultConfigurationTest, TheShippedFilesAreComplete) {
   ASSERT_NE(dir, nullptr);
   TempDir home;
   installDefaultConfiguration(home.path("kx2.SET"), dir);
-  for (const char* name : {"kx2.pre", "kx2.dat", "kx2.ASE", "kx2.COL"}) EXPECT_TRUE(home.exists(name)) << name;
+  for (const char* name : {"kx2.pre", "kx2.dat", "kx2.ASE", "kx2.COL"})
+    EXPECT_TRUE(home.exists(name)) << name;
   std::string command;
   EXPECT_EQ(lookupPreference(home.path("kx2.pre"), "main.c", command), 1);
   EXPECT_EQ(command, "[KXEDIT]");
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(SetupSaveTest, AFailedWriteLeavesTheOldFileWhole) {
+  TempDir dir;
+  uint8_t colours[COLOUR_SLOT_COUNT] = {};
+  uint8_t* savedTable = gColourTable;
+  gColourTable = colours;
+  gSetup = SetupData{};
+  setSetupText(gSetup.editor, "first");
+  saveSetup(dir.path("kx2.SET"));
+  const std::string before = dir.readFile("kx2.SET");
+  ASSERT_EQ(before.size(), SETUP_FILE_SIZE);
+  for (int err : {ENOSPC, EIO}) {
+    FaultInjectingFileSystem faulty(posixFileSystem());
+    faulty.failCall(FsOp::Write, 1, err);
+    setFileSystem(&faulty);
+    setSetupText(gSetup.editor, "second");
+    EXPECT_EQ(saveSetup(dir.path("kx2.SET")), 0);  // not reported
+    setFileSystem(nullptr);
+    EXPECT_EQ(dir.readFile("kx2.SET"), before);
+  }
+  gSetup = SetupData{};
+  gColourTable = savedTable;
 }
 
 }  // namespace

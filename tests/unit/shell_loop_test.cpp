@@ -30,6 +30,10 @@ struct Seen {
   int nesting;
   int layout;
   int x;
+  uint32_t flags;
+  int64_t selected;
+  int64_t entries;
+  std::string mask;
 };
 
 class ShellLoopTest : public TuiScreenTest {
@@ -52,8 +56,8 @@ class ShellLoopTest : public TuiScreenTest {
     };
     loopHooks().beforeKey = [this](const Panel& p, const FileNode* cursor) {
       seen.push_back(Seen{p.path, cursor && cursor->entry && cursor->entry->name ? cursor->entry->name : "",
-                          p.cursorIndex, p.cursorRow, p.columnStart, loopState().nesting(), p.layoutKind,
-                          p.x});
+                          p.cursorIndex, p.cursorRow, p.columnStart, loopState().nesting(), p.layoutKind, p.x,
+                          p.displayFlags, p.selectedCount, p.entryCount, p.mask});
     };
   }
   void TearDown() override {
@@ -298,6 +302,185 @@ TEST_F(ShellLoopTest, ResizeRebuildsWithTheSameDirectoriesAndCursors) {
   EXPECT_EQ(con->capturedRow(n, 2, 49, 2), "╗┌");
   EXPECT_EQ(con->capturedRow(n, 36, 99, 1), "┘");
   EXPECT_EQ(con->capturedRow(n, 38, 0, 9), " F1=HILFE");
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(ShellLoopTest, GlobalListShowsFullPathsAndGoToStartsANestedLoop) {
+  tmp.writeFile("tree/a.txt", "x");
+  tmp.writeFile("tree/sub/b.txt", "x");
+  tmp.writeFile("tree/sub/deeper/c.txt", "x");
+  tmp.writeFile("tree/sub/other.dat", "x");
+  Panel found;
+  ASSERT_EQ(findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found), 3);
+  // DOWN to the second hit, "g" with the preset directory of the cursor
+  // entry, Esc back into the list, Esc out.
+  con->pushKeys({DOWN, 'g', KEY_ENTER, KEY_ESC, KEY_ESC});
+  EXPECT_EQ(runGlobalList(found), 0);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].nesting, 1);
+  std::string dir = tmp.path("tree/sub");
+  EXPECT_EQ(seen[2].path, dir);
+  EXPECT_EQ(seen[2].nesting, 2);
+  EXPECT_EQ(seen[2].cursor, "..");
+  EXPECT_EQ(seen[3].nesting, 1);
+  EXPECT_EQ(seen[3].cursor, seen[1].cursor);
+  EXPECT_EQ(loopState().nesting(), 0);
+  // The status line holds the full path of the cursor entry.
+  bool fullPathShown = false;
+  for (size_t i = 0; i < con->shownAtInput.size(); ++i)
+    if (con->capturedRow(i, 22).rfind(tmp.path("tree/"), 0) == 0) fullPathShown = true;
+  EXPECT_TRUE(fullPathShown);
+  clearList(found.list, found);
+  freeDirRecords(found.dirRecords);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(ShellLoopTest, BlankStepsThroughTheDisplayFormats) {
+  makeFiles("fmt", 3);
+  con->pushKeys({' ', ' ', ' ', KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("fmt"));
+  ASSERT_EQ(seen.size(), 4u);
+  const uint32_t formats[] = {DISPLAY_SHORT, DISPLAY_LONG, DISPLAY_LONG_NO_DATE, DISPLAY_SHORT};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(seen[i].flags & DISPLAY_FORMAT_MASK, formats[i]) << i;
+  // The long format shows sizes after the names.
+  EXPECT_NE(con->capturedRow(1, 4).find("       1"), std::string::npos) << con->capturedRow(1, 4);
+}
+
+TEST_F(ShellLoopTest, SelectionKeys) {
+  makeFiles("sel", 4);
+  struct Case {
+    std::vector<KeyCode> keys;
+    int64_t selected;
+    std::string cursor;
+  };
+  const Case cases[] = {
+      {{'!'}, 0, "f000"},        // ".." is never selected
+      {{DOWN, '!'}, 1, "f001"},  // toggles and moves down
+      {{DOWN, KEY_ENTER, KEY_ENTER}, 2, "f002"},
+      {{DOWN, '!', UP, '!', DOWN, '!'}, 1, "f003"},
+      {{'-'}, 4, ".."},  // every file
+      {{DOWN, '!', '-'}, 3, "f001"},
+      {{'-', 'u'}, 0, ".."},
+      {{END, '!', '!'}, 0, "f003"},  // the last entry toggles in place
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    for (KeyCode k : c.keys) con->pushKey(k);
+    con->pushKey(KEY_ESC);
+    run(LAYOUT_ONE_LIST, tmp.path("sel"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().selected, c.selected) << testing::PrintToString(c.keys);
+    EXPECT_EQ(seen.back().cursor, c.cursor) << testing::PrintToString(c.keys);
+  }
+}
+
+TEST_F(ShellLoopTest, QuickSearchFromGoToAndItsRepetition) {
+  for (const char* name : {"apple", "banana", "blueberry", "cherry"})
+    tmp.writeFile(std::string("fruit/") + name, "x");
+  con->pushKey('g');
+  con->pushText("b");
+  con->pushKeys({KEY_ENTER, ALT_G, ALT_G, 'g'});
+  con->pushText("CH*");
+  con->pushKeys({KEY_ENTER, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("fruit"));
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[1].cursor, "banana");     // one letter: names beginning with it
+  EXPECT_EQ(seen[2].cursor, "blueberry");  // the search goes on after the cursor
+  EXPECT_EQ(seen[3].cursor, "banana");     // and wraps to the first entry
+  EXPECT_EQ(seen[4].cursor, "cherry");     // without regard to case
+}
+
+TEST_F(ShellLoopTest, MaskLimitsTheListAndGoesIntoTheTitle) {
+  for (const char* name : {"a.c", "b.h", "c.c"}) tmp.writeFile(std::string("src/") + name, "x");
+  con->pushKeys({'k', END});
+  for (int i = 0; i < 3; ++i) con->pushKey(KEY_BACKSPACE);
+  con->pushText("*.c");
+  con->pushKeys({KEY_ENTER, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("src"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].mask, "*.c");
+  EXPECT_EQ(seen[1].entries, seen[0].entries - 1);
+  EXPECT_NE(con->capturedRow(con->shownAtInput.size() - 1, 2).find("/src/*.c"), std::string::npos);
+}
+
+TEST_F(ShellLoopTest, StoredDirectoriesAndTheDriveRoot) {
+  makeFiles("home", 1);
+  tmp.writeFile("elsewhere/deep/x", "x");
+  setDriveTable({DriveMapping{'C', tmp.root(), "", ""}});
+  setSetupText(gSetup.hotlist[2], tmp.path("elsewhere/deep"));
+  con->pushKeys({CTRL_F1 + 2, CTRL_BACKSPACE, CTRL_F1 + 5, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("home"));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1].path, tmp.path("elsewhere/deep"));
+  EXPECT_EQ(seen[2].path, tmp.root());
+  EXPECT_EQ(seen[3].path, tmp.root());  // an empty slot changes nothing
+}
+
+TEST_F(ShellLoopTest, ShiftF3StepsTheLayoutsAndKeepsTheDirectory) {
+  makeFiles("lay", 2);
+  con->pushKeys({SHIFT_F3, SHIFT_F3, KEY_TAB, SHIFT_F3, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("lay"));
+  ASSERT_EQ(seen.size(), 5u);
+  const int layouts[] = {0, 1, 3, 3, 0};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(seen[i].layout, layouts[i]) << i;
+    EXPECT_EQ(seen[i].path, tmp.path("lay")) << i;
+  }
+  EXPECT_EQ(seen[3].x, 41);  // Tab reached the new second list
+  EXPECT_EQ(gSetup.panelLayout, 0u);
+}
+
+TEST_F(ShellLoopTest, ComparingTheTwoListsSelectsTheDifferences) {
+  tmp.writeFile("l/same", "x");
+  tmp.writeFile("l/only", "x");
+  tmp.writeFile("r/same", "x");
+  std::filesystem::last_write_time(tmp.path("r/same"), std::filesystem::last_write_time(tmp.path("l/same")));
+  con->pushKeys({cmd::COMPARE_PANELS, KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("l"), tmp.path("r"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].selected, 0);
+  EXPECT_EQ(seen[1].selected, 1);
+}
+
+TEST_F(ShellLoopTest, DeleteAndMakeDirectoryChangeTheDiskAndTheList) {
+  makeFiles("work", 3);
+  con->pushKeys({DOWN, DOWN, 'd', SHIFT_F5});
+  con->pushText("made/inner");
+  con->pushKeys({KEY_ENTER, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("work"));
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[2].cursor, "f001");
+  EXPECT_EQ(seen[3].cursor, "f002");
+  EXPECT_EQ(seen[3].entries, seen[2].entries - 1);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("work/f001")));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp.path("work/made/inner")));
+  EXPECT_EQ(seen[4].entries, seen[3].entries + 1);  // read again with "made"
+}
+
+TEST_F(ShellLoopTest, CommanderAltLetterSearchesAndCtrlPgUpLeaves) {
+  gSetup.emulation = EMULATION_COMMANDER;
+  keyEmulation = EMULATION_COMMANDER;
+  for (const char* name : {"apple", "melon", "mango"}) tmp.writeFile(std::string("c/fruit/") + name, "x");
+  con->pushKeys({ALT_M, ALT_M, CTRL_PGUP, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("c/fruit"));
+  keyEmulation = EMULATION_OWN;
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1].cursor, "mango");
+  EXPECT_EQ(seen[2].cursor, "melon");
+  EXPECT_EQ(seen[3].path, tmp.path("c"));
+  EXPECT_EQ(seen[3].cursor, "fruit");
+  // The commander's list stands in the right half.
+  EXPECT_EQ(seen[0].x, 41);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // the panel's order is defined; on many small random lists with ties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "config/w_setup.h"
+#include "panels/parallel_sort.h"
 #include "panels/w_selbas.h"
 
 namespace kx {
@@ -266,6 +268,30 @@ TEST_F(SortOrderTest, ExamplesOfTheOrders) {
                                     make("a", 0)};
     addSorted(list, nodes, SORT_UNSORTED);
     EXPECT_EQ(names(list), ".. sub q c a ");
+  }
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(ParallelSortTest, GivesTheOrderOfOneStableSort) {
+  std::mt19937 rng(7);
+  for (size_t n : {size_t{10}, PARALLEL_SORT_MINIMUM - 1, PARALLEL_SORT_MINIMUM + 12345, size_t{300000}}) {
+    std::vector<std::pair<int, size_t>> items;
+    for (size_t i = 0; i < n; ++i) items.emplace_back(static_cast<int>(rng() % 50), i);
+    auto byKey = [](const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) {
+      return a.first < b.first;
+    };
+    auto expected = items;
+    std::stable_sort(expected.begin(), expected.end(), byKey);
+    for (unsigned threads : {2u, 3u, 8u}) {
+      auto got = items;
+      parallelStableSort(got, byKey, threads);
+      ASSERT_EQ(got, expected) << n << " items, " << threads << " threads";
+    }
   }
 }
 

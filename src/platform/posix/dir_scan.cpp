@@ -5,6 +5,8 @@
 #include "platform/posix/dir_scan.h"
 
 #include <fcntl.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -45,9 +47,7 @@ int readNames(int dirFd, DirScan& out, bool keepDotDot) {
   std::unique_ptr<char[]> buf(new char[DENTS_BUFFER]);
   if (keepDotDot) {
     ScanEntry e;
-    e.nameOffset = 0;
-    e.nameLength = 2;
-    out.names.append("..", 3);
+    out.names.add(e, "..", 2);
     out.entries.push_back(e);
   }
   for (;;) {
@@ -64,9 +64,7 @@ int readNames(int dirFd, DirScan& out, bool keepDotDot) {
       size_t len = std::strlen(d->d_name);
       ScanEntry e;
       e.direntType = d->d_type;
-      e.nameOffset = static_cast<uint32_t>(out.names.size());
-      e.nameLength = static_cast<uint32_t>(len);
-      out.names.append(d->d_name, len + 1);
+      out.names.add(e, d->d_name, len);
       out.entries.push_back(e);
     }
   }
@@ -85,21 +83,30 @@ void statOne(int dirFd, const char* name, const ScanOptions& options, std::strin
   e.size = sx.stx_size;
   e.mtimeSec = sx.stx_mtime.tv_sec;
   e.mode = sx.stx_mode;
-  if (!options.storedAttributes || options.dirPath.empty() || (name[0] == '.' && name[1] == '.' && !name[2]))
-    return;
+  if (name[0] == '.' && name[1] == '.' && !name[2]) return;
+  if (options.fatAttributes) {
+    // vfat answers the FAT ioctl; exfat and ntfs do not and fall back to the
+    // extended attribute.
+    uint32_t attributes = 0;
+    if (readFatAttributes(dirFd, name, attributes) == 0) {
+      e.storedAttributes = static_cast<uint8_t>(attributes);
+      return;
+    }
+  }
+  if (!options.storedAttributes || options.dirPath.empty()) return;
   pathBuf.resize(options.dirPath.size());
   if (pathBuf.back() != '/') pathBuf += '/';
   pathBuf += name;
   char value[64];
   ssize_t n = ::lgetxattr(pathBuf.c_str(), "user.DOSATTRIB", value, sizeof value);
-  if (n > 0) e.storedAttributes = parseStoredAttributes(value, static_cast<size_t>(n));
+  if (n > 0) e.storedAttributes = static_cast<uint8_t>(parseStoredAttributes(value, static_cast<size_t>(n)));
 }
 
 void statRange(int dirFd, DirScan& out, const ScanOptions& options, size_t begin, size_t end) {
   std::string pathBuf = options.dirPath;
   for (size_t i = begin; i < end; ++i) {
     ScanEntry& e = out.entries[i];
-    statOne(dirFd, out.names.data() + e.nameOffset, options, pathBuf, e);
+    statOne(dirFd, out.names.at(e), options, pathBuf, e);
   }
 }
 
@@ -111,6 +118,20 @@ unsigned threadCount(size_t entries, int wanted) {
 }
 
 }  // namespace
+
+int readFatAttributes(int dirFd, const char* name, uint32_t& attributes) {
+  // O_PATH descriptors do not take ioctls; a non-blocking read-only open
+  // does not wait on devices and FIFOs.
+  int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -errno;
+  __u32 value = 0;
+  int rc = ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &value);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return -err;
+  attributes = value;
+  return 0;
+}
 
 uint32_t parseStoredAttributes(const char* text, size_t length) {
   if (length < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;

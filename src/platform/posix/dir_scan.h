@@ -8,6 +8,10 @@ namespace kx {
 
 int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options);
 
+// The attribute bits of a file on a FAT-like file system (FAT ioctl);
+// 0 or -errno.
+int readFatAttributes(int dirFd, const char* name, uint32_t& attributes);
+
 // "0x21" -> 0x21; anything else 0.
 uint32_t parseStoredAttributes(const char* text, size_t length);
 

@@ -240,13 +240,13 @@ std::string fullPathFrom(const std::string& typed, const std::string& cwd) {
       rest = rest.substr(1);
     } else {
       base = driveCurrentDirectory(letter);
-      if (base.empty()) base = "/";
+      if (base.empty()) base.assign(1, '/');
     }
     // After a drive letter the old separator is read as ours.
     for (char& c : rest)
       if (c == '\\') c = '/';
   } else if (!rest.empty() && rest[0] == '/') {
-    base = "/";
+    base.assign(1, '/');
   }
   std::vector<std::string> parts;
   auto addComponents = [&parts](const std::string& text) {

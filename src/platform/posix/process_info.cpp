@@ -1,7 +1,9 @@
 #include "platform/posix/process_info.h"
 
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -28,7 +30,9 @@ bool kernelVersion(int& major, int& minor) {
   return std::sscanf(u.release, "%d.%d", &major, &minor) == 2;
 }
 
-const char* environmentValue(const char* name) { return std::getenv(name); }
+const char* environmentValue(const char* name) {
+  return std::getenv(name);
+}
 
 bool directoryWritable(const std::string& path) {
   struct stat st {};
@@ -40,6 +44,13 @@ std::string homeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   struct passwd* pw = ::getpwuid(::getuid());
   return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+void lowerThreadPriority(int delta) {
+  // On Linux the nice value is per thread: PRIO_PROCESS with the thread id.
+  auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+  int now = ::getpriority(PRIO_PROCESS, tid);
+  ::setpriority(PRIO_PROCESS, tid, now + delta);
 }
 
 uint64_t parseSwapsUsedBytes(const std::string& text) {

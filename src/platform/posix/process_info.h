@@ -17,6 +17,8 @@ const char* environmentValue(const char* name);
 bool directoryWritable(const std::string& path);
 // The user's home directory ("" when unknown).
 std::string homeDirectory();
+// Lowers the calling thread's priority by delta (nice steps).
+void lowerThreadPriority(int delta);
 // Bytes of swap in use (from /proc/swaps), 0 when there is none.
 uint64_t swapUsedBytes();
 // Parses the text of /proc/swaps.

@@ -1,0 +1,190 @@
+// Reading and sorting large directories into a panel, against `ls -lU` on
+// the same directory. The fixtures (directories of 10,000, 100,000 and
+// 1,000,000 empty files with mixed names, sizes and times) are made on
+// first use under $KX_BENCH_DIR or the temporary directory and kept for
+// later runs.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "config/w_setup.h"
+#include "panels/w_selbas.h"
+#include "panels/w_sellst.h"
+#include "platform/posix/drives.h"
+
+namespace {
+
+std::string fixtureRoot() {
+  const char* env = std::getenv("KX_BENCH_DIR");
+  return env && *env ? env : std::filesystem::temp_directory_path().string() + "/kx_bench_fixtures";
+}
+
+// A directory of count files; made once, recognised by its marker file.
+std::string fixture(int count) {
+  std::string dir = fixtureRoot() + "/d" + std::to_string(count);
+  std::string marker = dir + "/.complete";
+  if (::access(marker.c_str(), F_OK) == 0) return dir;
+  std::filesystem::create_directories(dir);
+  std::mt19937 rng(count);
+  static const char* const extensions[] = {".c", ".h", ".txt", "", ".tar.gz", ".o", ".Makefile"};
+  for (int i = 0; i < count; ++i) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s/file_%08x_%d%s", dir.c_str(), static_cast<unsigned>(rng()), i,
+                  extensions[rng() % std::size(extensions)]);
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) continue;
+    if (rng() % 4 == 0) (void)::ftruncate(fd, static_cast<off_t>(rng() % 100000));
+    struct timespec times[2] = {{static_cast<time_t>(1500000000 + rng() % 200000000), 0}, {0, UTIME_OMIT}};
+    times[1] = times[0];
+    ::futimens(fd, times);
+    ::close(fd);
+  }
+  for (int i = 0; i < count / 1000; ++i)
+    std::filesystem::create_directories(dir + "/sub" + std::to_string(i));
+  int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd >= 0) ::close(fd);
+  return dir;
+}
+
+size_t namesBytes(const kx::FileList& list) {
+  size_t total = 0;
+  for (const kx::FileNode* n = list.first; n; n = n->next) total += std::strlen(n->entry->name) + 1;
+  return total;
+}
+
+void readInto(benchmark::State& state, int count, int sortOrder) {
+  std::string dir = fixture(count);
+  std::string start = kx::currentDirectory();
+  kx::changeDirectory(dir);
+  kx::gSetup.sortOrder = static_cast<uint16_t>(sortOrder);
+  kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
+  kx::Panel panel;
+  double perEntry = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kx::clearList(panel.list, panel);
+    malloc_trim(0);
+    size_t before = mallinfo2().uordblks;
+    state.ResumeTiming();
+    kx::readDirectory(panel.list, "*.*", panel);
+    state.PauseTiming();
+    size_t after = mallinfo2().uordblks;
+    perEntry = (static_cast<double>(after - before) - static_cast<double>(namesBytes(panel.list))) /
+               static_cast<double>(panel.entryCount);
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = static_cast<double>(panel.entryCount);
+  state.counters["heap_bytes_per_entry_beyond_names"] = perEntry;
+  kx::clearList(panel.list, panel);
+  kx::changeDirectory(start);
+}
+
+void BM_ReadDirectory(benchmark::State& state) {
+  readInto(state, static_cast<int>(state.range(0)), 0);
+}
+BENCHMARK(BM_ReadDirectory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ReadDirectorySortOrder(benchmark::State& state) {
+  readInto(state, 100000, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_ReadDirectorySortOrder)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sorting a shown list again (all six orders) at 100,000 entries.
+void BM_Resort(benchmark::State& state) {
+  std::string dir = fixture(100000);
+  std::string start = kx::currentDirectory();
+  kx::changeDirectory(dir);
+  kx::gSetup.sortOrder = 5;
+  kx::Panel panel;
+  kx::readDirectory(panel.list, "*.*", panel);
+  for (auto _ : state) {
+    state.PauseTiming();
+    kx::resort(panel.list, 5 - static_cast<int>(state.range(0)) % 5);  // start from another order
+    state.ResumeTiming();
+    kx::resort(panel.list, static_cast<int>(state.range(0)));
+  }
+  kx::clearList(panel.list, panel);
+  kx::changeDirectory(start);
+}
+BENCHMARK(BM_Resort)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peak memory of a reading: a child process reads the directory once and
+// reports its names' bytes; its peak resident size, less that of a child
+// that reads nothing, is what the reading cost.
+long childPeakKiB(const std::string& dir, bool read, size_t& names, double& entries) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    double report[2] = {0, 0};
+    if (read) {
+      kx::changeDirectory(dir);
+      kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
+      kx::Panel panel;
+      kx::readDirectory(panel.list, "*.*", panel);
+      report[0] = static_cast<double>(namesBytes(panel.list));
+      report[1] = static_cast<double>(panel.entryCount);
+    }
+    (void)::write(fds[1], report, sizeof report);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  double report[2] = {0, 0};
+  (void)::read(fds[0], report, sizeof report);
+  ::close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  names = static_cast<size_t>(report[0]);
+  entries = report[1];
+  return usage.ru_maxrss;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  std::string dir = fixture(static_cast<int>(state.range(0)));
+  double perEntry = 0, entries = 0;
+  for (auto _ : state) {
+    size_t names = 0;
+    double none = 0;
+    long base = childPeakKiB(dir, false, names, none);
+    long peak = childPeakKiB(dir, true, names, entries);
+    perEntry = (static_cast<double>(peak - base) * 1024.0 - static_cast<double>(names)) / entries;
+  }
+  state.counters["peak_bytes_per_entry_beyond_names"] = perEntry;
+  state.counters["entries"] = entries;
+}
+BENCHMARK(BM_PeakMemory)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The yardstick: `ls -lU` listing the same directory (output discarded).
+void BM_LsLU(benchmark::State& state) {
+  std::string dir = fixture(static_cast<int>(state.range(0)));
+  std::string command = "ls -lU '" + dir + "' > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ls failed");
+  }
+}
+BENCHMARK(BM_LsLU)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Start-up, the restart loop around the panels, and shutdown.
+#include "shell/winmain.h"
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "config/w_setup.h"
+#include "panels/w_seldsp.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/posix/drives.h"
+#include "platform/posix/process_info.h"
+#include "platform/system.h"
+#include "platform/unicode.h"
+#include "tui/ui_hooks.h"
+#include "tui/w_allg.h"
+#include "tui/w_inter.h"
+#include "tui/w_main.h"
+#include "tui/w_rahmen.h"
+#include "tui/w_screen.h"
+
+namespace kx {
+
+std::string gVersionText;
+bool gAsciiFrames = false;
+bool gKeyTest = false;
+int gStartOption = -1;
+int (*openEditorOnFile)(const std::string& file) = nullptr;
+int (*runUserMenuFromStart)(const std::string& setupPath) = nullptr;
+
+void installDialogHooks();
+
+namespace {
+
+// A text kept with the two halves of every byte exchanged, made at compile
+// time so that the plain text never lies in the binary.
+template <size_t N>
+struct Scrambled {
+  uint8_t bytes[N - 1];
+  constexpr explicit Scrambled(const char (&text)[N]) : bytes{} {
+    for (size_t i = 0; i + 1 < N; ++i) {
+      auto b = static_cast<uint8_t>(text[i]);
+      bytes[i] = static_cast<uint8_t>((b << 4) | (b >> 4));
+    }
+  }
+};
+
+constexpr Scrambled kBanner("KAVOREX Linux");
+constexpr Scrambled kExit("KAVOREX für Linux - bis zum nächsten Mal.");
+
+constexpr const char* kKavorexMissing =
+    " Setzen Sie bitte die Environmentvariable KAVOREX\n in der Datei CONFIG.SYS auf den Pfad des Programmes "
+    "wie "
+    "folgt : \n 'SET KAVOREX=Pfad von KAVOREX'\n  z.B.: 'SET KAVOREX=C:\\TOOLS'";
+
+// The clock thread: sleeps 2 s, then a cycle about every 0.9 s while the
+// pause flag is clear.
+void clockThread() {
+  lowerThreadPriority(10);
+  for (int waited = 0; waited < 2000 && !clockStop.load(); waited += 100) sleepMs(100);
+  while (!clockStop.load()) {
+    if (!clockPaused.load()) {
+      time_t now = time(nullptr);
+      struct tm local {};
+      localtime_r(&now, &local);
+      clockCycle(local, swapUsedBytes());
+    }
+    sleepMs(900);
+  }
+}
+
+uint8_t bannerColour() {
+  uint8_t bg = slotAttr(COLOR_BACKGROUND);
+  if ((bg & 0x0F) == (bg >> 4)) return 0x4F;
+  return static_cast<uint8_t>((bg << 4) | (bg >> 4));
+}
+
+struct PassWindows {
+  Window* background = nullptr;
+  Window* banner = nullptr;
+  Window* version = nullptr;
+};
+
+void openPassWindows(PassWindows& w) {
+  if (gSetup.emulation == EMULATION_OWN) {
+    openWindow(&w.background, 1, 1, screenCols, screenRows, slotAttr(COLOR_BACKGROUND),
+               slotAttr(COLOR_BACKGROUND), WIN_CLEAR, nullptr);
+  }
+  setCursorShape(2);
+  std::string banner = bannerText();
+  int bannerLength = static_cast<int>(charCount(banner));
+  if (openWindow(&w.banner, 53, 2, bannerLength + 2, 1, bannerColour(), bannerColour(), WIN_CLEAR, nullptr) ==
+      0)
+    putText(banner, 2, 1, bannerLength - 1, 0);
+  // The version in the key-bar colour.
+  int versionLength = static_cast<int>(charCount(gVersionText));
+  if (openWindow(&w.version, screenCols - versionLength, 2, versionLength + 1, 1, slotAttr(COLOR_MENU),
+                 slotAttr(COLOR_MENU), WIN_CLEAR, nullptr) == 0)
+    putText(gVersionText, 1, 1, versionLength - 1, 0);
+}
+
+void closePassWindows(PassWindows& w) {
+  closeWindowSlot(&w.version);
+  closeWindowSlot(&w.banner);
+  closeWindowSlot(&w.background);
+}
+
+}  // namespace
+
+int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
+  bool menuFirst = cl.userMenu;
+  int passes = 0;
+  for (;;) {
+    ++passes;
+    PassWindows windows;
+    openPassWindows(windows);
+    flushKeys();
+    clockPaused = 0;
+    int result = 0;
+    if (!cl.editFile.empty()) {
+      if (hooks.editor) hooks.editor(cl.editFile);
+      result = 27;
+    }
+    if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
+    if (result != 27) {
+      result = hooks.panels(15, 0, gPanelLayout, cl.firstPath, cl.secondPath);
+      menuFirst = result == PANELS_MENU_RESTART;
+    }
+    clockPaused = 1;
+    sleepMs(200);
+    closePassWindows(windows);
+    if (result != PANELS_RESTART && result != PANELS_MENU_RESTART) return passes;
+    videoModeNumber = gSetup.videoMode;
+    initScreen(0);
+  }
+}
+
+namespace {
+
+void findAndLoadSetup(const CommandLine& cl, char** argv) {
+  const char* kavorex = environmentValue("KAVOREX");
+  SetupPathInputs in;
+  in.kavorex = kavorex;
+  in.executable = executablePath();
+  in.argv0 = argv && argv[0] ? argv[0] : "kx2";
+  in.tmp = environmentValue("TMP");
+  in.temp = environmentValue("TEMP");
+  in.fallbackDir = fallbackConfigDirectory();
+  SetupPathResult where = findSetupPath(in);
+  gSetupPath = where.setupPath;
+  FileStat st;
+  bool firstStart = fileSystem().statAt(AT_CWD, gSetupPath, st, true) != 0;
+  // Without the variable the fallbacks serve; the hint comes only on the
+  // first start, not on every start of a system where it is rarely set.
+  if ((!kavorex || !*kavorex) && firstStart) showMessage("%s", kKavorexMissing);
+
+  takeSnapshot();
+  gSetup.panelLayout = LAYOUT_TWO_LISTS;
+  loadSetup(gSetupPath);
+  if (cl.emulation >= 0) gSetup.emulation = static_cast<uint16_t>(cl.emulation);
+  if (cl.startOption >= 0) gStartOption = cl.startOption;
+  keyEmulation = gSetup.emulation;
+  installDefaultConfiguration(gSetupPath, shareDirectory());
+
+  std::string treeDir = where.directory + (where.directory == "/" ? "" : "/") + "KAVOREX.TRE";
+  if (fileSystem().statAt(AT_CWD, treeDir, st, true) != 0) fileSystem().mkdirAt(AT_CWD, treeDir, 0755);
+}
+
+}  // namespace
+
+std::string unscramble(const uint8_t* bytes, size_t length) {
+  std::string out(length, '\0');
+  for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>((bytes[i] << 4) | (bytes[i] >> 4));
+  return out;
+}
+
+std::string bannerText() {
+  return unscramble(kBanner.bytes, sizeof kBanner.bytes);
+}
+std::string exitText() {
+  return unscramble(kExit.bytes, sizeof kExit.bytes);
+}
+
+int winMain(int argc, char** argv) {
+  int cursorCol = 0, cursorRow = 0;
+  if (hasConsole()) console().cursorPos(cursorCol, cursorRow);
+  CommandLine cl = parseCommandLine(argc, argv);
+  gVersionText = systemVersionText();
+  gAsciiFrames = cl.asciiFrames;
+  gKeyTest = cl.keyTest;
+  asciiMode = cl.asciiFrames;
+  setPageMode(cl.debugAlloc);
+  setKeyDisplay(cl.keyTest);
+  if (cl.emulation >= 0) keyEmulation = cl.emulation;
+  if (cl.rows > 0) screenRows = cl.rows;
+  if (cl.cols > 0) screenCols = cl.cols;
+  if (cl.rows > 0 || cl.cols > 0)
+    console().requestSize(cl.cols > 0 ? cl.cols : console().cols(), cl.rows > 0 ? cl.rows : console().rows());
+  initScreen(1);
+  installDialogHooks();
+  findAndLoadSetup(cl, argv);
+  videoModeNumber = gSetup.videoMode;
+  initScreen(0);
+  setCursorShape(2);
+  startMouse();
+
+  clockStop = false;
+  clockPaused = 1;
+  std::thread clock(clockThread);
+  RestartHooks hooks;
+  hooks.panels = runPanels;
+  hooks.editor = openEditorOnFile;
+  hooks.userMenu = runUserMenuFromStart;
+  restartLoop(cl, hooks);
+
+  clockPaused = 1;
+  clockStop = true;
+  clock.join();
+  console().setCursorPos(cursorCol, cursorRow);
+  sleepMs(500);
+  stopMouse();
+  endScreen();
+  writeExitFile(gSetupPath, currentDirectory());
+  return 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,25 @@
+// The " Drive Information " window.
+#include <string>
+
+#include "platform/posix/drives.h"
+#include "platform/unicode.h"
+#include "tui/string.h"
+#include "tui/w_allg.h"
+#include "tui/w_screen.h"
+
+namespace kx {
+
+void showDriveInformation() {
+  Window* window = nullptr;
+  if (openInfoWindow(&window, " Drive Information ") != 0) return;
+  const std::string before = currentDirectory();
+  const std::string lines = driveInformationLines();
+  setCursor(1, 1);
+  size_t pos = 0;
+  while (pos < lines.size()) putChar(decodeUtf8(lines, pos));
+  if (!before.empty()) changeDirectory(before);
+  showHint(0, "%s", ANY_KEY_TEXT);
+  closeInfoWindow(window);
+}
+
+}  // namespace kx
