@@ -951,4 +951,10 @@ bool runTreeCommand(const std::string& panelPath, int placement, int layout, std
   return showTree(panelPath, TREE_MODE_NAVIGATE, placement, window, outKey, tree, layout, chosen);
 }
 
+std::string chooseDirectoryByTree(const std::string& startPath, int placement) {
+  std::string chosen;
+  if (!runTreeCommand(startPath, placement, gPanelLayout, chosen)) chosen.clear();
+  return chosen;
+}
+
 }  // namespace kx
