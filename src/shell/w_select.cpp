@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/w_setup.h"
+#include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
 #include "platform/posix/drives.h"
@@ -52,6 +53,11 @@ LoopHooks builtInHooks() {
     return answer == ANSWER_YES;
   };
   h.menuBar = [](KeyCode key) { return KeyCode(kx::menuBar(&mainMenuBar, 0, key)); };
+  h.chooseDirectory = [](const std::string& path, int placement) {
+    std::string chosen;
+    if (!runTreeCommand(path, placement, int(gSetup.panelLayout), chosen)) chosen.clear();
+    return chosen;
+  };
   return h;
 }
 
@@ -199,6 +205,7 @@ void CommandLoop::openWindows() {
 }
 
 void CommandLoop::closeWindows() {
+  closeWindowSlot(&treeWindow_);
   closeWindowSlot(&commandWindow_);
   closeWindowSlot(&driveBarWindow_);
   closeWindowSlot(&keyBarWindow_);
@@ -209,6 +216,45 @@ void CommandLoop::closeWindows() {
   if (secondOpened_ && secondOpened_->window) closeWindowSlot(&secondOpened_->window);
   if (firstOpened_ && firstOpened_->window) closeWindowSlot(&firstOpened_->window);
   firstOpened_ = secondOpened_ = nullptr;
+}
+
+bool CommandLoop::hasTreePanel() const {
+  return panel_->layoutKind == LAYOUT_LIST_AND_TREE || panel_->layoutKind == LAYOUT_FILE_WINDOW;
+}
+
+void CommandLoop::showTreePanel() {
+  if (!hasTreePanel() || !panelsShown()) return;
+  KeyCode out = 0;
+  std::string chosen;
+  Window* previous = currentWindow;
+  showTree(panel_->path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
+           panel_->layoutKind, chosen);
+  if (previous) selectWindow(previous);
+}
+
+// The tree has the keys: it works until a key it does not use, and the
+// list follows its cursor.
+KeyCode CommandLoop::treeKey() {
+  KeyCode out = 0;
+  std::string chosen;
+  Window* previous = currentWindow;
+  if (showTree(panel_->path, TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
+               panel_->layoutKind, chosen) &&
+      !chosen.empty())
+    changeDirectory(chosen);
+  if (previous) selectWindow(previous);
+  refresh_ = 2;
+  driveInfoForPath(panel_->path, panel_->drive);
+  if (out != 0 && currentEmulation() != EMULATION_OWN) {
+    CommanderState state;
+    std::string name = cursorName();
+    state.cursorName = name;
+    state.cursorIsDirectory = cursorIsDirectory();
+    state.hasSelection = panel_->selectedCount > 0;
+    CommanderHostImpl host(*this);
+    out = translateCommanderKey({out, false}, commandLine_, state, host);
+  }
+  return out;
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -429,6 +475,7 @@ void CommandLoop::readPanelAgain() {
   countEntries();
   placeCursorOnReading();
   lastScrollPercent_ = -1;
+  showTreePanel();
 }
 
 void CommandLoop::applyRefresh() {
@@ -492,6 +539,7 @@ int CommandLoop::run() {
   panel_->mask = mask_;
   applyLayoutGeometry();
   openWindows();
+  showTreePanel();
   refresh_ = 2;
   for (std::string& m : driveMemory_) m.clear();
   setCursorShape(2);
@@ -499,6 +547,9 @@ int CommandLoop::run() {
   cursor_ = head_->first;
   pos_ = ListCursor{};
   if (s.keepPanels) takeKeptCursor();
+  // The panel's directory was read just before the loop: read it again only
+  // to place the cursor on a kept entry.
+  if (!placeByName_ && head_->first) rememberedPath_ = panel_->path;
 
   while (!quit_) {
     if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
@@ -516,7 +567,7 @@ int CommandLoop::run() {
     activateMouseRegions();
     emulationAtRead_ = currentEmulation();
     if (loopHooks().beforeKey) loopHooks().beforeKey(*panel_, cursor_);
-    KeyCode key = readCommandKey();
+    KeyCode key = treeFocus_ && hasTreePanel() ? treeKey() : readCommandKey();
     if (hasConsole() && console().takeResizePending()) {
       rebuildAfterResize();
       break;

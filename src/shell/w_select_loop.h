@@ -94,6 +94,9 @@ class CommandLoop {
   void compareWithOther();
   void rebuildAfterResize();
   void takeKeptCursor();
+  void showTreePanel();
+  KeyCode treeKey();
+  bool hasTreePanel() const;
   void placeOtherCursor(Panel& other);
 
   // --- cursor helpers ---
@@ -143,6 +146,7 @@ class CommandLoop {
   Window* keyBarWindow_ = nullptr;
   Window* driveBarWindow_ = nullptr;
   Window* commandWindow_ = nullptr;
+  Window* treeWindow_ = nullptr;  // the tree beside or above the list
   int emulationAtRead_ = 0;
   std::string otherKeptCursor_;
   ListCursor clickPrevious_;

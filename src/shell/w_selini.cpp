@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "config/w_setup.h"
+#include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
 #include "platform/posix/drives.h"
@@ -54,6 +55,7 @@ void enterAndRead(Panel& panel, const std::string& typed) {
 
 void freePanel(Panel* p) {
   if (!p) return;
+  releasePanelTree(*p);
   clearList(p->list, *p);
   freeDirRecords(p->dirRecords);
   p->dirRecords = nullptr;
@@ -66,6 +68,11 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
               const std::string& secondPath) {
   (void)flags;
   LoopState& state = loopState();
+  static bool treeDialogs = false;
+  if (!treeDialogs) {
+    installTreeDialogs();
+    treeDialogs = true;
+  }
   std::string first = firstPath, second = secondPath;
   if (state.keepPanels) {
     if (!state.keptPath[0].empty()) first = state.keptPath[0];

@@ -537,7 +537,12 @@ void CommandLoop::selectForm(bool invert) {
 // --- panels and layouts -----------------------------------------------------------
 
 void CommandLoop::switchPanels() {
-  if (panel_->layoutKind != LAYOUT_TWO_LISTS) return;  // the tree layouts have no tree window to focus yet
+  if (hasTreePanel()) {
+    treeFocus_ = !treeFocus_;
+    setFrameStyle(*panel_, treeFocus_ ? 2 : 1);
+    return;
+  }
+  if (panel_->layoutKind != LAYOUT_TWO_LISTS) return;
   Panel* other = otherPanel();
   if (!other) return;
   panel_->cursor = cursor_;
@@ -589,6 +594,7 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   if (toSetupLayout) layout = previousLayout(gSetup.panelLayout);
   layout = nextLayout(layout);
   closeWindows();
+  treeFocus_ = false;
   if (layout == LAYOUT_TWO_LISTS && !otherPanel()) {
     Panel* second = new Panel;
     second->otherPrev = panel_;
@@ -609,6 +615,7 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
       isLongFormat(*panel_) ? 58 : startColumnWidth(layout, currentEmulation(), false, wideScreenMode());
   applyLayoutGeometry();
   openWindows();
+  showTreePanel();
   pos_ = placeCursor(geometry(), pos_.index);
   lastScrollPercent_ = -1;
   refresh_ = 6;

@@ -33,7 +33,9 @@ class PanelScreen : public ::testing::Test {
   // Ends the program: Esc (answered when asked), then the final key.
   void finish(Terminal& term) {
     term.send("\x1b");
-    if (term.waitForText("beenden", 1000)) term.send("J");
+    ASSERT_TRUE(term.waitUntil([&] { return term.contains("beenden") || term.contains("Ende"); },
+                               "the question or the end"));
+    if (term.contains("beenden")) term.send("J");
     EXPECT_TRUE(term.waitForText("Ende"));
     term.send("q");
     ExitStatus status;
@@ -175,5 +177,16 @@ TEST_F(PanelScreen, ProfessionalsLeaveWithoutAQuestion) {
   EXPECT_TRUE(term->waitExit(status));
 }
 
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+TEST_F(PanelScreen, EnterOnDotDotGoesUp) {
+  auto term = launch({{"KX_LAYOUT", "3"}});
+  term->sendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term->waitForRowText(22, tmp.root() + "/one")) << term->dump();
+  finish(*term);
+}
 }  // namespace
 }  // namespace kx::test

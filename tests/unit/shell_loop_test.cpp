@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/w_setup.h"
+#include "disp/loadtree.h"
 #include "platform/keycodes.h"
 #include "platform/posix/drives.h"
 #include "shell/w_selcmd.h"
@@ -47,6 +49,7 @@ class ShellLoopTest : public TuiScreenTest {
     gSetup.userLevel = LEVEL_PROFESSIONAL;
     gSetup.sortOrder = SORT_NAME;
     savedCwd_ = std::filesystem::current_path().string();
+    setTreeFileDirectory(treeFiles.root());
     setDriveTable({DriveMapping{'C', "/", "", ""}});
     loopHooks().menuBar = [](KeyCode key) { return key; };
     loopHooks().askCurrentOrSelection = [] { return 'A'; };
@@ -58,10 +61,16 @@ class ShellLoopTest : public TuiScreenTest {
       seen.push_back(Seen{p.path, cursor && cursor->entry && cursor->entry->name ? cursor->entry->name : "",
                           p.cursorIndex, p.cursorRow, p.columnStart, loopState().nesting(), p.layoutKind, p.x,
                           p.displayFlags, p.selectedCount, p.entryCount, p.mask});
+      // Keys given one at a time, when the loop asks for its next command.
+      if (!script.empty()) {
+        con->pushKey(script.front());
+        script.pop_front();
+      }
     };
   }
   void TearDown() override {
     std::filesystem::current_path(savedCwd_);
+    setTreeFileDirectory("");
     resetLoopForTesting();
     resetInput();
     reloadDriveTable();
@@ -83,6 +92,8 @@ class ShellLoopTest : public TuiScreenTest {
   }
 
   TempDir tmp;
+  TempDir treeFiles;
+  std::deque<KeyCode> script;
   std::vector<Seen> seen;
   int quitQuestions = 0;
   bool quitAnswer = true;
@@ -161,6 +172,16 @@ TEST_F(ShellLoopTest, BackspaceAtTheRootStaysOnTheSameEntry) {
   EXPECT_EQ(seen[3].path, "/");
   EXPECT_EQ(seen[3].cursor, seen[2].cursor);
   EXPECT_EQ(seen[3].index, seen[2].index);
+}
+
+TEST_F(ShellLoopTest, EnterOnDotDotInTwoLists) {
+  tmp.writeFile("top/sub/inner", "x");
+  tmp.writeFile("top/file", "x");
+  con->pushKeys({KEY_ENTER, KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("top/sub"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].path, tmp.path("top"));
+  EXPECT_EQ(seen[1].cursor, "sub");
 }
 
 TEST_F(ShellLoopTest, EnterGoesIntoADirectoryAndDotDotComesBack) {
@@ -428,7 +449,9 @@ TEST_F(ShellLoopTest, StoredDirectoriesAndTheDriveRoot) {
 
 TEST_F(ShellLoopTest, ShiftF3StepsTheLayoutsAndKeepsTheDirectory) {
   makeFiles("lay", 2);
-  con->pushKeys({SHIFT_F3, SHIFT_F3, KEY_TAB, SHIFT_F3, KEY_ESC});
+  setDriveTable({DriveMapping{'C', tmp.root(), "", ""}});
+  // The tree of the tree layout is read meanwhile: the keys come one by one.
+  script = {SHIFT_F3, SHIFT_F3, KEY_TAB, SHIFT_F3, KEY_ESC};
   run(LAYOUT_ONE_LIST, tmp.path("lay"));
   ASSERT_EQ(seen.size(), 5u);
   const int layouts[] = {0, 1, 3, 3, 0};
