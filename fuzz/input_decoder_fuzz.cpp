@@ -60,9 +60,11 @@ bool sameReplies(const std::vector<TerminalReply>& a, const std::vector<Terminal
   return true;
 }
 
-// Pieces of random length, all at time `now` unless pauses are asked for.
+// Pieces of random length with pauses between them that stay below
+// maxPauseMs (0: all at the same moment).
 Outcome feedInPieces(const uint8_t* data, size_t size, kx::KeyProfile profile, Random& random,
-                     bool withPauses) {
+                     uint64_t maxPauseMs) {
+  const bool withPauses = maxPauseMs > 0;
   InputDecoder decoder;
   decoder.setProfile(profile);
   Outcome out;
@@ -75,7 +77,7 @@ Outcome feedInPieces(const uint8_t* data, size_t size, kx::KeyProfile profile, R
     pos += piece;
     drain(decoder, out);
     if (withPauses) {
-      now += random.below(2 * InputDecoder::kEscTimeoutMs);
+      now += random.below(maxPauseMs);
       decoder.tick(now);
       drain(decoder, out);
       check(decoder.deadline() == 0 || decoder.deadline() > now, "tick left an expired deadline");
@@ -100,10 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whole.tick(1000 + InputDecoder::kEscTimeoutMs);
   drain(whole, reference);
 
-  Outcome pieces = feedInPieces(data, size, profile, random, false);
-  check(pieces.events == reference.events, "events differ when the bytes come in pieces");
-  check(sameReplies(pieces.replies, reference.replies), "replies differ when the bytes come in pieces");
-
-  feedInPieces(data, size, profile, random, true);
+  // Pieces that follow each other within the Esc timeout are one stream.
+  for (uint64_t maxPause : {uint64_t{0}, InputDecoder::kEscTimeoutMs}) {
+    Outcome pieces = feedInPieces(data, size, profile, random, maxPause);
+    check(pieces.events == reference.events, "events differ when the bytes come in pieces");
+    check(sameReplies(pieces.replies, reference.replies), "replies differ when the bytes come in pieces");
+  }
+  // Longer pauses settle what is pending: anything goes but a crash.
+  feedInPieces(data, size, profile, random, 4 * InputDecoder::kEscTimeoutMs);
   return 0;
 }

@@ -333,6 +333,7 @@ TEST(InputDecoderTest, TypedCharactersAndInvalidUtf8) {
       {"kitty shifted key", csi("49:33;2u"), {'!'}},
       {"kitty letter + Shift", csi("98;2u"), {'B'}},
       {"kitty AltGr text", csi("113;1;64u"), {'@'}},
+      {"kitty AltGr as Ctrl+Alt", csi("113;7;64u"), {'@'}},
       {"kitty text beyond Latin-1", csi("101;1;8364u"), {KEY_UNICODE_BASE + 0x20AC}},
       {"kitty umlaut", csi("228u"), {0xE4}},
       {"win32", win32('A', 0x1E, 'a', true, 0), {'a'}},

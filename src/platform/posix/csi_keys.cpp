@@ -196,10 +196,12 @@ KeyReport kittyReport(const EscapeSequence& seq) {
     char32_t ch = static_cast<char32_t>(code);
     int text = seq.param(2, 0);
     int shiftedKey = seq.sub(0, 1, 0);
-    if (text > 0 && !mods.ctrl && !mods.alt) {
+    // Ctrl together with Alt is how some systems report AltGr.
+    bool altGr = mods.ctrl && mods.alt;
+    if (text >= 0x20 && (altGr || (!mods.ctrl && !mods.alt))) {
       // The text the key produces: right for any layout, AltGr and Shift.
       ch = static_cast<char32_t>(text);
-      mods.shift = false;
+      mods = KeyModifiers{};
     } else if (mods.shift && shiftedKey > 0) {
       ch = static_cast<char32_t>(shiftedKey);
       mods.shift = false;
