@@ -124,37 +124,42 @@ void BM_Resort(benchmark::State& state) {
 }
 BENCHMARK(BM_Resort)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Peak memory of a reading: a child process reads the directory once and
-// reports its names' bytes; its peak resident size, less that of a child
-// that reads nothing, is what the reading cost.
-long childPeakKiB(const std::string& dir, bool read, size_t& names, double& entries) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    double report[2] = {0, 0};
-    if (read) {
+// Peak memory of a reading: a fresh copy of this program (started with
+// KX_PEAK_DIR set, before the benchmarks run) reads the directory once and
+// reports its peak resident size; less that of a copy that reads nothing,
+// that is what the reading cost.
+struct PeakChild {
+  PeakChild() {
+    const char* dir = std::getenv("KX_PEAK_DIR");
+    if (!dir) return;
+    double names = 0, entries = 0;
+    if (std::getenv("KX_PEAK_READ")) {
       kx::changeDirectory(dir);
       kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
       kx::Panel panel;
       kx::readDirectory(panel.list, "*.*", panel);
-      report[0] = static_cast<double>(namesBytes(panel.list));
-      report[1] = static_cast<double>(panel.entryCount);
+      names = static_cast<double>(namesBytes(panel.list));
+      entries = static_cast<double>(panel.entryCount);
     }
-    (void)::write(fds[1], report, sizeof report);
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.0f %.0f %ld\n", names, entries, usage.ru_maxrss);
+    std::fflush(stdout);
     ::_exit(0);
   }
-  ::close(fds[1]);
-  double report[2] = {0, 0};
-  (void)::read(fds[0], report, sizeof report);
-  ::close(fds[0]);
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  names = static_cast<size_t>(report[0]);
-  entries = report[1];
-  return usage.ru_maxrss;
+} peakChild;
+
+long childPeakKiB(const std::string& dir, bool read, size_t& names, double& entries) {
+  std::string command = "KX_PEAK_DIR='" + dir + "' " + (read ? "KX_PEAK_READ=1 " : "") + "/proc/" +
+                        std::to_string(::getpid()) + "/exe";
+  FILE* child = ::popen(command.c_str(), "r");
+  if (!child) return -1;
+  double n = 0;
+  long peak = -1;
+  if (std::fscanf(child, "%lf %lf %ld", &n, &entries, &peak) != 3) peak = -1;
+  ::pclose(child);
+  names = static_cast<size_t>(n);
+  return peak;
 }
 
 void BM_PeakMemory(benchmark::State& state) {

@@ -1,7 +1,10 @@
 // Tree files and loading the tree.
 #include "disp/loadtree.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "config/w_setup.h"
 
 #include "platform/fs.h"
 
@@ -69,14 +72,23 @@ void scanBelow(Tree& tree, TreeNode* node, const ScanHooks& hooks) {
 void setTreeFileDirectory(const std::string& dir) {
   treeDirectory() = dir;
 }
+
 const std::string& treeFileDirectory() {
-  return treeDirectory();
+  // Unless set, the directory beside the setup file.
+  static std::string besideSetup;
+  if (!treeDirectory().empty() || gSetupPath.empty()) return treeDirectory();
+  size_t slash = gSetupPath.rfind('/');
+  std::string setupDir = slash == std::string::npos ? std::string(".") : gSetupPath.substr(0, slash);
+  besideSetup = joinPath(setupDir.empty() ? std::string("/") : setupDir, "KAVOREX.TRE");
+  return besideSetup;
 }
 
 std::string treeFilePath(char drive) {
+  const std::string& dir = treeFileDirectory();
+  if (dir.empty()) return std::string();  // no setup yet: no tree file
   std::string name = "KX_#.TRE";
   name[3] = drive;
-  return joinPath(treeDirectory(), name);
+  return joinPath(dir, name);
 }
 
 std::string encodeTreeFile(const Tree& tree) {
@@ -135,13 +147,14 @@ bool decodeTreeFile(const std::string& bytes, Tree& tree) {
 
 bool readTreeFile(Tree& tree) {
   std::string bytes;
-  if (readWholeFile(treeFilePath(tree.drive), bytes) != 0) return false;
+  std::string path = treeFilePath(tree.drive);
+  if (path.empty() || readWholeFile(path, bytes) != 0) return false;
   return decodeTreeFile(bytes, tree);
 }
 
 int writeTreeFile(const Tree& tree, const ScanHooks& hooks) {
   std::string path = treeFilePath(tree.drive);
-  int rc = writeFileAtomically(path, encodeTreeFile(tree));
+  int rc = path.empty() ? -ENOENT : writeFileAtomically(path, encodeTreeFile(tree));
   if (rc != 0 && hooks.message) hooks.message(std::string("Datei ") + path + " kann nicht geöffnet werden\n");
   return rc;
 }

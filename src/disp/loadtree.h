@@ -12,8 +12,8 @@ inline constexpr int LOAD_TREE_USE_FILE = 0;  // the tree file when valid, else 
 inline constexpr int LOAD_TREE_SCAN = 1;      // always scan
 inline constexpr int LOAD_TREE_WRITE = 4;     // only write the tree file
 
-// The directory that holds the tree files ("KAVOREX.TRE" beside the setup
-// file); set at start.
+// The directory that holds the tree files: the one set, else "KAVOREX.TRE"
+// beside the setup file (gSetupPath), else none (no tree file is used).
 void setTreeFileDirectory(const std::string& dir);
 const std::string& treeFileDirectory();
 // The tree file of a drive: the pattern "KX_#.TRE" with "#" replaced by the

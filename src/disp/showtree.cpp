@@ -346,11 +346,13 @@ class TreeWindow {
   Window* hint_ = nullptr;
   Window* previous_ = nullptr;
   std::vector<MouseRegion> zones_;
+  MouseRegion* callerZones_ = nullptr;  // given back when the window ends
   int windowLeft_ = 1, windowTop_ = 2, windowWidth_ = 80, windowHeight_ = 20;
 };
 
 void TreeWindow::openWindows(const std::string& panelPath) {
   previous_ = currentWindow;
+  callerZones_ = activeMouseRegions();
   int cols = screenCols;
   int rows = screenRows;
   int hintRows = hintShown() ? (mode_ == TREE_MODE_PANEL_WORK ? 2 : 3) : 0;
@@ -402,7 +404,8 @@ void TreeWindow::openWindows(const std::string& panelPath) {
 }
 
 void TreeWindow::closeWindows(KeyCode endKey) {
-  clearMouseRegions(zones_.empty() ? nullptr : zones_.data());
+  if (!zones_.empty()) clearMouseRegions(zones_.data());
+  setMouseRegions(callerZones_);
   bool closeHint = mode_ != TREE_MODE_PANEL_WORK || endKey == KEY_TAB || endKey == SHIFT_F3;
   if (hint_ && closeHint) closeWindowSlot(&hint_);
   if (hint_) {
@@ -566,7 +569,9 @@ void TreeWindow::makeDirectoryHere() {
   KeyCode k = inputBox(name, "Dirname :", col, row, 22, 256);
   if (k != KEY_ENTER || name.empty()) return;
   std::string path = joinPath(currentPath(), name);
-  if (fileSystem().mkdirAt(AT_CWD, path, 0777) != 0) {
+  // One new level only: a name with "/" would put a path into one node.
+  bool oneName = name.find('/') == std::string::npos && name != "." && name != "..";
+  if (!oneName || fileSystem().mkdirAt(AT_CWD, path, 0777) != 0) {
     showMessage("%s", DIRECTORY_ERROR);
     return;
   }
@@ -839,11 +844,16 @@ Window* g_statusWindow = nullptr;
 uint64_t g_lastStatusUpdate = 0;
 uint64_t g_lastKeyLook = 0;
 
-void putStatusLine(int row, const std::string& text, bool force) {
-  if (!g_statusWindow) return;
+// The terminal need not see every count: one line every 50 ms.
+bool statusLineDue() {
+  if (!g_statusWindow) return false;
   uint64_t now = nowMs();
-  if (!force && now - g_lastStatusUpdate < 50) return;  // the terminal need not see every count
+  if (now - g_lastStatusUpdate < 50) return false;
   g_lastStatusUpdate = now;
+  return true;
+}
+
+void putStatusLine(int row, const std::string& text) {
   Window* back = currentWindow;
   selectWindow(g_statusWindow);
   putText(text, 1, row, g_statusWindow->width - 3, PUT_PAD);
@@ -888,7 +898,9 @@ void installTreeDialogs() {
     openStatus(&g_statusWindow, "%s\n%-30s", title.c_str(), "");
     g_lastStatusUpdate = 0;
   };
-  scan.progress = [](int count) { putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count), false); };
+  scan.progress = [](int count) {
+    if (statusLineDue()) putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count));
+  };
   scan.closeProgress = closeStatusWindow;
   scan.message = messageBox;
   scan.askAbort = [] {
@@ -902,7 +914,6 @@ void installTreeDialogs() {
   path.editLine = [](const std::string& prompt, std::string& text, int maxChars) {
     return promptLine(text, prompt.c_str(), 1, screenRows, screenCols, maxChars + 1, 0) == KEY_ENTER;
   };
-  path.fullPath = [](const std::string& typed) { return fullPath(typed); };
   path.userLevel = setupUserLevel;
 
   DeleteHooks& del = defaultDeleteHooks();
@@ -913,7 +924,9 @@ void installTreeDialogs() {
     openStatus(&g_statusWindow, "%-40s\n%-40s", "", "");
     g_lastStatusUpdate = 0;
   };
-  del.showCounter = [](int row, const std::string& text) { putStatusLine(row, text, false); };
+  del.showCounter = [](int row, const std::string& text) {
+    if (statusLineDue()) putStatusLine(row, text);
+  };
   del.closeCounters = closeStatusWindow;
   del.userLevel = setupUserLevel;
 }
@@ -936,6 +949,12 @@ bool runTreeCommand(const std::string& panelPath, int placement, int layout, std
   Window* window = nullptr;
   KeyCode outKey = 0;
   return showTree(panelPath, TREE_MODE_NAVIGATE, placement, window, outKey, tree, layout, chosen);
+}
+
+std::string chooseDirectoryByTree(const std::string& startPath, int placement) {
+  std::string chosen;
+  if (!runTreeCommand(startPath, placement, gPanelLayout, chosen)) chosen.clear();
+  return chosen;
 }
 
 }  // namespace kx

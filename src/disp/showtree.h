@@ -109,6 +109,10 @@ void updateTreeAfterChange(Panel& panel, const std::string& changedDir, Window*&
 // then current).
 bool runTreeCommand(const std::string& panelPath, int placement, int layout, std::string& chosen);
 
+// runTreeCommand in the panel layout in force, as the command loop's hook
+// for `t` wants it: the chosen directory, or "" for none.
+std::string chooseDirectoryByTree(const std::string& startPath, int placement);
+
 // The screen behind the tree's scans and file operations: progress box,
 // message boxes, questions, Esc, the counters window, the path prompt.
 void installTreeDialogs();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/posix/drives.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -17,9 +18,7 @@ bool isBareDrive(const std::string& path) {
 
 std::string fullPathWith(const PathHooks& hooks, const std::string& path) {
   if (hooks.fullPath) return hooks.fullPath(path);
-  std::string cwd;
-  if (path.empty() || path[0] != '/') currentDirectory(cwd);
-  return normalizePath(path, cwd);
+  return normalizePath(fullPath(path), "/");
 }
 
 void showMessage(const PathHooks& hooks, const std::string& text) {

@@ -31,8 +31,8 @@ struct PathHooks {
   std::function<bool(const std::string& path)> checkName;
   // The one-line input on the bottom row; false on Esc.
   std::function<bool(const std::string& prompt, std::string& text, int maxChars)> editLine;
-  // The full form of a typed path (drive letters, relative paths); empty:
-  // relative to the current directory, "." and ".." resolved.
+  // The full form of a typed path; empty: the platform's full path
+  // (drive letters, relative paths, "." and ".." folded).
   std::function<std::string(const std::string& path)> fullPath;
   std::function<int()> userLevel;
   // Names are kept in lower case (file systems that do not keep case).

@@ -273,9 +273,6 @@ class FaultInjectingFileSystem : public FileSystem {
   int failures_ = 0;
 };
 
-// The process's current directory (getcwd); 0 or -errno.
-int currentDirectory(std::string& dir);
-
 // Convenience wrappers over fileSystem() for whole files.
 int readWholeFile(const std::string& path, std::string& contents);
 // Writes through a temporary file beside path and a rename, so that a crash

@@ -66,7 +66,9 @@ void clockThread() {
       localtime_r(&now, &local);
       clockCycle(local, swapUsedBytes());
     }
-    sleepMs(900);
+    // Sleep in short steps so that the end of the program does not wait
+    // for a whole cycle.
+    for (int waited = 0; waited < 900 && !clockStop.load(); waited += 100) sleepMs(100);
   }
 }
 

@@ -48,6 +48,7 @@ TEST_F(Kx2StartTest, ShowsThePanelsAndEndsWithTheExitFileWritten) {
   // Names stay as the file system gives them (it is not FAT), with their
   // extensions lined up.
   ASSERT_TRUE(term.waitForText("subdir"));
+  ASSERT_TRUE(term.waitSettled(300));
   EXPECT_TRUE(term.contains("alpha   .txt"));
   EXPECT_TRUE(term.contains("beta    .c"));
   EXPECT_TRUE(term.contains("GES-AZ:"));
@@ -55,11 +56,11 @@ TEST_F(Kx2StartTest, ShowsThePanelsAndEndsWithTheExitFileWritten) {
   std::string screen = term.screenText();
   EXPECT_LT(screen.find("subdir"), screen.find("alpha"));
   // Directories, programs and other files each in their own colour.
+  // (Found by cells in the left panel, the one with the cursor.)
   auto colourOf = [&term](const std::string& name) {
-    for (int row = 2; row < term.rows(); ++row) {
-      size_t at = term.rowText(row).find(name);
-      if (at != std::string::npos && at < 40) return term.cell(static_cast<int>(at), row).fg;
-    }
+    for (int row = 2; row < term.rows(); ++row)
+      for (int col = 0; col + static_cast<int>(name.size()) <= 40; ++col)
+        if (term.text(col, row, static_cast<int>(name.size())) == name) return term.cell(col, row).fg;
     return -2;
   };
   EXPECT_NE(colourOf("subdir"), colourOf("alpha"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fileops/w_mdsub.h"
+#include "platform/posix/drives.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -52,6 +53,19 @@ TEST_F(MakePath, PathStates) {
     EXPECT_EQ(p, c.fullForm) << c.path;
   }
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MakePath, DriveLettersAndRelativePathsBecomeFullPaths) {
+  dir.makeDir("sub");
+  setDriveTable({{'C', "/", "ext4", ""}, {'D', dir.root(), "ext4", ""}});
+  std::string lettered = "D:/sub/";
+  EXPECT_EQ(pathState(lettered, hooks), PATH_DIRECTORY);
+  EXPECT_EQ(lettered, dir.path("sub"));
+  ASSERT_EQ(changeDirectory(dir.path("sub")), 0);
+  EXPECT_EQ(makePath("new/deeper", hooks), PATH_MISSING);
+  EXPECT_TRUE(dir.exists("sub/new/deeper"));
+  changeDirectory("/");
+  reloadDriveTable();
 }
 
 TEST_F(MakePath, CreatesEveryMissingLevel) {

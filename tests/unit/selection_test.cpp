@@ -10,7 +10,7 @@
 namespace kx {
 namespace {
 
-struct Spec {
+struct EntryLine {
   const char* name;
   int64_t size;
   uint32_t date;
@@ -19,9 +19,9 @@ struct Spec {
 };
 
 // Builds a panel's list in the given order.
-void fill(Panel& panel, const std::vector<Spec>& specs) {
+void fill(Panel& panel, const std::vector<EntryLine>& entries) {
   FileNode* last = nullptr;
-  for (const Spec& s : specs) {
+  for (const EntryLine& s : entries) {
     FileNode* n = newNode();
     n->entry->name = newName(s.name, std::strlen(s.name));
     n->entry->size = s.size;

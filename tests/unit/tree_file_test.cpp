@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "test_support/temp_dir.h"
 
@@ -177,6 +178,27 @@ TEST_F(LoadTree, DisketteDrivesAreScannedAgainAfterAnotherDrive) {
     loadTree(LOAD_TREE_USE_FILE, t, s.layout, ScanHooks{});
     EXPECT_EQ(usedFile(t), s.fromFile) << s.why;
   }
+}
+
+TEST_F(LoadTree, TreeFilesLieBesideTheSetupFileUnlessSetElsewhere) {
+  std::string savedSetup = gSetupPath;
+  setTreeFileDirectory("");
+  gSetupPath = treeDir.path("kx2.SET");
+  EXPECT_EQ(treeFilePath('E'), treeDir.path("KAVOREX.TRE/KX_E.TRE"));
+  treeDir.makeDir("KAVOREX.TRE");
+  loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
+  EXPECT_TRUE(treeDir.exists("KAVOREX.TRE/KX_D.TRE"));
+  // Without a setup file there is no tree file, and nothing lands in the
+  // current directory.
+  gSetupPath.clear();
+  EXPECT_EQ(treeFilePath('D'), "");
+  std::vector<std::string> messages;
+  ScanHooks hooks;
+  hooks.message = [&](const std::string& m) { messages.push_back(m); };
+  loadTree(LOAD_TREE_SCAN, tree, 1, hooks);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_NE(tree.root()->next, nullptr);
+  gSetupPath = savedSetup;
 }
 
 TEST_F(LoadTree, FailedWriteIsReportedAndTheTreeStillServes) {

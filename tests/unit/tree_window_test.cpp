@@ -102,6 +102,14 @@ TEST_F(TreeWindowTest, DirectoryOutsideTheTreeAsksWhetherToReadItAgain) {
   EXPECT_EQ(currentDirectory(), "/");
 }
 
+TEST_F(TreeWindowTest, CallersMouseZonesComeBack) {
+  MouseRegion callers[] = {screenRegion(0, 0, 5, 0, 'q'), REGION_TERMINATOR};
+  setMouseRegions(callers);
+  EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {HOME, KEY_ESC}));
+  EXPECT_EQ(activeMouseRegions(), callers);
+  setMouseRegions(nullptr);
+}
+
 TEST_F(TreeWindowTest, EscInNavigateModeChoosesNothing) {
   EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {DOWN, KEY_ESC}));
   EXPECT_EQ(currentDirectory(), drive.root());
@@ -131,6 +139,21 @@ TEST_F(TreeWindowTest, F2MakesADirectoryRightBelowItsParent) {
   ASSERT_NE(parent->next, nullptr);
   EXPECT_EQ(parent->next->name, "neu");
   EXPECT_EQ(parent->next->level, 2);
+}
+
+TEST_F(TreeWindowTest, F2RefusesAPathAndAnExistingName) {
+  for (const char* name : {"alpha/inner", "src"}) {
+    con->shownAtInput.clear();
+    con->pushKeys({HOME, F2});
+    con->pushText(name);
+    EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {KEY_ENTER, KEY_ENTER, KEY_ESC})) << name;
+    EXPECT_TRUE(captureShows("Verzeichnisfehler")) << name;
+  }
+  EXPECT_FALSE(drive.exists("alpha/inner"));
+  Tree fromFile;
+  fromFile.drive = 'D';
+  fromFile.rootPath = drive.root();
+  EXPECT_TRUE(readTreeFile(fromFile));
 }
 
 TEST_F(TreeWindowTest, DelRemovesTheSubdirectoriesAfterBothQuestions) {

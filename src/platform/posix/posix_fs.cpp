@@ -258,16 +258,4 @@ FileSystem& posixFileSystem() {
   return fs;
 }
 
-int currentDirectory(std::string& dir) {
-  std::string buf(4096, '\0');
-  for (;;) {
-    if (::getcwd(buf.data(), buf.size())) {
-      dir.assign(buf.c_str());
-      return 0;
-    }
-    if (errno != ERANGE) return -errno;
-    buf.resize(buf.size() * 2);
-  }
-}
-
 }  // namespace kx
