@@ -8,6 +8,7 @@
 
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
+#include "panels/w_seldsp.h"
 #include "platform/posix/drives.h"
 #include "platform/unicode.h"
 #include "shell/w_selcmd.h"
@@ -294,6 +295,9 @@ void CommandLoop::dispatch(KeyCode key) {
         quickSearch(std::string(1, char(panel_->pendingKey)) + "*");
         panel_->pendingKey = 0;
       }
+      break;
+    case ALT_Y:
+      writeList(head_->first, *panel_, "_KX_.LST");
       break;
     case cmd::COMPARE_PANELS:
       compareWithOther();
