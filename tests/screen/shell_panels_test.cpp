@@ -212,3 +212,38 @@ TEST_F(PanelScreen, TreeLayoutShowsTheTreeAndTabGivesItTheKeys) {
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST(PanelScreenHidden, CtrlOShowsTheScreenOfTheLastProgramAndBringsThePanelsBack) {
+  TempDir tmp;
+  TempDir trees;
+  tmp.writeFile("one/alpha", "x");
+  TerminalOptions options = toolOptions("xterm-256color", 80, 25);
+  options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+  options.env.push_back({"KX_TREE_DIR", trees.root()});
+  options.env.push_back({"KX_EMULATION", "1"});
+  Terminal term(options);
+  // What "the last program" left on the normal screen.
+  std::string command = "printf 'output of the last program\\n'; exec '" + toolPath("kx_panels") + "' '" +
+                        tmp.path("one") + "'";
+  ASSERT_TRUE(term.start({"/bin/sh", "-c", command}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  ASSERT_TRUE(term.waitSettled());
+  EXPECT_TRUE(term.altScreen());
+
+  term.send("\x0f");  // Ctrl+O
+  ASSERT_TRUE(term.waitUntil([&] { return !term.altScreen(); }, "the normal screen"));
+  ASSERT_TRUE(term.waitSettled());
+  EXPECT_TRUE(term.contains("output of the last program")) << term.dump();
+  EXPECT_FALSE(term.contains("alpha")) << term.dump();
+
+  term.send("\x0f");
+  ASSERT_TRUE(term.waitUntil([&] { return term.altScreen(); }, "the panels again"));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  EXPECT_FALSE(term.contains("output of the last program")) << term.dump();
+}
+
+}  // namespace
+}  // namespace kx::test
