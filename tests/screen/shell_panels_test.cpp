@@ -34,14 +34,24 @@ class PanelScreen : public ::testing::Test {
   // Ends the program: Esc (answered when asked), then the final key.
   void finish(Terminal& term) {
     term.send("\x1b");
-    ASSERT_TRUE(term.waitUntil([&] { return term.contains("beenden") || term.contains("Ende"); },
+    answerQuitAndEnd(term);
+  }
+
+  // After a key that ends the loop: "J" when the question comes, then the
+  // final key. Only the question's own text counts: the file menu has an
+  // item "KAVOREX beenden", and a "J" sent while the program has not yet
+  // read the Esc before it reaches it in the same read, as Alt+J.
+  void answerQuitAndEnd(Terminal& term) {
+    ASSERT_TRUE(term.waitUntil([&] { return term.contains(kQuitQuestion) || term.contains("Ende"); },
                                "the question or the end"));
-    if (term.contains("beenden")) term.send("J");
-    EXPECT_TRUE(term.waitForText("Ende"));
+    if (term.contains(kQuitQuestion)) term.send("J");
+    EXPECT_TRUE(term.waitForText("Ende")) << term.dump();
     term.send("q");
     ExitStatus status;
     EXPECT_TRUE(term.waitExit(status));
   }
+
+  static constexpr const char* kQuitQuestion = "Wollen Sie das Programm beenden ?";
 
   TempDir tmp;
   TempDir trees;
@@ -96,11 +106,7 @@ TEST_F(PanelScreen, CommanderShowsItsFunctionKeyBar) {
   // The list in the right half of the screen.
   EXPECT_EQ(term->text(40, 1, 1), "┌");
   term->sendKey(functionKey(10));
-  if (term->waitForText("beenden", 2000)) term->send("J");
-  ASSERT_TRUE(term->waitForText("Ende"));
-  term->send("q");
-  ExitStatus status;
-  EXPECT_TRUE(term->waitExit(status));
+  answerQuitAndEnd(*term);
 }
 
 TEST_F(PanelScreen, LeftClickMovesTheCursorRightClickSelects) {
@@ -124,8 +130,18 @@ TEST_F(PanelScreen, AltAOpensTheFileMenu) {
       "a");
   ASSERT_TRUE(term->waitForText("Attribute")) << term->dump();
   EXPECT_TRUE(term->waitForText("KAVOREX beenden"));
+  // The open menu's title is highlighted; "Verzeichnis" beside it is not.
+  auto titleHighlighted = [&] { return term->cell(2, 0).bg != term->cell(9, 0).bg; };
+  ASSERT_TRUE(term->waitUntil(titleHighlighted, "the title highlighted"));
   term->send("\x1b");
-  ASSERT_TRUE(term->waitUntil([&] { return !term->contains("Attribute"); }, "the menu closed"));
+  // The pull-down is restored row by row: closed is when its last item is
+  // gone too and the title is plain again.
+  ASSERT_TRUE(term->waitUntil(
+      [&] {
+        return !term->contains("Attribute") && !term->contains("KAVOREX beenden") && !titleHighlighted();
+      },
+      "the menu closed"))
+      << term->dump();
   finish(*term);
 }
 
@@ -161,7 +177,7 @@ TEST_F(PanelScreen, EscInANestedLoopReturnsWithoutAQuestion) {
   term->send("N");
   ASSERT_TRUE(term->waitUntil([&] { return !term->contains("beenden"); }, "the question closed"));
   term->send("\x1b");
-  ASSERT_TRUE(term->waitForText("beenden"));
+  ASSERT_TRUE(term->waitForText(kQuitQuestion));
   term->send("J");
   ASSERT_TRUE(term->waitForText("Ende 0"));
   term->send("q");
