@@ -407,7 +407,13 @@ void TreeWindow::closeWindows(KeyCode endKey) {
   if (!zones_.empty()) clearMouseRegions(zones_.data());
   setMouseRegions(callerZones_);
   bool closeHint = mode_ != TREE_MODE_PANEL_WORK || endKey == KEY_TAB || endKey == SHIFT_F3;
-  if (hint_ && closeHint) closeWindowSlot(&hint_);
+  if (hint_ && closeHint) {
+    // The tree window below is the selected one; a window counts as shown
+    // only from the selected window down, so the hint must be selected to
+    // give its background back.
+    selectWindow(hint_);
+    closeWindowSlot(&hint_);
+  }
   if (hint_) {
     panelHint() = hint_;
     hint_ = nullptr;
