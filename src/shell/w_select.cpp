@@ -552,6 +552,13 @@ int CommandLoop::run() {
   if (!placeByName_ && head_->first) rememberedPath_ = panel_->path;
 
   while (!quit_) {
+    // A resize that came while the screen was being built (its event
+    // taken by a keyboard look of the directory reading) is still owed a
+    // rebuild; the key read next must not be spent on it.
+    if (hasConsole() && console().takeResizePending()) {
+      rebuildAfterResize();
+      break;
+    }
     if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
     updateOtherPanel();
     applyRefresh();
