@@ -125,9 +125,12 @@ bool samePath(const Panel& a, const std::string& b) {
   return a.path == b;
 }
 
+// Whether the drive of path can be read; the directory itself may well be
+// unreadable on a ready drive (its reading then shows the access error).
 bool driveReady(const std::string& path) {
   int error = 0;
-  return !path.empty() && findDrive(driveOfPath(path)) && directorySearchable(path, error);
+  const DriveMapping* drive = path.empty() ? nullptr : findDrive(driveOfPath(path));
+  return drive && directorySearchable(drive->root, error);
 }
 }  // namespace
 
