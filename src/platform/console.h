@@ -30,7 +30,7 @@ inline constexpr unsigned MOUSE_BUTTON_LEFT = 1;
 inline constexpr unsigned MOUSE_BUTTON_RIGHT = 2;
 
 struct MouseEvent {
-  int col = 0;           // 0-based screen cell
+  int col = 0;  // 0-based screen cell
   int row = 0;
   unsigned buttons = 0;  // buttons held down after this event
   bool motion = false;   // pointer moved (with or without buttons)
@@ -39,9 +39,9 @@ struct MouseEvent {
 struct InputEvent {
   enum class Type { None, Key, Mouse, Modifiers, Resize };
   Type type = Type::None;
-  KeyCode key = 0;       // Type::Key: the decoded key code
-  MouseEvent mouse;      // Type::Mouse
-  bool ctrl = false;     // Type::Modifiers: Ctrl and Alt state now
+  KeyCode key = 0;    // Type::Key: the decoded key code
+  MouseEvent mouse;   // Type::Mouse
+  bool ctrl = false;  // Type::Modifiers: Ctrl and Alt state now
   bool alt = false;
   bool operator==(const InputEvent& o) const {
     return type == o.type && key == o.key && mouse.col == o.mouse.col && mouse.row == o.mouse.row &&
@@ -95,6 +95,15 @@ class Console {
   // the last program") in cooked mode. resume() takes it back and repaints.
   virtual void suspend() = 0;
   virtual void resume() = 0;
+
+  // Shows the screen the last program left (the terminal's normal screen)
+  // instead of ours, keeping input as it is; only the last two rows (the
+  // command line and the key bar) are still drawn. False where the
+  // terminal keeps no such screen.
+  virtual bool showPreviousScreen(bool on) {
+    (void)on;
+    return false;
+  }
 };
 
 // The console the program uses. Set once at start (terminal) or by a test.

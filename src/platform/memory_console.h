@@ -35,8 +35,18 @@ class MemoryConsole : public Console {
   bool waitEvent(InputEvent& event, int timeoutMs) override;
   bool shiftState(bool& ctrl, bool& alt) override;
 
-  void suspend() override { ++suspends; suspended = true; }
-  void resume() override { ++resumes; suspended = false; }
+  void suspend() override {
+    ++suspends;
+    suspended = true;
+  }
+  void resume() override {
+    ++resumes;
+    suspended = false;
+  }
+  bool showPreviousScreen(bool on) override {
+    previousScreenShown = on;
+    return true;
+  }
 
   // --- for tests ---
   // What the terminal would show: cells copied at show().
@@ -68,6 +78,7 @@ class MemoryConsole : public Console {
   int suspends = 0;
   int resumes = 0;
   bool suspended = false;
+  bool previousScreenShown = false;
   bool brightBackgrounds = false;
   CursorShape cursorShape = CursorShape::Normal;
   bool ctrlDown = false;

@@ -221,6 +221,12 @@ void CommandLoop::closeWindows() {
   firstOpened_ = secondOpened_ = nullptr;
 }
 
+void CommandLoop::showDeferred() {
+  if (deferralLevel() != 2) return;
+  endDeferredRefresh(2);
+  refreshScreen();
+}
+
 bool CommandLoop::hasTreePanel() const {
   return panel_->layoutKind == LAYOUT_LIST_AND_TREE || panel_->layoutKind == LAYOUT_FILE_WINDOW;
 }
@@ -230,8 +236,10 @@ void CommandLoop::showTreePanel() {
   KeyCode out = 0;
   std::string chosen;
   Window* previous = currentWindow;
-  showTree(panel_->path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
-           panel_->layoutKind, chosen);
+  withScreenShown([&] {
+    showTree(panel_->path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
+             panel_->layoutKind, chosen);
+  });
   if (previous) selectWindow(previous);
 }
 
@@ -288,7 +296,7 @@ void writeLine(Window* w, int row, const BarLine& line) {
     c.attr =
         inside && line.hot[size_t(col)] ? uint8_t((plain & 0xF0) | (slotAttr(COLOR_HOTKEY) & 0x0F)) : plain;
   }
-  refreshCells(w->col, w->row + row - 1, std::min(w->width, screenCols - w->col));
+  if (!isRefreshDeferred()) refreshCells(w->col, w->row + row - 1, std::min(w->width, screenCols - w->col));
   if (previous) selectWindow(previous);
 }
 }  // namespace
@@ -429,7 +437,7 @@ void CommandLoop::updateOtherPanel() {
     if (refresh_ == 3) panel_->path = currentDirectory();
     makeTitle(*o);
     if (driveReady(o->path) && changeDirectory(o->path) == 0) {
-      if (otherState_ == 1 || refresh_ == 3) readDirectory(o->list, o->mask, *o);
+      if (otherState_ == 1 || refresh_ == 3) withScreenShown([&] { readDirectory(o->list, o->mask, *o); });
       o->cursor = o->list.first;
       o->cursorIndex = 0;
       o->cursorRow = 1;
@@ -474,7 +482,7 @@ void CommandLoop::readPanelAgain() {
   panel_->path = currentDirectory();
   makeTitle(*panel_);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
-  readDirectory(*head_, panel_->mask, *panel_);
+  withScreenShown([&] { readDirectory(*head_, panel_->mask, *panel_); });
   countEntries();
   placeCursorOnReading();
   lastScrollPercent_ = -1;
@@ -562,6 +570,9 @@ int CommandLoop::run() {
       rebuildAfterResize();
       break;
     }
+    // Everything the cycle draws reaches the terminal at once, just before
+    // the next key is read.
+    beginDeferredRefresh(2);
     if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
     updateOtherPanel();
     applyRefresh();
@@ -576,6 +587,7 @@ int CommandLoop::run() {
     drawInfo(*panel_);
     activateMouseRegions();
     emulationAtRead_ = currentEmulation();
+    showDeferred();
     if (loopHooks().beforeKey) loopHooks().beforeKey(*panel_, cursor_);
     KeyCode key = treeFocus_ && hasTreePanel() ? treeKey() : readCommandKey();
     if (hasConsole() && console().takeResizePending()) {

@@ -13,6 +13,7 @@
 #include "shell/w_selmov.h"
 #include "shell/w_seltrn.h"
 #include "tui/w_inter.h"
+#include "tui/w_screen.h"
 
 namespace kx {
 
@@ -95,6 +96,17 @@ class CommandLoop {
   void rebuildAfterResize();
   void takeKeptCursor();
   void showTreePanel();
+  // Shows what the cycle has drawn so far (its drawing is deferred).
+  void showDeferred();
+  // Long work (reading a directory or a tree) shows its own notices: the
+  // screen is shown before it and the cycle's deferral goes on after it.
+  template <typename Work>
+  void withScreenShown(Work&& work) {
+    bool deferred = deferralLevel() == 2;
+    showDeferred();
+    work();
+    if (deferred) beginDeferredRefresh(2);
+  }
   KeyCode treeKey();
   bool hasTreePanel() const;
   void placeOtherCursor(Panel& other);

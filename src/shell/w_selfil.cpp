@@ -1,6 +1,7 @@
 // The file commands of this loop that call the file operations: deleting
 // the cursor entry and making a directory path.
 #include "config/w_setup.h"
+#include "disp/showtree.h"
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_selbas.h"
@@ -58,6 +59,8 @@ void CommandLoop::deleteCursorEntry() {
   target.inArchive = inArchive();
   DeleteEntryResult r = deleteEntry(target, deleteHooks());
   driveInfoForPath(panel_->path, panel_->drive);
+  if (r.treeChanged && hasTreePanel())
+    withScreenShown([&] { updateTreeAfterChange(*panel_, panel_->path, treeWindow_, panel_->layoutKind); });
   if (r.outcome != DELETE_DONE) return;
   FileNode* victim = cursor_;
   bool wasLast = victim->next == nullptr;
@@ -89,6 +92,8 @@ void CommandLoop::makeDirectoryPath() {
   if (r.result != 1) return;
   refresh_ = 3;
   otherState_ = 2;
+  if (r.created && hasTreePanel())
+    withScreenShown([&] { updateTreeAfterChange(*panel_, text, treeWindow_, panel_->layoutKind); });
 }
 
 }  // namespace kx

@@ -79,9 +79,10 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     if (!state.keptPath[1].empty()) second = state.keptPath[1];
   }
   std::unique_ptr<Panel, void (*)(Panel*)> panel(new Panel, freePanel);
+  // Emulation 2 shows the file window below its tree; the first reading
+  // leaves the directories out.
   panel->layoutKind =
       emulation() == EMULATION_XTREE && layout != LAYOUT_TWO_LISTS ? LAYOUT_FILE_WINDOW : layout;
-  if (emulation() == EMULATION_XTREE && layout == LAYOUT_ONE_LIST) panel->layoutKind = LAYOUT_ONE_LIST;
   panel->displayFlags = setupDisplayFormat();
   std::string returnTo = currentDirectory();
   enterAndRead(*panel, first);

@@ -8,6 +8,8 @@
 
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
+#include "panels/w_seldsp.h"
+#include "platform/console.h"
 #include "platform/posix/drives.h"
 #include "platform/unicode.h"
 #include "shell/w_selcmd.h"
@@ -122,6 +124,7 @@ void CommanderHostImpl::toggleSetupLayout() {
 
 void CommanderHostImpl::hidePanels() {
   loop_.hiddenScreen_ = saveScreen();
+  console().showPreviousScreen(true);
   Cell* screen = screenBuffer();
   for (int i = 0; i < screenCols * screenRows; ++i) screen[i] = Cell{};
   refreshScreen();
@@ -129,6 +132,7 @@ void CommanderHostImpl::hidePanels() {
 }
 
 void CommanderHostImpl::showPanels() {
+  console().showPreviousScreen(false);
   if (loop_.hiddenScreen_) restoreScreen(loop_.hiddenScreen_);
   loop_.hiddenScreen_ = nullptr;
   loop_.panelsHidden_ = false;
@@ -294,6 +298,9 @@ void CommandLoop::dispatch(KeyCode key) {
         quickSearch(std::string(1, char(panel_->pendingKey)) + "*");
         panel_->pendingKey = 0;
       }
+      break;
+    case ALT_Y:
+      writeList(head_->first, *panel_, "_KX_.LST");
       break;
     case cmd::COMPARE_PANELS:
       compareWithOther();

@@ -21,8 +21,7 @@ bool loopEditBottomLine(const std::string& prompt, std::string& text, int maxCha
 }
 
 bool loopEscPending() {
-  KeyCode key = pollKey();
-  return key == KEY_ESC;
+  return escapePressed();
 }
 
 namespace {

@@ -18,7 +18,7 @@ void inWindow(Window* w, Draw&& draw) {
   Window* previous = currentWindow;
   selectWindow(w);
   draw();
-  refreshWindow(w);
+  if (!isRefreshDeferred()) refreshWindow(w);
   if (previous) selectWindow(previous);
 }
 }  // namespace
@@ -41,7 +41,7 @@ void drawListPage(const ListFrame& f, const Panel& panel, const FileNode* first)
 void drawListInfo(Window* window, InfoKind, const Panel& panel, const FileNode* cursor, int nesting) {
   if (!window) return;
   drawInfo(window, cursor, panel, nesting);
-  refreshWindow(window);
+  if (!isRefreshDeferred()) refreshWindow(window);
 }
 
 void drawInfoCaptions(Window* window, InfoKind kind) {

@@ -14,7 +14,7 @@ void installDialogHooks() {
   h.message = [](const std::string& text) { showMessage("%s", text.c_str()); };
   h.flash = [](const std::string& text, int) { flashStatus("%s", text.c_str()); };
   h.askYes = [](const std::string& text) { return askYesNo(0, "%s", text.c_str()) == ANSWER_YES; };
-  h.escPending = [] { return pollKey() == KEY_ESC; };
+  h.escPending = [] { return escapePressed(); };
   h.openNotice = [](const std::string& text) -> std::function<void()> {
     Window* w = nullptr;
     if (openStatus(&w, "%s", text.c_str()) != 0) return {};

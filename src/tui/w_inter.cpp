@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,16 @@ GlobalKey handleGlobalKey(KeyCode code) {
   }
 }
 
+// Keys typed during a long operation, delivered before anything new.
+std::deque<KeyCode> g_keptKeys;
+constexpr size_t kMaxKeptKeys = 64;
+
 KeyCode readKeyImpl(bool wait, bool allowMacro) {
+  if (!g_keptKeys.empty()) {
+    KeyCode kept = g_keptKeys.front();
+    g_keptKeys.pop_front();
+    return kept;
+  }
   for (;;) {
     KeyCode code;
     if (allowMacro && g_macro.playing) {
@@ -272,6 +282,23 @@ KeyCode readKey() {
 }
 KeyCode pollKey() {
   return readKeyImpl(false, false);
+}
+
+bool escapePressed() {
+  // Only what is new counts; what was kept before stays in front.
+  std::deque<KeyCode> kept;
+  kept.swap(g_keptKeys);
+  bool escape = false;
+  for (KeyCode code; (code = readKeyImpl(false, false)) != 0;) {
+    if (code == KEY_ESC) {
+      escape = true;
+      break;
+    }
+    if (code != KEY_SHIFT_CHANGE && kept.size() < kMaxKeptKeys) kept.push_back(code);
+  }
+  kept.insert(kept.end(), g_keptKeys.begin(), g_keptKeys.end());
+  g_keptKeys.swap(kept);
+  return escape;
 }
 
 void flushKeys() {
@@ -339,6 +366,7 @@ void resetInput() {
   inter::resetMouse();
   inter::resetBlanker();
   g_macro = MacroStore{};
+  g_keptKeys.clear();
   g_userMenuHotkey = nullptr;
   g_inUserMenu = false;
   g_keyDisplay = false;

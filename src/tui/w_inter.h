@@ -36,6 +36,9 @@ KeyCode readKey();
 // A key that is already waiting, or 0. Macro playback is suspended for this
 // one read.
 KeyCode pollKey();
+// For long operations: true when Esc was typed. Other keys typed meanwhile
+// are kept, in order, for the next readKey/pollKey instead of being lost.
+bool escapePressed();
 // Reads and discards every waiting key.
 void flushKeys();
 // The first key within n * 32 ms, or 0.

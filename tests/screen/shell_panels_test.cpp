@@ -22,6 +22,7 @@ class PanelScreen : public ::testing::Test {
                                    int rows = 25) {
     TerminalOptions options = toolOptions("xterm-256color", cols, rows);
     options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+    options.env.push_back({"KX_TREE_DIR", trees.root()});
     for (auto& e : env) options.env.push_back(e);
     auto term = std::make_unique<Terminal>(options);
     EXPECT_TRUE(term->start({toolPath("kx_panels"), tmp.path("one"), tmp.path("two")}));
@@ -43,6 +44,7 @@ class PanelScreen : public ::testing::Test {
   }
 
   TempDir tmp;
+  TempDir trees;
 };
 
 TEST_F(PanelScreen, OwnLayoutWithCommandWindow) {
@@ -188,5 +190,60 @@ TEST_F(PanelScreen, EnterOnDotDotGoesUp) {
   ASSERT_TRUE(term->waitForRowText(22, tmp.root() + "/one")) << term->dump();
   finish(*term);
 }
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(PanelScreen, TreeLayoutShowsTheTreeAndTabGivesItTheKeys) {
+  auto term = launch({{"KX_LAYOUT", "1"}});
+  // The list 50 wide with the tree from column 51 holding the directories.
+  ASSERT_TRUE(term->waitUntil([&] { return term->text(49, 2, 1) == "╗"; }, "the list frame")) << term->dump();
+  ASSERT_TRUE(term->waitForText("two")) << term->dump();
+  term->send("\t");
+  ASSERT_TRUE(term->waitUntil([&] { return term->text(0, 2, 1) == "┌"; }, "the list frame inactive"))
+      << term->dump();
+  term->send("\t");
+  ASSERT_TRUE(term->waitUntil([&] { return term->text(0, 2, 1) == "╔"; }, "the list frame active again"))
+      << term->dump();
+  finish(*term);
+}
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST(PanelScreenHidden, CtrlOShowsTheScreenOfTheLastProgramAndBringsThePanelsBack) {
+  TempDir tmp;
+  TempDir trees;
+  tmp.writeFile("one/alpha", "x");
+  TerminalOptions options = toolOptions("xterm-256color", 80, 25);
+  options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+  options.env.push_back({"KX_TREE_DIR", trees.root()});
+  options.env.push_back({"KX_EMULATION", "1"});
+  Terminal term(options);
+  // What "the last program" left on the normal screen.
+  std::string command = "printf 'output of the last program\\n'; exec '" + toolPath("kx_panels") + "' '" +
+                        tmp.path("one") + "'";
+  ASSERT_TRUE(term.start({"/bin/sh", "-c", command}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  ASSERT_TRUE(term.waitSettled());
+  EXPECT_TRUE(term.altScreen());
+
+  term.send("\x0f");  // Ctrl+O
+  ASSERT_TRUE(term.waitUntil([&] { return !term.altScreen(); }, "the normal screen"));
+  ASSERT_TRUE(term.waitSettled());
+  EXPECT_TRUE(term.contains("output of the last program")) << term.dump();
+  EXPECT_FALSE(term.contains("alpha")) << term.dump();
+
+  term.send("\x0f");
+  ASSERT_TRUE(term.waitUntil([&] { return term.altScreen(); }, "the panels again"));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  EXPECT_FALSE(term.contains("output of the last program")) << term.dump();
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -2,13 +2,15 @@
 // restarted while they end with 170 (a resize or a changed layout).
 // Arguments: the first and second panel's directory. Settings come from the
 // environment: KX_LAYOUT (0, 1, 3), KX_EMULATION (0-2), KX_LEVEL (0-2),
-// KX_NO_COMMAND_WINDOW (set: without the key bar). The result of the last
+// KX_NO_COMMAND_WINDOW (set: without the key bar), KX_TREE_DIR (where the tree
+// files go). The result of the last
 // run is written to the last row before the program ends.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "config/w_setup.h"
+#include "disp/loadtree.h"
 #include "platform/console.h"
 #include "platform/posix/terminal_console.h"
 #include "shell/w_select.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   kx::gSetup.commandWindow = std::getenv("KX_NO_COMMAND_WINDOW") ? 1 : 0;
   kx::gSetup.videoMode = 7;
   kx::keyEmulation = int(kx::gSetup.emulation);
+  if (const char* trees = std::getenv("KX_TREE_DIR")) kx::setTreeFileDirectory(trees);
   kx::initScreen(1);
   kx::startMouse();
   int result;

@@ -508,3 +508,20 @@ TEST_F(ShellLoopTest, CommanderAltLetterSearchesAndCtrlPgUpLeaves) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(ShellLoopTest, AltYWritesTheListBesideTheDriveRoot) {
+  makeFiles("list", 2);
+  setDriveTable({DriveMapping{'C', tmp.root(), "", ""}});
+  con->pushKeys({ALT_Y, KEY_ENTER, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("list"));
+  ASSERT_TRUE(std::filesystem::exists(tmp.path("_KX_.LST")));
+  std::string text = tmp.readFile("_KX_.LST");
+  EXPECT_NE(text.find("f000"), std::string::npos);
+  EXPECT_NE(text.find("f001"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kx

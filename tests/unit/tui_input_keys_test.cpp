@@ -344,3 +344,39 @@ TEST_F(KeyStreamTest, TextOutputAfterTheBlankerStopsKeepsTheRestoredScreen) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+using TypeAheadTest = TuiInputTest;
+
+TEST_F(TypeAheadTest, KeysTypedDuringALongOperationAreKeptInOrder) {
+  con->pushKeys({DOWN, 'a'});
+  EXPECT_FALSE(escapePressed());
+  con->pushKey('b');
+  EXPECT_FALSE(escapePressed());  // 'b' goes behind what was kept before
+  EXPECT_FALSE(escapePressed());
+  EXPECT_EQ(readKey(), DOWN);
+  EXPECT_EQ(pollKey(), 'a');
+  EXPECT_EQ(pollKey(), 'b');
+  EXPECT_EQ(pollKey(), 0);
+}
+
+TEST_F(TypeAheadTest, EscIsSeenBehindKeptKeysAndIsNotDeliveredAgain) {
+  con->pushKey('x');
+  EXPECT_FALSE(escapePressed());
+  con->pushKey(KEY_ESC);
+  EXPECT_TRUE(escapePressed());
+  EXPECT_EQ(pollKey(), 'x');
+  EXPECT_EQ(pollKey(), 0);
+}
+
+TEST_F(TypeAheadTest, FlushingDiscardsKeptKeys) {
+  con->pushKeys({'p', 'q'});
+  EXPECT_FALSE(escapePressed());
+  flushKeys();
+  EXPECT_EQ(pollKey(), 0);
+}
+
+}  // namespace
+}  // namespace kx

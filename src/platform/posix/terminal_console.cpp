@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,9 @@
 namespace kx {
 
 namespace {
+
+constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr const char* kEnterAlternateScreen = "\x1b[?1049h";
 
 // How often the shift state is polled where it has to be asked for.
 constexpr int kShiftPollMs = 30;
@@ -258,6 +262,15 @@ void TerminalConsole::applySize(int cols, int rows) {
 void TerminalConsole::show(int offset, int count) {
   std::lock_guard<std::mutex> lock(outputMutex_);
   if (!open_ || suspended_) return;
+  if (previousScreen_) {
+    // Over the last program's screen only the bottom rows are ours.
+    int firstOwn = std::max(0, rows_ - 2) * cols_;
+    if (offset + count <= firstOwn) return;
+    if (offset < firstOwn) {
+      count -= firstOwn - offset;
+      offset = firstOwn;
+    }
+  }
   writeAll(renderer_.render(buffer_.data(), offset, count));
 }
 
@@ -350,11 +363,30 @@ void TerminalConsole::resume() {
     tcsetattr(inFd_, TCSADRAIN, &raw_);
     writeAll(enterBytes_);
     renderer_.invalidate();
-    writeAll(renderer_.repaint());
+    if (previousScreen_) {
+      // The program's screen has just become "the screen of the last
+      // program": keep showing it.
+      writeAll(kLeaveAlternateScreen);
+    } else {
+      writeAll(renderer_.repaint());
+    }
     suspended_ = false;
   }
   if (signalHandlers_) armTerminalRestore(true);
   startInput();
+}
+
+bool TerminalConsole::showPreviousScreen(bool on) {
+  std::lock_guard<std::mutex> lock(outputMutex_);
+  if (!open_ || !renderer_.profile().alternateScreen) return false;
+  if (on == previousScreen_) return true;
+  previousScreen_ = on;
+  if (suspended_) return true;
+  writeAll(on ? kLeaveAlternateScreen : kEnterAlternateScreen);
+  // Neither screen holds what the renderer last drew there.
+  renderer_.invalidate();
+  if (!on) writeAll(renderer_.repaint());
+  return true;
 }
 
 void TerminalConsole::startInput() {

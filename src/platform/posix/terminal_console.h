@@ -81,6 +81,7 @@ class TerminalConsole : public Console {
 
   void suspend() override;
   void resume() override;
+  bool showPreviousScreen(bool on) override;
 
  private:
   bool chooseTerminal(const TerminalConsoleOptions& options);
@@ -101,6 +102,7 @@ class TerminalConsole : public Console {
 
   bool open_ = false;
   bool suspended_ = false;
+  bool previousScreen_ = false;  // the normal screen is shown
   int inFd_ = -1;
   int outFd_ = -1;
   bool ownsFd_ = false;
