@@ -160,14 +160,22 @@ void CommandLoop::makeTitle(Panel& p) {
   p.title = (!path.empty() && path.back() == '/') ? path + p.mask : path + "/" + p.mask;
   if (p.window) {
     p.window->title = p.title.c_str();
-    if (panelsShown()) drawFrame(p.window);
+    if (panelsShown()) redrawFrame(p);
   }
+}
+
+void CommandLoop::redrawFrame(Panel& p) {
+  drawFrame(p.window);
+  // Separators of an information area inside the panel join its frame;
+  // the frame just drawn has covered their joins.
+  if (screen_.info == InfoKind::Column) return;
+  for (int row : infoCaptions(screen_.info, p.window->height).separatorRows) drawSeparator(p.window, 1, row);
 }
 
 void CommandLoop::setFrameStyle(Panel& p, int style) {
   if (!p.window) return;
   kx::setFrameStyle(p.window, style == 1 ? WIN_DOUBLE : WIN_SINGLE);
-  if (panelsShown()) drawFrame(p.window);
+  if (panelsShown()) redrawFrame(p);
 }
 
 void CommandLoop::openWindows() {
