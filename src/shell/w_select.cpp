@@ -205,6 +205,7 @@ void CommandLoop::openWindows() {
 }
 
 void CommandLoop::closeWindows() {
+  closeTreePanelHint();
   closeWindowSlot(&treeWindow_);
   closeWindowSlot(&commandWindow_);
   closeWindowSlot(&driveBarWindow_);
