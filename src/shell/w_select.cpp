@@ -216,6 +216,7 @@ void CommandLoop::openWindows() {
 }
 
 void CommandLoop::closeWindows() {
+  closeTreePanelHint();
   closeWindowSlot(&treeWindow_);
   closeWindowSlot(&commandWindow_);
   closeWindowSlot(&driveBarWindow_);
