@@ -184,6 +184,38 @@ bool TreeView::searchNext() {
 
 // --- keys of the first emulation ---
 
+namespace {
+
+bool isAltLetter(KeyCode key) {
+  return (key >= ALT_Q && key <= ALT_P) || (key >= ALT_A && key <= ALT_L) || (key >= ALT_Z && key <= ALT_M);
+}
+
+// The keys that the emulation's general key table turns into other
+// commands while the panels are shown. In the tree they belong to the
+// panels: the window ends and the command loop translates them. DEL and
+// the cursor keys change only with a selection or with the panels hidden,
+// so the tree keeps them.
+bool generalTableChanges(KeyCode key) {
+  if (key >= CTRL_F1 && key <= CTRL_F1 + 9) return true;
+  switch (key) {
+    case ALT_F7:
+    case ALT_F10:
+    case CTRL_PGUP:
+    case CTRL_E:
+    case CTRL_X:
+    case CTRL_O:
+    case CTRL_Q:
+    case GREY_STAR:
+    case GREY_MINUS:
+    case GREY_PLUS:
+      return true;
+    default:
+      return isAltLetter(key);
+  }
+}
+
+}  // namespace
+
 KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey) {
   endKey = 0;
   switch (key) {
@@ -209,9 +241,18 @@ KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey) {
     case CTRL_J:
       endKey = key;
       return 0;
-    default:
+    case KEY_ENTER:
+    case INS:
+    case KEY_ESC:
       return key;
+    default:
+      break;
   }
+  if (generalTableChanges(key)) {
+    endKey = key;
+    return 0;
+  }
+  return key;
 }
 
 // --- text picture ---
@@ -262,6 +303,25 @@ namespace {
 // reads it before the keyboard.
 KeyCode g_heldKey = 0;
 
+// The hint window of the tree panel stays open between the calls of mode 6
+// until the panel is left with Tab or SHIFT_F3, or the panel windows close.
+Window* g_panelHint = nullptr;
+Window*& panelHint() {
+  return g_panelHint;
+}
+
+// Closes a window that lies above the current one: made current first so
+// that closing gives the screen back what the window covered; the current
+// window stays current.
+void closeWindowAbove(Window** slot) {
+  Window* w = *slot;
+  if (!w) return;
+  Window* back = currentWindow;
+  selectWindow(w);
+  closeWindowSlot(slot);
+  if (back && back != w) selectWindow(back);
+}
+
 const char* const HINT_KEYS =
     "CTRL_^A-^Z  ^a-^z  F2=Anlegen F3=Lesen F4=Weiter Cursor PAGE TAB DEL RET ESC + - *";
 const char* const DIRECTORY_ERROR = " Verzeichnisfehler";
@@ -301,12 +361,6 @@ class TreeWindow {
   bool run(const std::string& panelPath, KeyCode& outKey, std::string& chosen);
 
  private:
-  // The hint window of the tree panel stays open between the calls of
-  // mode 6 until the panel is left with Tab or SHIFT_F3.
-  static Window*& panelHint() {
-    static Window* hint = nullptr;
-    return hint;
-  }
   static int& savedCursorRow() {
     static int row = 1;  // lives on from one call to the next
     return row;
@@ -334,7 +388,11 @@ class TreeWindow {
   bool clickRow(KeyCode& outKey);
   std::string currentPath() const { return fullPathOf(tree_, view_.current); }
   bool ownWindow() const { return placement_ != TREE_PLACE_PANEL; }
-  bool hintShown() const { return mode_ != TREE_MODE_PANEL_SHOW && keyEmulation == EMULATION_OWN; }
+  // Without the command window the panels take the bottom rows, and the
+  // hint would cover them.
+  bool hintShown() const {
+    return mode_ != TREE_MODE_PANEL_SHOW && keyEmulation == EMULATION_OWN && gSetup.commandWindow == 0;
+  }
 
   int mode_;
   int placement_;
@@ -407,7 +465,7 @@ void TreeWindow::closeWindows(KeyCode endKey) {
   if (!zones_.empty()) clearMouseRegions(zones_.data());
   setMouseRegions(callerZones_);
   bool closeHint = mode_ != TREE_MODE_PANEL_WORK || endKey == KEY_TAB || endKey == SHIFT_F3;
-  if (hint_ && closeHint) closeWindowSlot(&hint_);
+  if (hint_ && closeHint) closeWindowAbove(&hint_);
   if (hint_) {
     panelHint() = hint_;
     hint_ = nullptr;
@@ -431,8 +489,8 @@ void TreeWindow::locate(const std::string& dir, int depthLimitForAncestor) {
       scanState().depthLimit = depthLimitForAncestor;
       rescanSubtree(tree_, ancestor, layout_);
       node = findNode(tree_, dir);
-    } else if (askYesNo(0, "%s", (" " + dir + ", Soll Baum neu eingelesen werden ? ").c_str()) ==
-               ANSWER_YES) {
+    } else if (askYesNoTitled(DIRECTORY_ERROR, 0, "%s",
+                              (" " + dir + ", Soll Baum neu eingelesen werden ? ").c_str()) == ANSWER_YES) {
       scanState().recursive = false;
       loadTree(LOAD_TREE_SCAN, tree_, layout_);
       node = findNode(tree_, dir);
@@ -552,7 +610,8 @@ bool TreeWindow::choose(KeyCode& outKey, std::string& chosen) {
     outKey = KEY_ENTER;
     return true;
   }
-  if (askYesNo(0, "%s", (" " + chosen + ", Soll Baum neu eingelesen werden ? ").c_str()) != ANSWER_YES) {
+  if (askYesNoTitled(DIRECTORY_ERROR, 0, "%s",
+                     (" " + chosen + ", Soll Baum neu eingelesen werden ? ").c_str()) != ANSWER_YES) {
     chosen.clear();
     outKey = KEY_ENTER;
     return true;
@@ -830,6 +889,10 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
 }
 
 }  // namespace
+
+void closeTreePanelHint() {
+  closeWindowAbove(&g_panelHint);
+}
 
 bool showTree(const std::string& panelPath, int mode, int placement, Window*& window, KeyCode& outKey,
               Tree& tree, int layout, std::string& chosen) {

@@ -93,6 +93,11 @@ TreeWindowHooks& treeWindowHooks();
 bool showTree(const std::string& panelPath, int mode, int placement, Window*& window, KeyCode& outKey,
               Tree& tree, int layout, std::string& chosen);
 
+// Closes the tree panel's hint window kept between the calls of the
+// working panel mode; for the command loop when it closes the windows of
+// its layout.
+void closeTreePanelHint();
+
 // The tree a panel owns (made on first use; panel.tree points at its
 // root) and its release when the panel goes.
 Tree& panelTree(Panel& panel);

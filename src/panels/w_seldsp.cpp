@@ -1,6 +1,7 @@
 // The lines of the file panels: name field, details, marks and colours.
 #include "panels/w_seldsp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -245,9 +246,11 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
               Window* infoWindow, const std::string& mask, const Panel& panel) {
   (void)panelX;
   (void)mask;
-  if (!currentWindow) return;
+  // A window only a few cells wide (a tiny terminal) has no room for a
+  // column; the columns would never advance.
+  if (!currentWindow || width < 1) return;
   const int format = static_cast<int>(panel.displayFlags & DISPLAY_FORMAT_MASK);
-  const int blankCells = format == DISPLAY_SHORT ? width - 1 : W - 3;
+  const int blankCells = std::max(0, format == DISPLAY_SHORT ? width - 1 : W - 3);
   const uint8_t colour = currentWindow->textAttr;
   beginDeferredRefresh(1);
   const FileNode* node = first;
@@ -261,7 +264,7 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
         drawEntry(node, col, r, columnWidth, colour, 0, panel);
         do node = node->next;
         while (node && isPlaceholder(node));
-      } else {
+      } else if (blankCells > 0) {
         putText(std::string(static_cast<size_t>(blankCells), ' '), col, r, blankCells - 1, 0);
       }
     }

@@ -17,8 +17,12 @@ class Clock {
 Clock& systemClock();
 void setClock(Clock* clock);  // null restores the real clock
 
-inline uint64_t nowMs() { return systemClock().nowMs(); }
-inline void sleepMs(int ms) { systemClock().sleepMs(ms); }
+inline uint64_t nowMs() {
+  return systemClock().nowMs();
+}
+inline void sleepMs(int ms) {
+  systemClock().sleepMs(ms);
+}
 
 // A clock for tests: time moves only by sleeping or by advance().
 class FakeClock : public Clock {
@@ -62,5 +66,11 @@ class MutexGuard {
   int index_;
   bool held_;
 };
+
+// Raises the soft limit of open descriptors to the hard limit. The tree
+// walkers keep one descriptor per directory level, so the usual soft
+// limit of 1024 would stop them in deep trees long before the hard limit
+// does. Returns the soft limit now in force, or -errno.
+long raiseDescriptorLimit();
 
 }  // namespace kx

@@ -3,9 +3,12 @@
 
 #include "platform/console.h"
 #include "platform/posix/terminal_console.h"
+#include "platform/system.h"
 #include "shell/winmain.h"
 
 int main(int argc, char** argv) {
+  // Deep trees need one descriptor per level while they are walked.
+  kx::raiseDescriptorLimit();
   kx::TerminalConsole terminal;
   if (!terminal.open()) {
     std::fputs("kx2: kein Terminal\n", stderr);

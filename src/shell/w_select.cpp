@@ -125,9 +125,12 @@ bool samePath(const Panel& a, const std::string& b) {
   return a.path == b;
 }
 
+// Whether the drive of path can be read; the directory itself may well be
+// unreadable on a ready drive (its reading then shows the access error).
 bool driveReady(const std::string& path) {
   int error = 0;
-  return !path.empty() && findDrive(driveOfPath(path)) && directorySearchable(path, error);
+  const DriveMapping* drive = path.empty() ? nullptr : findDrive(driveOfPath(path));
+  return drive && directorySearchable(drive->root, error);
 }
 }  // namespace
 
@@ -157,14 +160,22 @@ void CommandLoop::makeTitle(Panel& p) {
   p.title = (!path.empty() && path.back() == '/') ? path + p.mask : path + "/" + p.mask;
   if (p.window) {
     p.window->title = p.title.c_str();
-    if (panelsShown()) drawFrame(p.window);
+    if (panelsShown()) redrawFrame(p);
   }
+}
+
+void CommandLoop::redrawFrame(Panel& p) {
+  drawFrame(p.window);
+  // Separators of an information area inside the panel join its frame;
+  // the frame just drawn has covered their joins.
+  if (screen_.info == InfoKind::Column) return;
+  for (int row : infoCaptions(screen_.info, p.window->height).separatorRows) drawSeparator(p.window, 1, row);
 }
 
 void CommandLoop::setFrameStyle(Panel& p, int style) {
   if (!p.window) return;
   kx::setFrameStyle(p.window, style == 1 ? WIN_DOUBLE : WIN_SINGLE);
-  if (panelsShown()) drawFrame(p.window);
+  if (panelsShown()) redrawFrame(p);
 }
 
 void CommandLoop::openWindows() {
@@ -205,6 +216,7 @@ void CommandLoop::openWindows() {
 }
 
 void CommandLoop::closeWindows() {
+  closeTreePanelHint();
   closeWindowSlot(&treeWindow_);
   closeWindowSlot(&commandWindow_);
   closeWindowSlot(&driveBarWindow_);
@@ -560,6 +572,13 @@ int CommandLoop::run() {
   if (!placeByName_ && head_->first) rememberedPath_ = panel_->path;
 
   while (!quit_) {
+    // A resize that came while the screen was being built (its event
+    // taken by a keyboard look of the directory reading) is still owed a
+    // rebuild; the key read next must not be spent on it.
+    if (hasConsole() && console().takeResizePending()) {
+      rebuildAfterResize();
+      break;
+    }
     // Everything the cycle draws reaches the terminal at once, just before
     // the next key is read.
     beginDeferredRefresh(2);

@@ -68,6 +68,7 @@ class CommandLoop {
   KeyCode readCommandKey();
   void makeTitle(Panel& p);
   void setFrameStyle(Panel& p, int style);
+  void redrawFrame(Panel& p);
 
   // --- commands (w_selkey.cpp) ---
   void dispatch(KeyCode key);

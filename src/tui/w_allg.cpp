@@ -43,9 +43,10 @@ int interiorWidth(const Window* w) {
 }
 
 // Opens a framed box for the text and prints it from (1,1).
-Window* openTextBox(BoxKind kind, const std::string& text, uint8_t attr, uint32_t flags, Window** slot) {
+Window* openTextBox(BoxKind kind, const std::string& text, uint8_t attr, uint32_t flags, Window** slot,
+                    const char* title = nullptr) {
   BoxGeometry g = boxGeometry(kind, measureText(text));
-  if (openWindow(slot, g.col, g.row, g.width, g.height, attr, attr, flags, nullptr) != 0) return nullptr;
+  if (openWindow(slot, g.col, g.row, g.width, g.height, attr, attr, flags, title) != 0) return nullptr;
   printText(1, 1, text, interiorWidth(*slot), 0);
   return *slot;
 }
@@ -160,18 +161,16 @@ const MouseRegion* yesNoRegions() {
   return g_buttonRegions;
 }
 
-int askYesNo(int defaultYes, const char* fmt, ...) {
+namespace {
+
+int askYesNoV(const char* title, int defaultYes, const char* fmt, va_list args) {
   setCursorShape(2);
   std::string text;
-  va_list args;
-  va_start(args, fmt);
-  bool ok = formatText(boxCapacity(), fmt, args, text);
-  va_end(args);
-  if (!ok) return 0;
+  if (!formatText(boxCapacity(), fmt, args, text)) return 0;
 
   Window* w = nullptr;
   uint8_t attr = colorSlots[COLOR_QUESTION];
-  if (!openTextBox(BoxKind::Question, text, attr, WIN_SINGLE | WIN_SHADOW | WIN_CLEAR, &w)) return 0;
+  if (!openTextBox(BoxKind::Question, text, attr, WIN_SINGLE | WIN_SHADOW | WIN_CLEAR, &w, title)) return 0;
 
   int row = w->height - 2;
   int noCol = w->width - 18;
@@ -204,6 +203,24 @@ int askYesNo(int defaultYes, const char* fmt, ...) {
   if (letter) return letter;
   if (key == KEY_ESC) return 0;
   return yes ? ANSWER_YES : ANSWER_NO;
+}
+
+}  // namespace
+
+int askYesNo(int defaultYes, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  int answer = askYesNoV(nullptr, defaultYes, fmt, args);
+  va_end(args);
+  return answer;
+}
+
+int askYesNoTitled(const char* title, int defaultYes, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  int answer = askYesNoV(title, defaultYes, fmt, args);
+  va_end(args);
+  return answer;
 }
 
 int openStatus(Window** slot, const char* fmt, ...) {

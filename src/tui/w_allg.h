@@ -45,6 +45,9 @@ KeyCode showMessageV(const char* fmt, va_list args);
 KeyCode showHint(int where, const char* fmt, ...) KX_PRINTF(2, 3);
 // 'J', 'N' or 0 (Esc, or the box could not open).
 int askYesNo(int defaultYes, const char* fmt, ...) KX_PRINTF(2, 3);
+// askYesNo with a title in the box's top frame line (not copied: the
+// caller keeps it alive); the box is the same.
+int askYesNoTitled(const char* title, int defaultYes, const char* fmt, ...) KX_PRINTF(3, 4);
 // The mouse regions of the two buttons (Nein, Ja, terminator) of the last
 // prompt, in the encoded form of region tables.
 const MouseRegion* yesNoRegions();

@@ -408,6 +408,10 @@ void putTextUnlocked(std::string_view text, int col, int row, int last, int mode
   // Text may run on into the next rows like the buffer does, but never
   // past the end of the screen.
   int cells = std::min(last + 1, totalCells() - offset);
+  // Text placed in a window ends at the window's right edge (lines may
+  // cover their own frame): on a terminal narrower than a window's layout
+  // it would otherwise run into the window beside it.
+  if (!(mode & PUT_ABSOLUTE)) cells = std::min(cells, std::max(0, w->col + w->width - sc));
   auto put = [&](int i, char32_t ch) {
     Cell& c = screen[offset + i];
     c.ch = ch;

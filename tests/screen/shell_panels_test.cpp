@@ -99,6 +99,22 @@ TEST_F(PanelScreen, TwoListsAre40WideAndTabMovesTheActiveFrame) {
   finish(*term);
 }
 
+TEST_F(PanelScreen, InformationSeparatorsStayJoinedToTheFramesAfterRedraws) {
+  auto term = launch({{"KX_LAYOUT", "3"}});
+  ASSERT_TRUE(term->waitForText("delta"));
+  int col = -1, row = -1;
+  ASSERT_TRUE(term->find("GES-AZ", col, row)) << term->dump();
+  --row;  // the separator above the counters
+  EXPECT_EQ(term->text(0, row, 2), "╠═") << term->dump();
+  EXPECT_EQ(term->text(40, row, 2), "├─") << term->dump();
+  term->send("\t");
+  ASSERT_TRUE(term->waitUntil([&] { return term->text(40, 2, 1) == "╔"; }, "the right frame active"));
+  ASSERT_TRUE(term->waitSettled());
+  EXPECT_EQ(term->text(0, row, 2), "├─") << term->dump();
+  EXPECT_EQ(term->text(40, row, 2), "╠═") << term->dump();
+  finish(*term);
+}
+
 TEST_F(PanelScreen, CommanderShowsItsFunctionKeyBar) {
   auto term = launch({{"KX_EMULATION", "1"}});
   ASSERT_TRUE(term->waitForRowText(24, "1HILFE"));

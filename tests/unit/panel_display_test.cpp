@@ -246,6 +246,21 @@ TEST_F(PanelDisplayTest, PageFillsColumnsSkipsPlaceholdersAndBlanksTheRest) {
   EXPECT_EQ(shownText(4, 27, 12), std::string(12, ' '));
 }
 
+// A terminal a few cells wide leaves no room for a column: the page is
+// left alone instead of looping over columns that never advance.
+TEST_F(PanelDisplayTest, PageWithoutRoomForAColumnDrawsNothing) {
+  openPanelWindow(6, 6);
+  panel_.displayFlags = DISPLAY_SHORT;
+  FileList list;
+  linkAfter(list, nullptr, node("a"));
+  putText("XXXX", 1, 1, 3, 0);
+  for (int width : {0, -1, -3}) {
+    SCOPED_TRACE(width);
+    drawPage(list.first, 1, 1, width, 1, 3, 6, nullptr, "*.*", panel_);
+    EXPECT_EQ(shownText(1, 1, 4), "XXXX");
+  }
+}
+
 TEST_F(PanelDisplayTest, ListFileInAllFormats) {
   FileList list;
   FileNode* d = node("sub", 0, ATTR_DIRECTORY);

@@ -151,10 +151,49 @@ TEST(TreeKeys, FirstEmulationTranslation) {
     KeyCode ends;
   };
   const std::vector<Case> cases = {
-      {F7, F2, 0},           {F8, DEL, 0},        {F2, 366, 0},    {ALT_F1, ',', 0},
-      {ALT_F1 + 1, ',', 0},  {ALT_F9, '.', 0},    {CTRL_R, F3, 0}, {KEY_ENTER, KEY_ENTER, 0},
-      {KEY_ESC, KEY_ESC, 0}, {F3, 0, F3},         {F6, 0, F6},     {F9, 0, F9},
-      {F10, 0, F10},         {CTRL_J, 0, CTRL_J},
+      {F7, F2, 0},
+      {F8, DEL, 0},
+      {F2, 366, 0},
+      {ALT_F1, ',', 0},
+      {ALT_F1 + 1, ',', 0},
+      {ALT_F9, '.', 0},
+      {CTRL_R, F3, 0},
+      {KEY_ENTER, KEY_ENTER, 0},
+      {KEY_ESC, KEY_ESC, 0},
+      {F3, 0, F3},
+      {F6, 0, F6},
+      {F9, 0, F9},
+      {F10, 0, F10},
+      {CTRL_J, 0, CTRL_J},
+      // Enter, Ins and Esc stay; what the panels' own table of the
+      // emulation turns into other commands ends the tree.
+      {INS, INS, 0},
+      {GREY_PLUS, 0, GREY_PLUS},
+      {GREY_MINUS, 0, GREY_MINUS},
+      {GREY_STAR, 0, GREY_STAR},
+      {CTRL_PGUP, 0, CTRL_PGUP},
+      {ALT_D, 0, ALT_D},
+      {ALT_P, 0, ALT_P},
+      {ALT_M, 0, ALT_M},
+      {ALT_F7, 0, ALT_F7},
+      {ALT_F10, 0, ALT_F10},
+      {CTRL_F1, 0, CTRL_F1},
+      {CTRL_F1 + 9, 0, CTRL_F1 + 9},
+      {CTRL_E, 0, CTRL_E},
+      {CTRL_X, 0, CTRL_X},
+      {CTRL_O, 0, CTRL_O},
+      {CTRL_Q, 0, CTRL_Q},
+      // Unchanged by that table: the tree keeps them.
+      {DEL, DEL, 0},
+      {UP, UP, 0},
+      {DOWN, DOWN, 0},
+      {CTRL_PGDN, CTRL_PGDN, 0},
+      {ALT_F1 + 7, ALT_F1 + 7, 0},
+      {'p', 'p', 0},
+      {'+', '+', 0},
+      {CTRL_A, CTRL_A, 0},
+      {MOUSE_LEFT, MOUSE_LEFT, 0},
+      {KEY_SHIFT_CHANGE, KEY_SHIFT_CHANGE, 0},
   };
   for (const Case& c : cases) {
     KeyCode ends = -1;

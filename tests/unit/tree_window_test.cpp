@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "disp/showtree.h"
 #include "fileops/w_mdsub.h"
@@ -42,6 +43,9 @@ class TreeWindowTest : public TuiScreenTest {
     defaultPathHooks() = PathHooks{};
     defaultDeleteHooks() = DeleteHooks{};
     setClock(nullptr);
+    keyEmulation = EMULATION_OWN;
+    gSetup.commandWindow = 0;
+    closeTreePanelHint();  // a panel-mode run may have kept it
     changeDirectory(oldCwd);
     reloadDriveTable();
     TuiScreenTest::TearDown();
@@ -256,6 +260,67 @@ TEST_F(TreeWindowTest, AltPWritesTheTreeAsText) {
   EXPECT_EQ(text.rfind("──" + drive.root() + "\n", 0), 0u) << text;
   EXPECT_NE(text.find("  ├─"), std::string::npos) << text;
   EXPECT_NE(text.find("  └─"), std::string::npos) << text;
+}
+
+TEST_F(TreeWindowTest, ReadAgainQuestionCarriesTheDirectoryErrorTitle) {
+  ASSERT_EQ(changeDirectory("/"), 0);
+  EXPECT_TRUE(run(TREE_MODE_CHOOSE, TREE_PLACE_FULL, {HOME, 'N', KEY_ESC}));
+  // The title stands in the top frame line, the row above the question.
+  bool titled = false;
+  for (size_t n = 0; n < con->shownAtInput.size(); ++n)
+    for (int r = 1; r < screenRows; ++r)
+      if (con->capturedRow(n, r).find("/, Soll Baum neu eingelesen werden ?") != std::string::npos)
+        titled = titled || con->capturedRow(n, r - 1).find("Verzeichnisfehler") != std::string::npos;
+  EXPECT_TRUE(titled);
+}
+
+TEST_F(TreeWindowTest, WithoutTheCommandWindowNoHintIsShown) {
+  // The panels then take the bottom rows; the tree window reaches them.
+  gSetup.commandWindow = 1;
+  EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {HOME, KEY_ESC}));
+  EXPECT_FALSE(captureShows("F2=Anlegen"));
+  EXPECT_FALSE(captureShows("Suche :"));
+  ASSERT_FALSE(con->shownAtInput.empty());
+  EXPECT_EQ(con->capturedRow(con->shownAtInput.size() - 1, screenRows - 1, 0, 1), "╚");
+
+  gSetup.commandWindow = 0;
+  con->shownAtInput.clear();
+  EXPECT_FALSE(run(TREE_MODE_NAVIGATE, TREE_PLACE_FULL, {HOME, KEY_ESC}));
+  EXPECT_TRUE(captureShows("F2=Anlegen"));
+}
+
+TEST_F(TreeWindowTest, FirstEmulationHandsThePanelKeysBack) {
+  // Grey "+" would read the branch again in the tree; in the first
+  // emulation it belongs to the panels (select) and ends the tree.
+  keyEmulation = EMULATION_COMMANDER;
+  for (KeyCode key : {GREY_PLUS, GREY_STAR, CTRL_PGUP, ALT_D, ALT_F10}) {
+    changeDirectory(drive.root());
+    EXPECT_FALSE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {'p', key})) << key;
+    EXPECT_EQ(outKey, key);
+    EXPECT_EQ(currentDirectory(), drive.root()) << key;
+    EXPECT_EQ(findNode(tree, drive.path("programme/sub")), nullptr) << "no branch was read: " << key;
+  }
+  // The tree's own keys go on working: F7 makes a directory there.
+  changeDirectory(drive.root());
+  con->pushKeys({'a', F7});
+  con->pushText("neu");
+  EXPECT_TRUE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {KEY_ENTER}));
+  EXPECT_TRUE(drive.exists("alpha/neu"));
+  EXPECT_EQ(outKey, CTRL_R) << "after the pause the list follows with the emulation's F3";
+}
+
+TEST_F(TreeWindowTest, KeptPanelHintClosesWithThePanelWindows) {
+  EXPECT_FALSE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {HOME, '.'}));
+  ASSERT_EQ(outKey, '.');
+  bool hintAtBottom = false;
+  for (int r = screenRows - 2; r < screenRows; ++r)
+    hintAtBottom = hintAtBottom || shownText(r).find("F2=Anlegen") != std::string::npos;
+  EXPECT_TRUE(hintAtBottom) << "kept for the next call";
+  closeTreePanelHint();
+  for (int r = 0; r < screenRows; ++r) EXPECT_EQ(shownText(r).find("F2=Anlegen"), std::string::npos) << r;
+  // The next call opens a fresh hint.
+  EXPECT_FALSE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {KEY_TAB}));
+  EXPECT_TRUE(captureShows("F2=Anlegen"));
 }
 
 }  // namespace

@@ -229,5 +229,22 @@ TEST_F(MessageTest, FlashStatusShowsForTenTicks) {
   EXPECT_EQ(rowText(15, 25, 12), std::string(12, ' '));
 }
 
+TEST_F(MessageTest, TitledYesNoBoxDiffersOnlyInItsTopFrameLine) {
+  con->pushKey('n');
+  EXPECT_EQ(askYesNo(0, "Weiter ?"), ANSWER_NO);
+  con->pushKey('j');
+  EXPECT_EQ(askYesNoTitled(" Verzeichnisfehler", 0, "Weiter ?"), ANSWER_YES);
+  ASSERT_EQ(con->shownAtInput.size(), 2u);
+  // The box stands at 0-based (24,14), 30 wide, in both.
+  for (int r = 0; r < screenRows; ++r) {
+    if (r == 14) continue;
+    EXPECT_EQ(con->capturedRow(0, r), con->capturedRow(1, r)) << r;
+  }
+  EXPECT_EQ(con->capturedRow(0, 14).find("Verzeichnisfehler"), std::string::npos);
+  std::string top = con->capturedRow(1, 14, 24, 30);
+  EXPECT_NE(top.find("Verzeichnisfehler"), std::string::npos) << top;
+  EXPECT_EQ(con->capturedRow(1, 14, 24, 1), con->capturedRow(0, 14, 24, 1)) << "the same frame corner";
+}
+
 }  // namespace
 }  // namespace kx

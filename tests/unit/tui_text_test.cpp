@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/system.h"
@@ -295,6 +296,28 @@ TEST_F(TextTest, PutLineJoinsDirectoryAndName) {
   putLine(nullptr, "x", 0, 1, 1, nullptr);
   closeWindow(other);
   closeWindow(panel);
+}
+
+// A window narrower than its text (a small terminal) keeps the text to
+// itself; the window beside it is not written over.
+TEST_F(TextTest, TextInAWindowEndsAtItsRightEdge) {
+  Window* left = nullptr;
+  Window* right = nullptr;
+  ASSERT_EQ(openWindow(&right, 21, 1, 20, 6, 0x17, 0x1E, WIN_SINGLE | WIN_CLEAR, nullptr), 0);
+  ASSERT_EQ(openWindow(&left, 1, 1, 20, 6, 0x17, 0x1E, WIN_DOUBLE | WIN_CLEAR, nullptr), 0);
+  const std::string rightBefore = rowText(2, 20, 20);
+  struct Case {
+    int col;
+    const char* text;
+  } cases[] = {{1, "GES-AZ:         16 GES-GR:          9"}, {20, "GES-GR:"}, {28, "      9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    putText(c.text, c.col, 2, static_cast<int>(std::strlen(c.text)) - 1, 0);
+    EXPECT_EQ(rowText(2, 20, 20), rightBefore);
+  }
+  EXPECT_EQ(rowText(2, 1, 18), "GES-AZ:         16");
+  closeWindow(left);
+  closeWindow(right);
 }
 
 TEST_F(TextTest, SnapshotsCopyAndRestoreTheScreen) {

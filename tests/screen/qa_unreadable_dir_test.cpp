@@ -1,0 +1,49 @@
+// Entering a directory that may be entered but not read keeps the panel
+// there with the access error; it does not throw the user onto drive C:.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/terminal.h"
+#include "test_support/temp_dir.h"
+
+namespace kx {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+TEST(UnreadableDirInKx2, EnteringItStaysOnTheDriveAndShowsTheAccessError) {
+  TempDir home;
+  TempDir work;
+  work.writeFile("geheim/inhalt.txt", "x");
+  std::vector<std::string> argv = {KX_BIN_DIR "/kx2"};
+  if (geteuid() == 0) {
+    // Permissions do not hold for root: run kx2 as nobody.
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv needed to drop root";
+    for (const std::string& dir : {home.root(), work.root(), work.path("geheim")})
+      ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  ASSERT_EQ(chmod(work.path("geheim").c_str(), 0100), 0);  // search only, no reading
+  test::TerminalOptions o;
+  o.env = {{"KAVOREX", home.root()},
+           {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
+           {"HOME", home.root()},
+           {"KAVOREX_DRIVES", "D=" + work.root()}};
+  o.workingDir = work.root();
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start(argv));
+  ASSERT_TRUE(term.waitForText(work.root() + "/*.*"));
+  ASSERT_TRUE(term.waitForText("geheim"));
+  term.sendKey(VTERM_KEY_DOWN);
+  term.sendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.waitForText("ACCESS ERROR"));
+  ASSERT_TRUE(term.waitForText(work.path("geheim") + "/*.*"));
+  chmod(work.path("geheim").c_str(), 0700);
+}
+
+}  // namespace
+}  // namespace kx
