@@ -13,6 +13,7 @@
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "platform/fs.h"
+#include "test_support/mounting_fs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -229,30 +230,6 @@ TEST_F(DeleteTreeTest, DirectorySwappedForALinkDoesNotLeadOutside) {
   }
 }
 
-// Reports the directory `name` as lying on another device.
-class MountingFileSystem : public FaultInjectingFileSystem {
- public:
-  explicit MountingFileSystem(std::string name)
-      : FaultInjectingFileSystem(posixFileSystem()), name_(std::move(name)) {}
-  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
-    int fd = FaultInjectingFileSystem::openAt(dirFd, path, flags, mode);
-    if (path == name_) mountedFd_ = fd;
-    return fd;
-  }
-  int close(int fd) override {
-    if (fd == mountedFd_) mountedFd_ = -1;  // the number is free for the next open
-    return FaultInjectingFileSystem::close(fd);
-  }
-  int fstat(int fd, FileStat& st) override {
-    int rc = FaultInjectingFileSystem::fstat(fd, st);
-    if (fd == mountedFd_) st.device += 1;
-    return rc;
-  }
-
- private:
-  std::string name_;
-  int mountedFd_ = -1;
-};
 
 TEST_F(DeleteTreeTest, DoesNotEnterAnotherFileSystem) {
   dir.writeFile("top/mnt/data", "keep");

@@ -11,6 +11,7 @@
 
 #include "disp/dispdirs.h"
 #include "platform/fs.h"
+#include "test_support/mounting_fs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -167,31 +168,6 @@ TEST_F(TreeScan, UnreadableDirectoryIsReportedAndTheRestGoesOn) {
   for (TreeNode* n = tree.root()->next; n; n = n->next) EXPECT_EQ(n->level, n->name == "inner" ? 2 : 1);
 }
 
-// Reports the directory of one name as lying on another device, as a mount
-// point would.
-class MountingFileSystem : public FaultInjectingFileSystem {
- public:
-  MountingFileSystem(std::string name)
-      : FaultInjectingFileSystem(posixFileSystem()), name_(std::move(name)) {}
-  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
-    int fd = FaultInjectingFileSystem::openAt(dirFd, path, flags, mode);
-    if (path == name_) mountedFd_ = fd;
-    return fd;
-  }
-  int close(int fd) override {
-    if (fd == mountedFd_) mountedFd_ = -1;  // the number is free for the next open
-    return FaultInjectingFileSystem::close(fd);
-  }
-  int fstat(int fd, FileStat& st) override {
-    int rc = FaultInjectingFileSystem::fstat(fd, st);
-    if (fd == mountedFd_) st.device += 1;
-    return rc;
-  }
-
- private:
-  std::string name_;
-  int mountedFd_ = -1;
-};
 
 TEST_F(TreeScan, DoesNotCrossIntoAnotherFileSystem) {
   drive.makeDir("mnt/inside");
