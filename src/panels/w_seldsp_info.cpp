@@ -75,8 +75,9 @@ void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int ne
     at(34, r + 1, number(panel.selectedSize, 12));
     at(14, r + 2, number(cursorSize(cursor), 10));
     at(34, r + 2, number(freeBytes, 12));
-    // The label goes after its caption rather than over it.
-    at(33, r + 3, label11(panel));
+    // The label goes after its caption rather than over it. It stands in
+    // the bottom frame line: a drive without a label leaves the frame whole.
+    if (!panel.volumeLabel.empty()) at(33, r + 3, label11(panel));
     at(1, r + 3, nest);
   } else {
     int r = window->height - 4;
@@ -92,7 +93,7 @@ void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int ne
     at(28, r + 1, number(panel.selectedSize, 10));
     at(9, r + 2, number(cursorSize(cursor), 10));
     at(28, r + 2, number(freeBytes, 10));
-    at(20, r + 3, label11(panel));
+    if (!panel.volumeLabel.empty()) at(20, r + 3, label11(panel));
     at(1, r + 3, nest);
   }
   endDeferredRefresh(1);

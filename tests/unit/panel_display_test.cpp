@@ -261,6 +261,18 @@ TEST_F(PanelDisplayTest, PageWithoutRoomForAColumnDrawsNothing) {
   }
 }
 
+TEST_F(PanelDisplayTest, TwoListCountersKeepTheBottomFrameWholeWithoutALabel) {
+  openPanelWindow(40, 12);
+  // The nesting counter and the label stand in the bottom frame line.
+  const int bottom = 11;
+  drawInfo(window_, nullptr, panel_, 1);
+  EXPECT_EQ(shownText(bottom, 1, 3), "[1]");
+  EXPECT_EQ(shownText(bottom, 20, 11), "═══════════");
+  panel_.volumeLabel = "DATEN";
+  drawInfo(window_, nullptr, panel_, 1);
+  EXPECT_EQ(shownText(bottom, 20, 11), "DATEN      ");
+}
+
 TEST_F(PanelDisplayTest, ListFileInAllFormats) {
   FileList list;
   FileNode* d = node("sub", 0, ATTR_DIRECTORY);
