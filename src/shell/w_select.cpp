@@ -600,6 +600,8 @@ int CommandLoop::run() {
     if (loopHooks().beforeKey) loopHooks().beforeKey(*panel_, cursor_);
     KeyCode key = treeFocus_ && hasTreePanel() ? treeKey() : readCommandKey();
     if (hasConsole() && console().takeResizePending()) {
+      // The key came with the resize: it acts on the rebuilt screen.
+      if (key != KEY_SHIFT_CHANGE) keepKey(key);
       rebuildAfterResize();
       break;
     }

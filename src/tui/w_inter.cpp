@@ -301,6 +301,10 @@ bool escapePressed() {
   return escape;
 }
 
+void keepKey(KeyCode key) {
+  if (key != 0 && g_keptKeys.size() < kMaxKeptKeys) g_keptKeys.push_back(key);
+}
+
 void flushKeys() {
   showKeyCode("Flushkey");
   while (pollKey() != 0) {

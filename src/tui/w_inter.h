@@ -39,6 +39,9 @@ KeyCode pollKey();
 // For long operations: true when Esc was typed. Other keys typed meanwhile
 // are kept, in order, for the next readKey/pollKey instead of being lost.
 bool escapePressed();
+// Hands a key that was read but not acted on back to the stream: it is
+// delivered again after what was kept before.
+void keepKey(KeyCode key);
 // Reads and discards every waiting key.
 void flushKeys();
 // The first key within n * 32 ms, or 0.

@@ -331,6 +331,21 @@ TEST_F(ShellLoopTest, ResizeRebuildsWithTheSameDirectoriesAndCursors) {
 namespace kx {
 namespace {
 
+TEST_F(ShellLoopTest, AKeyThatArrivesWithAResizeIsKeptForTheRebuiltScreen) {
+  makeFiles("r", 3);
+  con->pushKeys({DOWN, END});
+  auto watch = loopHooks().beforeKey;
+  loopHooks().beforeKey = [&](const Panel& p, const FileNode* cursor) {
+    watch(p, cursor);
+    if (seen.size() == 1) con->resizeTerminal(100, 40);
+  };
+  EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("r")), cmd::PANELS_RESTART);
+  loopHooks().beforeKey = watch;
+  EXPECT_EQ(pollKey(), DOWN);
+  EXPECT_EQ(pollKey(), END);
+  EXPECT_EQ(pollKey(), 0);
+}
+
 TEST_F(ShellLoopTest, GlobalListShowsFullPathsAndGoToStartsANestedLoop) {
   tmp.writeFile("tree/a.txt", "x");
   tmp.writeFile("tree/sub/b.txt", "x");
