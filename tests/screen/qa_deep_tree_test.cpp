@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness/terminal.h"
+#include "kx2_terminal.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -24,15 +25,7 @@ class DeepTreeInKx2 : public ::testing::Test {
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved_), 0);
   }
   void TearDown() override { setrlimit(RLIMIT_NOFILE, &saved_); }
-  test::TerminalOptions options() {
-    test::TerminalOptions o;
-    o.env = {{"KAVOREX", home_.root()},
-             {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
-             {"HOME", home_.root()},
-             {"KAVOREX_DRIVES", "D=" + work_.root()}};
-    o.workingDir = work_.root();
-    return o;
-  }
+  test::TerminalOptions options() { return test::kx2Options(home_, work_); }
   TempDir home_;
   TempDir work_;
   rlimit saved_{};

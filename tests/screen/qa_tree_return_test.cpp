@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness/terminal.h"
+#include "kx2_terminal.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -13,15 +14,7 @@ namespace {
 class TreeReturnInKx2 : public ::testing::Test {
  protected:
   void SetUp() override { work_.makeDir("alpha/beta"); }
-  test::TerminalOptions options() {
-    test::TerminalOptions o;
-    o.env = {{"KAVOREX", home_.root()},
-             {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
-             {"HOME", home_.root()},
-             {"KAVOREX_DRIVES", "D=" + work_.root()}};
-    o.workingDir = work_.root();
-    return o;
-  }
+  test::TerminalOptions options() { return test::kx2Options(home_, work_); }
   TempDir home_;
   TempDir work_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness/terminal.h"
+#include "kx2_terminal.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -16,15 +17,7 @@ class TreeInKx2 : public ::testing::Test {
     work_.writeFile("programme/inside.txt", "x");
     work_.makeDir("alpha");
   }
-  test::TerminalOptions options() {
-    test::TerminalOptions o;
-    o.env = {{"KAVOREX", home_.root()},
-             {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
-             {"HOME", home_.root()},
-             {"KAVOREX_DRIVES", "D=" + work_.root()}};
-    o.workingDir = work_.root();
-    return o;
-  }
+  test::TerminalOptions options() { return test::kx2Options(home_, work_); }
   TempDir home_;
   TempDir work_;
 };

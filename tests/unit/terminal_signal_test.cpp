@@ -18,6 +18,7 @@
 #include "platform/posix/input_decoder.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_takeover.h"
+#include "test_support/pty_output.h"
 
 namespace kx {
 namespace {
@@ -68,16 +69,7 @@ class ChildTerminal {
   }
 
   bool waitFor(const std::string& wanted) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (output_.find(wanted) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      pollfd fd = {master_, POLLIN, 0};
-      if (poll(&fd, 1, 20) <= 0) continue;
-      char bytes[4096];
-      ssize_t n = read(master_, bytes, sizeof bytes);
-      if (n > 0) output_.append(bytes, static_cast<size_t>(n));
-    }
-    return true;
+    return readUntil(master_, output_, wanted, std::chrono::seconds(5));
   }
   std::string takeOutput() {
     std::string out;
