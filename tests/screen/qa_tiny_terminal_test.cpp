@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness/terminal.h"
+#include "kx2_terminal.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -14,12 +15,7 @@ TEST(TinyTerminalInKx2, SqueezedAndGrownBackStillWorks) {
   TempDir home;
   TempDir work;
   for (const char* name : {"eins.txt", "zwei.txt", "drei"}) work.writeFile(name, "x");
-  test::TerminalOptions o;
-  o.env = {{"KAVOREX", home.root()},
-           {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
-           {"HOME", home.root()},
-           {"KAVOREX_DRIVES", "D=" + work.root()}};
-  o.workingDir = work.root();
+  test::TerminalOptions o = test::kx2Options(home, work);
   test::Terminal term(o);
   ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2"}));
   ASSERT_TRUE(term.waitForText(work.root() + "/*.*"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/terminal.h"
+#include "kx2_terminal.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -28,12 +29,7 @@ TEST(UnreadableDirInKx2, EnteringItStaysOnTheDriveAndShowsTheAccessError) {
     argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
   ASSERT_EQ(chmod(work.path("geheim").c_str(), 0100), 0);  // search only, no reading
-  test::TerminalOptions o;
-  o.env = {{"KAVOREX", home.root()},
-           {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
-           {"HOME", home.root()},
-           {"KAVOREX_DRIVES", "D=" + work.root()}};
-  o.workingDir = work.root();
+  test::TerminalOptions o = test::kx2Options(home, work);
   test::Terminal term(o);
   ASSERT_TRUE(term.start(argv));
   ASSERT_TRUE(term.waitForText(work.root() + "/*.*"));
