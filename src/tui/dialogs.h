@@ -1,0 +1,64 @@
+// The one face through which commands talk to the user: messages, yes/no
+// questions, the Esc check of long work, a line of input and a progress
+// window that closes itself. The program hands its commands the screen
+// implementation; tests hand them a recording one. Beside it, the plain
+// settings that change what a command does (user level, name case rules).
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kx {
+
+// The answer to a yes/no question: Esc cancels.
+enum class Answer { Cancel = 0, Yes = 1, No = 2 };
+
+// Settings a command consults; passed by value, never read from a global.
+struct DialogPolicy {
+  int userLevel = 0;            // LEVEL_BEGINNER, LEVEL_ADVANCED, LEVEL_PROFESSIONAL
+  bool lowerCaseNames = false;  // the target keeps names in lower case (FAT)
+  bool caseBlindNames = false;  // names are compared without case (FAT, classes 1 and 2)
+};
+
+// A framed window of a few text lines that stays up while long work runs;
+// the destructor closes it.
+class ProgressWindow {
+ public:
+  virtual ~ProgressWindow() = default;
+  // Replaces text line row (1-based) of the window.
+  virtual void setLine(int row, const std::string& text) = 0;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A message box that waits for a key.
+  virtual void message(const std::string& text) = 0;
+  // A message box that closes by itself after ms milliseconds.
+  virtual void flash(const std::string& text, int ms) = 0;
+  // A yes/no question with the answer keys "JjNnA".
+  virtual Answer ask(const std::string& question, bool defaultYes) = 0;
+  // True when Esc is waiting in the keyboard buffer (it is taken out);
+  // other keys stay for the command loop.
+  virtual bool escapePending() = 0;
+  // A line of input on the bottom row; false on Esc. text is the preset
+  // and, on true, the answer.
+  virtual bool inputLine(const std::string& prompt, std::string& text, int maxChars) = 0;
+  // A centred progress window of width cells and lines text lines, with a
+  // title in its top frame line (may be empty).
+  virtual std::unique_ptr<ProgressWindow> openProgress(const std::string& title, int width, int lines) = 0;
+};
+
+// The message boxes, prompts and windows of the screen (tui/w_allg,
+// tui/w_edit).
+class ScreenDialogs final : public Dialogs {
+ public:
+  void message(const std::string& text) override;
+  void flash(const std::string& text, int ms) override;
+  Answer ask(const std::string& question, bool defaultYes) override;
+  bool escapePending() override;
+  bool inputLine(const std::string& prompt, std::string& text, int maxChars) override;
+  std::unique_ptr<ProgressWindow> openProgress(const std::string& title, int width, int lines) override;
+};
+
+}  // namespace kx
