@@ -254,41 +254,113 @@ int openDirectoryPath(const std::string& rootPath, const std::string& path) {
 
 namespace {
 
+// Descriptors kept open on the way down; the directories above them are
+// opened again through ".." on the way up, so that a tree of any depth
+// needs no more than this many.
+constexpr size_t kOpenLevels = 16;
+
+// Walks depth first with an explicit stack of directories, each holding
+// its listed entries and (while near the bottom) its descriptor.
 class Scanner {
  public:
-  Scanner(Tree& tree, const ScanHooks& hooks, uint64_t device)
-      : tree_(tree), hooks_(hooks), device_(device), state_(scanState()), fs_(fileSystem()) {}
+  Scanner(Tree& tree, const ScanHooks& hooks, const FileStat& boundary)
+      : tree_(tree), hooks_(hooks), boundary_(boundary), state_(scanState()), fs_(fileSystem()) {}
 
-  // Reads the entries of the open directory dirFd (whose path is path).
-  void scanOpen(int dirFd, const std::string& path) {
-    std::vector<DirEntry> entries;
-    if (fs_.readDir(dirFd, entries) < 0) {
+  // Reads the open directory dirFd (whose path is path) and, as the
+  // recursive setting allows, the directories below it.
+  void scan(int dirFd, const std::string& path, const FileStat& identity) {
+    topPath_ = path;
+    int dup = fs_.openAt(dirFd, ".", O_RDONLY | O_DIRECTORY);
+    if (dup < 0) {
       message(std::string("Cant change to ") + path);
       return;
     }
-    for (const DirEntry& e : entries) {
-      if (state_.abort) return;
+    if (!push(UniqueFd(dup), std::string(), identity)) return;
+    while (!frames_.empty() && !state_.abort) {
+      Frame& frame = frames_.back();
+      if (frame.next >= frame.entries.size()) {
+        pop();
+        continue;
+      }
+      const DirEntry& e = frame.entries[frame.next++];
       if (hooks_.askAbort && hooks_.askAbort()) {
         state_.abort = true;
-        return;
+        break;
       }
-      if (e.name.empty() || e.name[0] == '.') continue;
-      if (!isDirectory(dirFd, e)) continue;
+      FileStat listed;
+      if (e.name.empty() || e.name[0] == '.' || !isDirectory(frame.fd.get(), e, listed)) continue;
       ++state_.currentLevel;
       ++state_.count;
       if (hooks_.progress) hooks_.progress(state_.count);
       state_.lastNode = tree_.insertAfter(state_.lastNode, e.name, state_.currentLevel);
-      if (shouldDescend()) descend(dirFd, path, e.name);
+      std::string name = e.name;  // descending moves the frames
+      if (!shouldDescend() || !descend(frame.fd.get(), name, listed)) --state_.currentLevel;
+    }
+    // A stopped scan leaves the levels it was in.
+    while (frames_.size() > 1) {
+      frames_.pop_back();
       --state_.currentLevel;
     }
+    frames_.clear();
   }
 
  private:
-  bool isDirectory(int dirFd, const DirEntry& e) {
-    if (e.type == DT_DIR) return true;
-    if (e.type != DT_UNKNOWN) return false;  // links and files
+  struct Frame {
+    std::string name;  // in the parent ("" for the start)
+    FileStat identity;
+    UniqueFd fd;
+    std::vector<DirEntry> entries;
+    size_t next = 0;
+  };
+
+  bool push(UniqueFd fd, const std::string& name, const FileStat& identity) {
+    Frame frame;
+    frame.name = name;
+    frame.identity = identity;
+    frame.fd = std::move(fd);
+    if (fs_.readDir(frame.fd.get(), frame.entries) < 0) {
+      message(std::string("Cant change to ") + pathBelow(name));
+      return false;
+    }
+    frames_.push_back(std::move(frame));
+    if (frames_.size() - lowestOpen_ > kOpenLevels) frames_[lowestOpen_++].fd.reset();
+    return true;
+  }
+
+  // The deepest directory is read through; the scan goes on in its parent.
+  void pop() {
+    size_t index = frames_.size() - 1;
+    if (index > 0) {
+      --state_.currentLevel;
+      if (!frames_[index - 1].fd.valid() && !reopenParent(index)) {
+        state_.abort = true;
+        return;
+      }
+    }
+    frames_.pop_back();
+    if (lowestOpen_ > frames_.size()) lowestOpen_ = frames_.size();
+  }
+
+  // Opens the parent of frame index again through ".."; it must be the
+  // directory that was left there.
+  bool reopenParent(size_t index) {
+    Frame& parent = frames_[index - 1];
+    int fd = fs_.openAt(frames_[index].fd.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     FileStat st;
-    return fs_.statAt(dirFd, e.name, st, false) == 0 && st.isDirectory();
+    if (fd >= 0 && fs_.fstat(fd, st) == 0 && st.sameObject(parent.identity)) {
+      parent.fd = UniqueFd(fd);
+      lowestOpen_ = index - 1;
+      return true;
+    }
+    if (fd >= 0) fs_.close(fd);
+    message(std::string("CD Err ") + pathOf(index - 1));
+    return false;
+  }
+
+  // A directory, not a link; listed gets what lstat says of it.
+  bool isDirectory(int dirFd, const DirEntry& e, FileStat& listed) {
+    if (e.type != DT_DIR && e.type != DT_UNKNOWN) return false;  // links and files
+    return fs_.statAt(dirFd, e.name, listed, false) == 0 && listed.isDirectory();
   }
 
   bool shouldDescend() const {
@@ -296,18 +368,34 @@ class Scanner {
     return state_.depthLimit == 0 || state_.currentLevel < state_.startLevel + state_.depthLimit;
   }
 
-  void descend(int dirFd, const std::string& path, const std::string& name) {
-    std::string childPath = joinPath(path, name);
+  // Enters a subdirectory: the very one listed, on the drive's own mount
+  // (another mount is another drive's tree, a bind mount too).
+  bool descend(int dirFd, const std::string& name, const FileStat& listed) {
     int fd = fs_.openAt(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) {
-      message(std::string("Cant change to ") + childPath);
-      return;
+      message(std::string("Cant change to ") + pathBelow(name));
+      return false;
     }
     UniqueFd child(fd);
     FileStat st;
-    if (fs_.fstat(fd, st) != 0 || !st.isDirectory()) return;
-    if (st.device != device_) return;  // a mount point: another drive's tree
-    scanOpen(fd, childPath);
+    if (fs_.fstat(fd, st) != 0 || !st.isDirectory() || !st.sameObject(listed)) return false;
+    if (!st.sameMount(boundary_)) return false;
+    return push(std::move(child), name, st);
+  }
+
+  // The path of frame index, made from the names only when a message needs
+  // it: a deep tree keeps one name per level, not one path.
+  std::string pathOf(size_t index) const {
+    std::string path = topPath_;
+    for (size_t i = 1; i <= index && i < frames_.size(); ++i) {
+      if (path.empty() || path.back() != '/') path += '/';
+      path += frames_[i].name;
+    }
+    return path;
+  }
+  std::string pathBelow(const std::string& name) const {
+    if (frames_.empty()) return name.empty() ? topPath_ : joinPath(topPath_, name);
+    return joinPath(pathOf(frames_.size() - 1), name);
   }
 
   void message(const std::string& text) {
@@ -316,9 +404,12 @@ class Scanner {
 
   Tree& tree_;
   const ScanHooks& hooks_;
-  uint64_t device_;
+  FileStat boundary_;
   ScanState& state_;
   FileSystem& fs_;
+  std::string topPath_;
+  std::vector<Frame> frames_;
+  size_t lowestOpen_ = 0;  // the frames below it have their descriptor closed
 };
 
 }  // namespace
@@ -333,13 +424,22 @@ int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const Sc
     return fd;
   }
   UniqueFd guard(fd);
-  if (device == 0) {
-    FileStat st;
-    if (int rc = fileSystem().fstat(fd, st); rc != 0) return rc;
-    device = st.device;
+  FileStat st;
+  if (int rc = fileSystem().fstat(fd, st); rc != 0) return rc;
+  // The boundary: the drive's root when it lies on the device asked for
+  // (its mount then counts too), else that device alone.
+  FileStat boundary = st;
+  if (device != 0) {
+    boundary = FileStat{};
+    boundary.device = device;
+    int rootFd =
+        fileSystem().openAt(AT_CWD, tree.rootPath.empty() ? "/" : tree.rootPath, O_RDONLY | O_DIRECTORY);
+    UniqueFd rootGuard(rootFd);
+    FileStat root;
+    if (rootFd >= 0 && fileSystem().fstat(rootFd, root) == 0 && root.device == device) boundary = root;
   }
   if (!scanState().lastNode) scanState().lastNode = tree.last();
-  Scanner(tree, hooks, device).scanOpen(fd, dir);
+  Scanner(tree, hooks, boundary).scan(fd, dir, st);
   return 0;
 }
 

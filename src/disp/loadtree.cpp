@@ -127,7 +127,11 @@ bool decodeTreeFile(const std::string& bytes, Tree& tree) {
       last = decoded.root();
       setNodeName(*last, name);
     } else {
-      if (level == 0 || level > last->level + 1 || name.find('/') != std::string::npos) return false;
+      // "." and ".." would name the parent or the node itself: a removal
+      // below such a node would reach outside the tree.
+      if (level == 0 || level > last->level + 1 || name.find('/') != std::string::npos || name == "." ||
+          name == "..")
+        return false;
       last = decoded.insertAfter(last, name, level);
     }
     pos += RECORD_HEADER + nameSize;

@@ -26,7 +26,7 @@ std::string encodeTreeFile(const Tree& tree);
 // Decodes records into tree (replacing what it held). Fails (false, tree
 // unchanged) on an empty file, a name size above 257, a cut-off record, a
 // first record that is not the drive root at level 0, a level that jumps
-// more than one deeper, or a name holding "/" or NUL.
+// more than one deeper, a name holding "/" or NUL, or a name "." or "..".
 bool decodeTreeFile(const std::string& bytes, Tree& tree);
 
 // Reads the tree file of tree.drive into tree; false when it is missing or

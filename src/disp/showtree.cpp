@@ -338,9 +338,11 @@ void selectTreeDrive(Tree& tree, const std::string& path) {
   tree.upperCaseNames = fsClass == FS_FAT;
 }
 
+// A directory of the tree: a link standing in its place (the tree file
+// is older than the link) is not one.
 bool directoryExists(const std::string& path) {
   FileStat st;
-  return fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isDirectory();
+  return fileSystem().statAt(AT_CWD, path, st, false) == 0 && st.isDirectory();
 }
 
 std::string upperCaseAscii(std::string s) {

@@ -1,10 +1,12 @@
 // Removing directory trees through directory descriptors.
 //
 // Every directory is opened relative to its parent's descriptor with
-// O_NOFOLLOW | O_DIRECTORY and checked with fstat, and every removal is an
-// unlinkat on the parent's descriptor: a directory that is replaced by a
-// symbolic link while the removal runs cannot lead it outside the tree, and
-// depth is not limited by PATH_MAX.
+// O_NOFOLLOW | O_DIRECTORY and must be the very directory that was listed
+// (device and inode) on the mount the removal started on; every removal is
+// an unlinkat on the parent's descriptor. A directory that is replaced by a
+// symbolic link or by another directory while the removal runs cannot lead
+// it outside the tree, a mount below it is left alone, and neither
+// PATH_MAX nor the descriptor limit bounds the depth.
 #include "fileops/w_rdsub.h"
 
 #include <dirent.h>
@@ -14,6 +16,7 @@
 
 #include "fileops/w_mdsub.h"
 #include "platform/fs.h"
+#include "platform/posix/drives.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -28,30 +31,43 @@ std::string counterLine(int n, const char* text) {
   return line;
 }
 
+// Descriptors kept open on the way down; the levels above them are opened
+// again through ".." on the way up, so a tree of any depth needs no more
+// than this many.
+constexpr size_t kOpenLevels = 16;
+
+bool isDotOrDotDot(const std::string& name) {
+  return name == "." || name == "..";
+}
+
 class TreeRemover {
  public:
-  TreeRemover(const DeleteHooks& hooks, DeleteCounters& counters, uint64_t device)
-      : hooks_(hooks), counters_(counters), device_(device), fs_(fileSystem()) {
+  // boundary: the directory whose mount the removal stays on.
+  TreeRemover(const DeleteHooks& hooks, DeleteCounters& counters, const FileStat& boundary)
+      : hooks_(hooks), counters_(counters), boundary_(boundary), fs_(fileSystem()) {
     beginner_ = hooks.userLevel && hooks.userLevel() == LEVEL_BEGINNER;
   }
 
-  // One tree removal level: the directory `name` in parentFd, shown as
-  // path. parentInTree: the parent belongs to the tree being removed, so
-  // its permissions may be changed to get the directory out.
-  int removeLevel(int parentFd, const std::string& name, const std::string& path, bool parentInTree) {
-    int fd = fs_.openAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd < 0) return directoryNotDeleted(path);
-    UniqueFd dir(fd);
-    FileStat st;
-    if (fs_.fstat(fd, st) != 0 || !st.isDirectory() || st.device != device_) return directoryNotDeleted(path);
-    int result = removeContents(fd, path);
-    if (counters_.abort) return result;
-    if (!removeDirectoryEntry(parentFd, name, parentInTree)) {
-      result = directoryNotDeleted(path);
-    } else {
-      ++counters_.directories;
+  // Removes the directory `name` of parentFd (shown as path) with
+  // everything below it; parentFd itself is not part of the tree. listed:
+  // what lstat said of the name when it was chosen; the directory opened
+  // must be that one. 1 when all of it went, else 0.
+  int removeTree(int parentFd, const std::string& name, const FileStat& listed, const std::string& path) {
+    topParentFd_ = parentFd;
+    topPath_ = path;
+    levels_.clear();
+    lowestOpen_ = 0;
+    if (!enter(parentFd, name, listed)) return 0;
+    int result = 1;
+    while (!levels_.empty()) {
+      if (counters_.abort) return 0;  // nothing on the way up is removed
+      Level& level = levels_.back();
+      if (level.next < level.entries.size()) {
+        step(level);
+      } else {
+        result = leave();
+      }
     }
-    show(1, counterLine(counters_.directories, " Verzeichnisse gelöscht ! "));
     return result;
   }
 
@@ -62,81 +78,186 @@ class TreeRemover {
     if (fs_.readDir(fd, entries) != 0) return 0;
     for (const DirEntry& e : entries) {
       if (counters_.abort) break;
-      if (e.name[0] == '.' || !isDirectory(fd, e)) continue;
-      result = removeLevel(fd, e.name, joinPaths(path, e.name), false);
+      FileStat st;
+      if (e.name[0] == '.' || !listedDirectory(fd, e, st)) continue;
+      if (userWantsToStop()) break;
+      result = removeTree(fd, e.name, st, joinPaths(path, e.name));
     }
     return result;
   }
 
  private:
-  int removeContents(int fd, const std::string& path) {
-    int result = 1;
+  struct Level {
+    std::string name;  // in the parent
+    FileStat identity;
+    UniqueFd fd;  // closed while far above the deepest level
     std::vector<DirEntry> entries;
-    if (fs_.readDir(fd, entries) != 0) return 0;
-    for (const DirEntry& e : entries) {
-      if (counters_.abort) break;
-      if (isDirectory(fd, e)) {
-        // Names beginning with "." are neither entered nor removed.
-        if (e.name[0] != '.') result = removeLevel(fd, e.name, joinPaths(path, e.name), true);
-        continue;
+    size_t next = 0;
+    int result = 1;
+    bool subdirectoryStayed = false;  // a subdirectory could not be removed (and was reported)
+    int modeBefore = -1;              // the permissions before it was made writable
+  };
+
+  // Opens the directory `name` of parentFd as the new deepest level. False
+  // (reported) when it cannot be opened, is not the directory listed, or
+  // lies on another mount.
+  bool enter(int parentFd, const std::string& name, const FileStat& listed) {
+    int fd = fs_.openAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    FileStat st;
+    bool ok = fd >= 0 && fs_.fstat(fd, st) == 0 && st.isDirectory() && st.sameObject(listed) &&
+              st.sameMount(boundary_);
+    if (!ok) {
+      if (fd >= 0) fs_.close(fd);
+      message(std::string("\nFehler : Dir ") + pathBelow(name) + " nicht gelöscht !");
+      return false;
+    }
+    Level level;
+    level.name = name;
+    level.identity = st;
+    level.fd = UniqueFd(fd);
+    if (fs_.readDir(fd, level.entries) != 0) level.result = 0;
+    levels_.push_back(std::move(level));
+    if (levels_.size() - lowestOpen_ > kOpenLevels) levels_[lowestOpen_++].fd.reset();
+    return true;
+  }
+
+  // One entry of the deepest level: a subdirectory is entered, a file
+  // removed.
+  void step(Level& level) {
+    const DirEntry& e = level.entries[level.next++];
+    FileStat st;
+    if (listedDirectory(level.fd.get(), e, st)) {
+      // Names beginning with "." are neither entered nor removed.
+      if (e.name[0] == '.' || userWantsToStop()) return;
+      std::string name = e.name;  // entering moves the levels
+      if (!enter(level.fd.get(), name, st)) {
+        levels_.back().result = 0;
+        levels_.back().subdirectoryStayed = true;
       }
-      // Hidden files are not seen by beginners.
-      if (beginner_ && e.name[0] == '.') continue;
-      if (userWantsToStop()) {
-        counters_.abort = true;
-        return 0;
-      }
-      ++counters_.files;
-      if (!removeFile(fd, e.name)) {
-        message(std::string("\nFehler : Datei ") + joinPaths(path, e.name) + " nicht gelöscht !");
-        result = 0;
-      }
-      show(2, counterLine(counters_.files, " Dateien gelöscht "));
+      return;
+    }
+    // Hidden files are not seen by beginners.
+    if (beginner_ && e.name[0] == '.') return;
+    if (userWantsToStop()) return;
+    ++counters_.files;
+    if (!removeFile(level, e.name)) {
+      message(std::string("\nFehler : Datei ") + pathBelow(e.name) + " nicht gelöscht !");
+      level.result = 0;
+    }
+    show(2, counterLine(counters_.files, " Dateien gelöscht "));
+  }
+
+  // The deepest level is read through: it goes, and its parent takes its
+  // result, which is returned.
+  int leave() {
+    size_t index = levels_.size() - 1;
+    int parentFd = index == 0 ? topParentFd_ : levels_[index - 1].fd.get();
+    if (parentFd < 0) parentFd = reopenParent(index);
+    if (parentFd < 0) {
+      counters_.abort = true;
+      return 0;
+    }
+    Level& level = levels_[index];
+    int result = level.result;
+    if (removeDirectoryEntry(parentFd, level.name, index)) {
+      ++counters_.directories;
+    } else {
+      result = 0;
+      if (level.modeBefore >= 0) fs_.chmodAt(level.fd.get(), ".", static_cast<mode_t>(level.modeBefore));
+      // A directory kept by a subdirectory that stayed was reported
+      // through that one: one message, not one per level above it.
+      if (!level.subdirectoryStayed)
+        message(std::string("\nFehler : Dir ") + pathOf(index) + " nicht gelöscht !");
+    }
+    show(1, counterLine(counters_.directories, " Verzeichnisse gelöscht ! "));
+    levels_.pop_back();
+    if (lowestOpen_ > levels_.size()) lowestOpen_ = levels_.size();
+    if (!levels_.empty()) {
+      levels_.back().result = result;
+      if (result == 0) levels_.back().subdirectoryStayed = true;
     }
     return result;
   }
 
-  bool isDirectory(int fd, const DirEntry& e) {
-    if (e.type == DT_DIR) return true;
-    if (e.type != DT_UNKNOWN) return false;
+  // Opens the parent of level index again through ".." of the level's own
+  // descriptor; it must be the directory that was left there.
+  int reopenParent(size_t index) {
+    Level& parent = levels_[index - 1];
+    int fd = fs_.openAt(levels_[index].fd.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     FileStat st;
+    if (fd >= 0 && fs_.fstat(fd, st) == 0 && st.sameObject(parent.identity)) {
+      parent.fd = UniqueFd(fd);
+      lowestOpen_ = index - 1;
+      return fd;
+    }
+    if (fd >= 0) fs_.close(fd);
+    // After a failure below, the same cause usually keeps the parent out
+    // of reach too: it has been reported.
+    if (!reported_) message(std::string("\nFehler : Dir ") + pathOf(index - 1) + " nicht gelöscht !");
+    return -1;
+  }
+
+  // A directory (not a link) as listed; st gets what lstat says of it.
+  bool listedDirectory(int fd, const DirEntry& e, FileStat& st) {
+    if (e.type != DT_DIR && e.type != DT_UNKNOWN) return false;
     return fs_.statAt(fd, e.name, st, false) == 0 && st.isDirectory();
   }
 
   // A file (or link) goes; when the directory refuses, the directory (part
   // of the tree, reached through its own descriptor) is given owner write
   // permission and the removal is tried once more.
-  bool removeFile(int fd, const std::string& name) {
+  bool removeFile(Level& level, const std::string& name) {
+    int fd = level.fd.get();
     if (fs_.unlinkAt(fd, name, false) == 0) return true;
-    if (!makeWritable(fd)) return false;
-    return fs_.unlinkAt(fd, name, false) == 0;
+    if (level.modeBefore < 0) level.modeBefore = makeWritable(fd);
+    return level.modeBefore >= 0 && fs_.unlinkAt(fd, name, false) == 0;
   }
 
-  bool removeDirectoryEntry(int parentFd, const std::string& name, bool parentInTree) {
+  // The directory of level index goes from its parent; the parent, when
+  // it is part of the tree, may be made writable for it.
+  bool removeDirectoryEntry(int parentFd, const std::string& name, size_t index) {
     if (fs_.unlinkAt(parentFd, name, true) == 0) return true;
-    if (!parentInTree || !makeWritable(parentFd)) return false;
-    return fs_.unlinkAt(parentFd, name, true) == 0;
+    if (index == 0) return false;
+    Level& parent = levels_[index - 1];
+    if (parent.modeBefore < 0) parent.modeBefore = makeWritable(parentFd);
+    return parent.modeBefore >= 0 && fs_.unlinkAt(parentFd, name, true) == 0;
   }
 
-  bool makeWritable(int dirFd) {
+  // Gives the directory owner permissions; the permissions before, or -1
+  // when nothing was changed.
+  int makeWritable(int dirFd) {
     FileStat st;
-    if (fs_.fstat(dirFd, st) != 0) return false;
-    mode_t wanted = static_cast<mode_t>((st.mode & 07777) | S_IRWXU);
-    if (wanted == (st.mode & 07777)) return false;  // nothing a permission change can mend
-    return fs_.chmodAt(dirFd, ".", wanted) == 0;
+    if (fs_.fstat(dirFd, st) != 0) return -1;
+    mode_t before = static_cast<mode_t>(st.mode & 07777);
+    mode_t wanted = static_cast<mode_t>(before | S_IRWXU);
+    if (wanted == before) return -1;  // nothing a permission change can mend
+    if (fs_.chmodAt(dirFd, ".", wanted) != 0) return -1;
+    return static_cast<int>(before);
   }
 
   bool userWantsToStop() {
     if (!hooks_.escPressed || !hooks_.escPressed()) return false;
-    return hooks_.askYesNo && hooks_.askYesNo(" Wollen Sie abbrechen ? ", true) == ANSWER_YES;
+    if (!hooks_.askYesNo || hooks_.askYesNo(" Wollen Sie abbrechen ? ", true) != ANSWER_YES) return false;
+    counters_.abort = true;
+    return true;
   }
 
-  int directoryNotDeleted(const std::string& path) {
-    message(std::string("\nFehler : Dir ") + path + " nicht gelöscht !");
-    return 0;
+  // The shown path of level index, made from the names only when a
+  // message needs it: a deep tree keeps one name per level, not one path.
+  std::string pathOf(size_t index) const {
+    std::string path = topPath_;
+    for (size_t i = 1; i <= index && i < levels_.size(); ++i) {
+      if (path.empty() || path.back() != '/') path += '/';
+      path += levels_[i].name;
+    }
+    return path;
+  }
+  std::string pathBelow(const std::string& name) const {
+    return levels_.empty() ? topPath_ : joinPaths(pathOf(levels_.size() - 1), name);
   }
 
   void message(const std::string& text) {
+    reported_ = true;
     if (hooks_.message) hooks_.message(text);
   }
   void show(int row, const std::string& text) {
@@ -146,11 +267,16 @@ class TreeRemover {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
   }
 
+  bool reported_ = false;
   const DeleteHooks& hooks_;
   DeleteCounters& counters_;
-  uint64_t device_;
+  FileStat boundary_;
   FileSystem& fs_;
   bool beginner_ = false;
+  int topParentFd_ = -1;
+  std::string topPath_;
+  std::vector<Level> levels_;
+  size_t lowestOpen_ = 0;  // the levels below it have their descriptor closed
 };
 
 std::string withoutTrailingSlash(std::string path) {
@@ -186,6 +312,100 @@ bool confirmed(const DeleteHooks& hooks, const std::string& question) {
   return hooks.askYesNo && hooks.askYesNo(question, false) == ANSWER_YES;
 }
 
+void directoryNotDeleted(const DeleteHooks& hooks, const std::string& path) {
+  if (hooks.message) hooks.message(std::string("\nFehler : Dir ") + path + " nicht gelöscht !");
+}
+
+// True when the directory st is "/" or the root of a drive: removing it,
+// or everything below it, would empty a whole file system.
+bool isRootDirectory(const FileStat& st) {
+  FileSystem& fs = fileSystem();
+  FileStat root;
+  if (fs.statAt(AT_CWD, "/", root, true) == 0 && root.sameObject(st)) return true;
+  for (const DriveMapping& drive : driveTable()) {
+    FileStat d;
+    if (!drive.root.empty() && fs.statAt(AT_CWD, drive.root, d, true) == 0 && d.sameObject(st)) return true;
+  }
+  return false;
+}
+
+// True when the directory st is dir or one of its ancestors (found by
+// going up through ".." until the top, whose ".." is itself).
+bool isDirectoryOrAncestor(const FileStat& st, const std::string& dir) {
+  FileSystem& fs = fileSystem();
+  int fd = fs.openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  UniqueFd current(fd);
+  FileStat here;
+  if (fs.fstat(current.get(), here) != 0) return false;
+  for (;;) {
+    if (here.sameObject(st)) return true;
+    int up = fs.openAt(current.get(), "..", O_RDONLY | O_DIRECTORY);
+    FileStat above;
+    if (up < 0 || fs.fstat(up, above) != 0) {
+      if (up >= 0) fs.close(up);
+      return false;
+    }
+    current = UniqueFd(up);
+    if (above.sameObject(here)) return false;  // "/" is its own parent
+    here = above;
+  }
+}
+
+// Splits a path without trailing "/" into its parent and last name.
+void splitPath(const std::string& dir, std::string& parent, std::string& name) {
+  size_t slash = dir.rfind('/');
+  name = slash == std::string::npos ? dir : dir.substr(slash + 1);
+  parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+}
+
+// Removes the tree dir (already split into parent and name) and returns
+// 1 when all of it went. Refused (reported, 0): "." and "..", "/", a
+// drive root, the panel's directory or one of its ancestors, and a mount
+// point (its file system is not emptied through the mount).
+int removeWholeTree(const std::string& dir, const DeleteHooks& hooks, DeleteCounters& c,
+                    const std::string& panelDir) {
+  FileSystem& fs = fileSystem();
+  std::string parent, name;
+  splitPath(dir, parent, name);
+  if (name.empty() || isDotOrDotDot(name)) {
+    directoryNotDeleted(hooks, dir);
+    return 0;
+  }
+  int parentFd = fs.openAt(AT_CWD, parent, O_RDONLY | O_DIRECTORY);
+  if (parentFd < 0) {
+    directoryNotDeleted(hooks, dir);
+    return 0;
+  }
+  UniqueFd guard(parentFd);
+  FileStat st, parentSt;
+  if (fs.statAt(parentFd, name, st, false) != 0 || fs.fstat(parentFd, parentSt) != 0) {
+    directoryNotDeleted(hooks, dir);
+    return 0;
+  }
+  if (st.isSymlink()) {
+    // A link to a directory is listed as a directory; it goes as a link.
+    ++c.files;
+    if (fs.unlinkAt(parentFd, name, false) == 0) return 1;
+    if (hooks.message) hooks.message(std::string("\nFehler : Datei ") + dir + " nicht gelöscht !");
+    return 0;
+  }
+  bool mountPoint = st.isDirectory() && !st.sameMount(parentSt);
+  if (!mountPoint && st.isDirectory()) {
+    // The mount identity of a path may be unknown; the opened one tells.
+    int fd = fs.openAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    FileStat opened;
+    if (fd >= 0 && fs.fstat(fd, opened) == 0 && opened.sameObject(st))
+      mountPoint = !opened.sameMount(parentSt);
+    if (fd >= 0) fs.close(fd);
+  }
+  if (mountPoint || isRootDirectory(st) || isDirectoryOrAncestor(st, panelDir)) {
+    directoryNotDeleted(hooks, dir);
+    return 0;
+  }
+  return TreeRemover(hooks, c, parentSt).removeTree(parentFd, name, st, dir);
+}
+
 }  // namespace
 
 DeleteHooks& defaultDeleteHooks() {
@@ -193,38 +413,56 @@ DeleteHooks& defaultDeleteHooks() {
   return hooks;
 }
 
-int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks, DeleteCounters* counters) {
+namespace {
+
+// deleteTree for a panel showing panelDir.
+int deleteTreeFrom(const std::string& path, bool showCount, const DeleteHooks& hooks,
+                   DeleteCounters* counters, const std::string& panelDir) {
   DeleteCounters local;
   DeleteCounters& c = counters ? *counters : local;
   c = DeleteCounters{};
-  std::string dir = withoutTrailingSlash(path);
   int result = 0;
   {
     CountersWindow window(hooks);
-    size_t slash = dir.rfind('/');
-    std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
-    std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
-    FileStat st;
-    int parentFd = fileSystem().openAt(AT_CWD, parent, O_RDONLY | O_DIRECTORY);
-    if (name.empty() || name == "." || name == ".." || parentFd < 0 ||
-        fileSystem().statAt(parentFd, name, st, false) != 0) {
-      if (parentFd >= 0) fileSystem().close(parentFd);
-      if (hooks.message) hooks.message(std::string("\nFehler : Dir ") + dir + " nicht gelöscht !");
-    } else {
-      UniqueFd guard(parentFd);
-      if (st.isSymlink()) {
-        // A link to a directory is listed as a directory; it goes as a link.
-        ++c.files;
-        result = fileSystem().unlinkAt(parentFd, name, false) == 0 ? 1 : 0;
-        if (!result && hooks.message)
-          hooks.message(std::string("\nFehler : Datei ") + dir + " nicht gelöscht !");
-      } else {
-        result = TreeRemover(hooks, c, st.device).removeLevel(parentFd, name, dir, false);
-      }
-    }
+    result = removeWholeTree(withoutTrailingSlash(path), hooks, c, panelDir);
   }
   if (showCount) showFinalCount(hooks, c);
   return result;
+}
+
+// Opens the directory path for removing below it: the root of its drive as
+// it is named, every directory below it with O_NOFOLLOW (the tree holds no
+// links, so a link on the way means the tree is out of date).
+int openBelowDriveRoot(const std::string& path) {
+  FileSystem& fs = fileSystem();
+  const DriveMapping* drive = findDrive(driveOfPath(path));
+  std::string root = drive ? drive->root : std::string("/");
+  bool onRoot = path.compare(0, root.size(), root) == 0 &&
+                (path.size() == root.size() || root.back() == '/' || path[root.size()] == '/');
+  if (!onRoot) root = "/";
+  int fd = fs.openAt(AT_CWD, root, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return fd;
+  UniqueFd current(fd);
+  size_t pos = root.size();
+  while (pos < path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string name = path.substr(pos, slash - pos);
+    if (isDotOrDotDot(name)) return -EINVAL;
+    if (!name.empty()) {
+      int child = fs.openAt(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+      if (child < 0) return child;
+      current = UniqueFd(child);
+    }
+    pos = slash + 1;
+  }
+  return current.release();
+}
+
+}  // namespace
+
+int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks, DeleteCounters* counters) {
+  return deleteTreeFrom(path, showCount, hooks, counters, ".");
 }
 
 int deleteSubtrees(const std::string& path, const DeleteHooks& hooks, DeleteCounters* counters) {
@@ -232,16 +470,19 @@ int deleteSubtrees(const std::string& path, const DeleteHooks& hooks, DeleteCoun
   DeleteCounters& c = counters ? *counters : local;
   c = DeleteCounters{};
   std::string dir = withoutTrailingSlash(path);
+  std::string parent, name;
+  splitPath(dir, parent, name);
   int result = 0;
   {
     CountersWindow window(hooks);
-    int fd = fileSystem().openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY);
+    int fd = name.empty() || isDotOrDotDot(name) ? -EINVAL : openBelowDriveRoot(dir);
+    UniqueFd guard(fd);
     FileStat st;
-    if (fd >= 0 && fileSystem().fstat(fd, st) == 0) {
-      UniqueFd guard(fd);
-      result = TreeRemover(hooks, c, st.device).removeSubdirectories(fd, dir);
-    } else if (fd >= 0) {
-      fileSystem().close(fd);
+    // Everything below "/" or a drive root would be a whole file system.
+    if (fd < 0 || fileSystem().fstat(fd, st) != 0 || isRootDirectory(st)) {
+      directoryNotDeleted(hooks, dir);
+    } else {
+      result = TreeRemover(hooks, c, st).removeSubdirectories(fd, dir);
     }
   }
   showFinalCount(hooks, c);
@@ -257,7 +498,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
                          : target.directory + "/" + target.name;
 
   if (!target.selection && target.isDirectory) {
-    if (target.inArchive || target.name == "..") return out;
+    if (target.inArchive || target.name.empty() || isDotOrDotDot(target.name)) return out;
     if (!confirmed(hooks, std::string(" Wollen Sie alle Verzeichnisse unter ' ") + shown + " ' löschen ? "))
       return out;
     if (level != LEVEL_PROFESSIONAL &&
@@ -265,7 +506,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
                               "' WERDEN GELöSCHT !"))
       return out;
     out.treeChanged = true;
-    if (deleteTree(full, true, hooks) == 1) out.outcome = DELETE_DONE;
+    if (deleteTreeFrom(full, true, hooks, nullptr, target.directory) == 1) out.outcome = DELETE_DONE;
     return out;
   }
 
@@ -282,14 +523,18 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
     return out;
   }
   FileSystem& fs = fileSystem();
-  bool removed = fs.unlinkAt(AT_CWD, full, false) == 0;
-  if (!removed && level != LEVEL_BEGINNER) {
+  bool removed = !target.name.empty() && !isDotOrDotDot(target.name) && fs.unlinkAt(AT_CWD, full, false) == 0;
+  if (!removed && level != LEVEL_BEGINNER && !isDotOrDotDot(target.name)) {
     // Drop the read-only attribute (owner write permission) and try again;
-    // never through a symbolic link.
+    // never through a symbolic link. A file that still stays keeps its
+    // attribute.
     FileStat st;
     if (fs.statAt(AT_CWD, full, st, false) == 0 && st.isRegular()) {
-      fs.chmodAt(AT_CWD, full, static_cast<mode_t>((st.mode & 07777) | S_IRUSR | S_IWUSR));
+      mode_t before = static_cast<mode_t>(st.mode & 07777);
+      mode_t writable = static_cast<mode_t>(before | S_IRUSR | S_IWUSR);
+      bool changed = writable != before && fs.chmodAt(AT_CWD, full, writable) == 0;
       removed = fs.unlinkAt(AT_CWD, full, false) == 0;
+      if (!removed && changed) fs.chmodAt(AT_CWD, full, before);
     }
   }
   if (!removed) {

@@ -31,7 +31,16 @@ struct FileStat {
   uint64_t inode = 0;
   uint32_t links = 0;
   uint32_t uid = 0;
+  // The mount the object lies on (0 when the system cannot tell): two bind
+  // mounts of one file system share a device but not a mount.
+  uint64_t mountId = 0;
   bool isDirectory() const;
+  // The same object: device and inode.
+  bool sameObject(const FileStat& other) const { return device == other.device && inode == other.inode; }
+  // On the same mount: same device and, where both are known, same mount.
+  bool sameMount(const FileStat& other) const {
+    return device == other.device && (mountId == 0 || other.mountId == 0 || mountId == other.mountId);
+  }
   bool isRegular() const;
   bool isSymlink() const;
   bool isSpecial() const;  // FIFO, socket, device

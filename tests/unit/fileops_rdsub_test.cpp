@@ -3,17 +3,22 @@
 // file systems and great depth.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "platform/fs.h"
+#include "platform/posix/drives.h"
+#include "test_support/deep_tree.h"
 #include "test_support/mounting_fs.h"
+#include "test_support/scoped_mount.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -230,6 +235,125 @@ TEST_F(DeleteTreeTest, DirectorySwappedForALinkDoesNotLeadOutside) {
   }
 }
 
+// Puts another directory in the place of `victim` just before it is
+// opened: a rename, no link, so only its identity gives it away.
+class RenamingFileSystem : public FaultInjectingFileSystem {
+ public:
+  RenamingFileSystem(std::string victim, std::string park, std::string intruder)
+      : FaultInjectingFileSystem(posixFileSystem()),
+        victim_(std::move(victim)),
+        park_(std::move(park)),
+        intruder_(std::move(intruder)) {}
+  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
+    if (path == "victim" && !swapped_)
+      swapped_ =
+          ::rename(victim_.c_str(), park_.c_str()) == 0 && ::rename(intruder_.c_str(), victim_.c_str()) == 0;
+    return FaultInjectingFileSystem::openAt(dirFd, path, flags, mode);
+  }
+  bool swapped() const { return swapped_; }
+
+ private:
+  std::string victim_, park_, intruder_;
+  bool swapped_ = false;
+};
+
+TEST_F(DeleteTreeTest, DirectorySwappedForAnotherDirectoryIsLeftAlone) {
+  dir.writeFile("top/victim/inner", "x");
+  dir.writeFile("intruder/sub/precious", "keep");
+  RenamingFileSystem renaming(dir.path("top/victim"), dir.path("parked"), dir.path("intruder"));
+  setFileSystem(&renaming);
+  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
+  setFileSystem(nullptr);
+  ASSERT_TRUE(renaming.swapped());
+  EXPECT_EQ(dir.readFile("top/victim/sub/precious"), "keep");
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"\nFehler : Dir " + dir.path("top/victim") + " nicht gelöscht !"}));
+}
+
+// The tree window removes below a node by its path; a node whose directory
+// became a link (the tree file is older) must not empty the link's target,
+// wherever on the path the link stands.
+TEST_F(DeleteTreeTest, SubtreesOfAPathThroughALinkAreLeftAlone) {
+  outside.writeFile("precious/sub/data", "keep");
+  dir.makeDir("top");
+  ASSERT_EQ(::symlink(outside.path("precious").c_str(), dir.path("top/node").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.root().c_str(), dir.path("top/mid").c_str()), 0);
+  for (const std::string& path : {dir.path("top/node"), dir.path("top/mid/precious")}) {
+    SCOPED_TRACE(path);
+    messages.clear();
+    EXPECT_EQ(deleteSubtrees(path, hooks), 0);
+    EXPECT_EQ(outside.readFile("precious/sub/data"), "keep");
+    EXPECT_EQ(messages.front(), "\nFehler : Dir " + path + " nicht gelöscht !");
+  }
+}
+
+// Paths that name more than the user chose: the parent through "..", the
+// directory itself through ".", the panel's own directory or one above it,
+// the root of a drive.
+TEST_F(DeleteTreeTest, RefusesDotNamesRootsAndTheDirectoriesAboveThePanel) {
+  dir.writeFile("drive/top/sub/f", "keep");
+  dir.writeFile("drive/top/other/g", "keep");
+  std::vector<DriveMapping> drives = driveTable();
+  drives.push_back(DriveMapping{'Q', dir.path("drive"), "tmpfs", "test"});
+  setDriveTable(drives);
+  answers = {};
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+  };
+  const std::vector<Case> cases = {
+      {"tree ending in ..", [&] { return deleteTree(dir.path("drive/top/sub/.."), false, hooks); }},
+      {"tree ending in .", [&] { return deleteTree(dir.path("drive/top/."), false, hooks); }},
+      {"subtrees ending in ..", [&] { return deleteSubtrees(dir.path("drive/top/sub/.."), hooks); }},
+      {"subtrees of a drive root", [&] { return deleteSubtrees(dir.path("drive"), hooks); }},
+      {"tree of a drive root", [&] { return deleteTree(dir.path("drive"), false, hooks); }},
+      {"the panel's own directory",
+       [&] {
+         answers = {ANSWER_YES, ANSWER_YES};
+         return deleteEntry({dir.path("drive/top/sub"), "../sub", true, false, false}, hooks).outcome;
+       }},
+      {"the panel's parent",
+       [&] {
+         answers = {ANSWER_YES, ANSWER_YES};
+         return deleteEntry({dir.path("drive/top/sub"), "../../top", true, false, false}, hooks).outcome;
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.run(), 0) << c.what;
+    EXPECT_EQ(dir.readFile("drive/top/sub/f"), "keep") << c.what;
+    EXPECT_EQ(dir.readFile("drive/top/other/g"), "keep") << c.what;
+  }
+  reloadDriveTable();
+}
+
+// Real mounts (root only): a bind mount of the same file system below the
+// tree is not entered, and a mount point given as the target is refused
+// with nothing inside it removed.
+TEST_F(DeleteTreeTest, MountsBelowTheTreeAndMountPointsAsTargetsAreLeftAlone) {
+  outside.writeFile("precious/data", "keep");
+  outside.writeFile("precious/deeper/more", "keep");
+  dir.writeFile("top/plain/f", "x");
+  dir.makeDir("top/bound");
+  dir.makeDir("mnt");
+  ScopedMount bound = ScopedMount::bind(outside.path("precious"), dir.path("top/bound"));
+  ScopedMount fresh = ScopedMount::tmpfs(dir.path("mnt"));
+  if (!bound.available() || !fresh.available()) GTEST_SKIP() << "mounting needs root";
+  dir.writeFile("mnt/inner/file", "keep");
+
+  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
+  EXPECT_EQ(outside.readFile("precious/data"), "keep");
+  EXPECT_EQ(outside.readFile("precious/deeper/more"), "keep");
+  EXPECT_FALSE(dir.exists("top/plain"));
+  EXPECT_EQ(messages.front(), "\nFehler : Dir " + dir.path("top/bound") + " nicht gelöscht !");
+
+  for (const std::string& target : {dir.path("top/bound"), dir.path("mnt")}) {
+    messages.clear();
+    EXPECT_EQ(deleteTree(target, false, hooks), 0) << target;
+    EXPECT_EQ(messages, (std::vector<std::string>{"\nFehler : Dir " + target + " nicht gelöscht !"}));
+  }
+  EXPECT_EQ(outside.readFile("precious/deeper/more"), "keep");
+  EXPECT_EQ(dir.readFile("mnt/inner/file"), "keep");
+}
 
 TEST_F(DeleteTreeTest, DoesNotEnterAnotherFileSystem) {
   dir.writeFile("top/mnt/data", "keep");
@@ -266,6 +390,72 @@ TEST_F(DeleteTreeTest, TreeDeeperThanPathMax) {
   EXPECT_EQ(c.files, 1);
   EXPECT_FALSE(dir.exists("deep"));
   EXPECT_TRUE(messages.empty());
+}
+
+// 3000 levels, as deep as a user's tree may go, with the descriptor limit
+// far below that: the walk keeps few descriptors open, and a failure deep
+// down is one message, not one for every level above it.
+TEST_F(DeleteTreeTest, DeepTreeUnderALowDescriptorLimit) {
+  ASSERT_TRUE(makeDeepChain(dir.root() + "/", "deep", 1));
+  ASSERT_TRUE(makeDeepChain(dir.path("deep"), "d", 2999, "bottom.txt"));
+  DeleteCounters c;
+  {
+    ScopedDescriptorLimit limit(40);
+    ASSERT_TRUE(limit.active());
+    EXPECT_EQ(deleteTree(dir.path("deep"), false, hooks, &c), 1);
+  }
+  EXPECT_EQ(c.directories, 3000);
+  EXPECT_EQ(c.files, 1);
+  EXPECT_FALSE(dir.exists("deep"));
+  EXPECT_TRUE(messages.empty()) << messages.size() << " messages, the first: " << messages.front();
+}
+
+TEST_F(DeleteTreeTest, FailureDeepDownIsOneMessageAndEscStopsTheWalk) {
+  ASSERT_TRUE(makeDeepChain(dir.root(), "deep", 3000));
+  FaultInjectingFileSystem exhausted(posixFileSystem());
+  exhausted.failCall(FsOp::Open, 200, EMFILE, true);
+  setFileSystem(&exhausted);
+  EXPECT_EQ(deleteTree(dir.path("deep"), false, hooks), 0);
+  setFileSystem(nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("\nFehler : Dir " + dir.path("deep/deep/deep"), 0), 0u);
+
+  // Esc in a tree of directories only: asked before entering each one.
+  messages.clear();
+  int polls = 0;
+  hooks.escPressed = [&] { return ++polls == 50; };
+  answers = {ANSWER_YES};
+  DeleteCounters c;
+  EXPECT_EQ(deleteTree(dir.path("deep"), false, hooks, &c), 0);
+  EXPECT_TRUE(c.abort);
+  EXPECT_EQ(questions, (std::vector<std::string>{" Wollen Sie abbrechen ? |J"}));
+  EXPECT_TRUE(dir.exists("deep"));
+  EXPECT_TRUE(messages.empty());
+
+  hooks.escPressed = nullptr;
+  EXPECT_EQ(deleteTree(dir.path("deep"), false, hooks), 1);
+  EXPECT_FALSE(dir.exists("deep"));
+}
+
+// The permissions changed to get an entry out are given back when it
+// stays after all.
+TEST_F(DeleteTreeTest, FailedRemovalKeepsTheModes) {
+  dir.writeFile("top/locked/stuck", "x");
+  ASSERT_EQ(::chmod(dir.path("top/locked").c_str(), 0555), 0);
+  dir.writeFile("ro.txt", "x");
+  ASSERT_EQ(::chmod(dir.path("ro.txt").c_str(), 0444), 0);
+  FaultInjectingFileSystem refusing(posixFileSystem());
+  refusing.failCall(FsOp::Unlink, 1, EPERM, true);
+  setFileSystem(&refusing);
+  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
+  answers = {ANSWER_YES};
+  EXPECT_EQ(deleteEntry({dir.root(), "ro.txt", false, false, false}, hooks).outcome, DELETE_NOTHING);
+  setFileSystem(nullptr);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.path("top/locked").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0555u);
+  ASSERT_EQ(::stat(dir.path("ro.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 class DeleteEntryTest : public DeleteTreeTest {};

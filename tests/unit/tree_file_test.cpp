@@ -86,6 +86,8 @@ TEST(TreeFile, RejectsInvalidFiles) {
       {"level jumps two deeper", rec(0, "/") + rec(2, "a")},
       {"name without its NUL", rec(0, "/") + record(2, 1, "ab")},
       {"name with a slash", rec(0, "/") + rec(1, "a/b")},
+      {"name \"..\" (the root's parent)", rec(0, "/") + rec(1, "..")},
+      {"name \".\" below a node", rec(0, "/") + rec(1, "a") + rec(2, ".")},
   };
   for (const Case& c : cases) {
     Tree tree;

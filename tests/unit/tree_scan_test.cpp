@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "disp/dispdirs.h"
+#include "fileops/w_rdsub.h"
 #include "platform/fs.h"
+#include "test_support/deep_tree.h"
 #include "test_support/mounting_fs.h"
+#include "test_support/scoped_mount.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -19,7 +22,7 @@ namespace {
 
 // A chain of `depth` directories all called name, made and removed through
 // descriptors because the paths do not fit PATH_MAX.
-bool makeDeepChain(const std::string& top, const std::string& name, int depth) {
+bool makeDeepChainHere(const std::string& top, const std::string& name, int depth) {
   int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
   for (int i = 0; i < depth && fd >= 0; ++i) {
     if (::mkdirat(fd, name.c_str(), 0755) != 0) break;
@@ -168,7 +171,6 @@ TEST_F(TreeScan, UnreadableDirectoryIsReportedAndTheRestGoesOn) {
   for (TreeNode* n = tree.root()->next; n; n = n->next) EXPECT_EQ(n->level, n->name == "inner" ? 2 : 1);
 }
 
-
 TEST_F(TreeScan, DoesNotCrossIntoAnotherFileSystem) {
   drive.makeDir("mnt/inside");
   drive.makeDir("here/inside");
@@ -177,6 +179,38 @@ TEST_F(TreeScan, DoesNotCrossIntoAnotherFileSystem) {
   scan(true);
   setFileSystem(nullptr);
   EXPECT_EQ(paths(), (std::vector<std::string>{"/here", "/here/inside", "/mnt"}));
+}
+
+// A real bind mount (root only): the same file system shown again below the
+// drive is another mount, listed but not read.
+TEST_F(TreeScan, BindMountOfTheSameFileSystemIsNotEntered) {
+  TempDir elsewhere;
+  elsewhere.makeDir("sub/deeper");
+  drive.makeDir("bound");
+  drive.makeDir("here/inside");
+  ScopedMount bound = ScopedMount::bind(elsewhere.root(), drive.path("bound"));
+  if (!bound.available()) GTEST_SKIP() << "mounting needs root";
+  scan(true);
+  EXPECT_EQ(paths(), (std::vector<std::string>{"/bound", "/here", "/here/inside"}));
+}
+
+// 3000 levels with the descriptor limit far below that.
+TEST_F(TreeScan, DeepTreeUnderALowDescriptorLimit) {
+  ASSERT_TRUE(makeDeepChain(drive.root(), "d", 3000));
+  std::vector<std::string> messages;
+  hooks.message = [&](const std::string& m) { messages.push_back(m); };
+  {
+    ScopedDescriptorLimit limit(40);
+    ASSERT_TRUE(limit.active());
+    scan(true);
+  }
+  int depth = 0;
+  for (TreeNode* n = tree.root()->next; n; n = n->next) ASSERT_EQ(n->level, ++depth);
+  EXPECT_EQ(depth, 3000);
+  EXPECT_EQ(scanState().currentLevel, 0);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  DeleteHooks quiet;
+  EXPECT_EQ(deleteTree(drive.path("d"), false, quiet), 1);
 }
 
 TEST_F(TreeScan, AbortKeepsWhatWasFound) {
@@ -203,7 +237,7 @@ TEST_F(TreeScan, ProgressCountsDirectories) {
 TEST_F(TreeScan, TreeDeeperThanPathMax) {
   // 500 levels of 12-character names: the paths are far beyond PATH_MAX.
   const std::string name = "level_of_500";
-  ASSERT_TRUE(makeDeepChain(drive.root(), name, 500));
+  ASSERT_TRUE(makeDeepChainHere(drive.root(), name, 500));
   scan(true);
   int depth = 0;
   TreeNode* deepest = tree.root();

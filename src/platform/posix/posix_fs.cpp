@@ -21,33 +21,76 @@ namespace kx {
 
 namespace {
 
-int fail() { return -errno; }
+int fail() {
+  return -errno;
+}
 
-void fillStat(const struct stat& s, FileStat& st) {
-  st.size = static_cast<uint64_t>(s.st_size);
-  st.mtimeSec = s.st_mtim.tv_sec;
-  st.mtimeNsec = s.st_mtim.tv_nsec;
-  st.mode = s.st_mode;
-  st.device = s.st_dev;
-  st.inode = s.st_ino;
-  st.links = static_cast<uint32_t>(s.st_nlink);
-  st.uid = s.st_uid;
+#ifndef STATX_MNT_ID
+#define STATX_MNT_ID 0x00001000U
+#endif
+
+// The mount of an open descriptor as /proc/self/fdinfo tells it (for
+// kernels whose statx does not report it); 0 when unknown.
+uint64_t mountIdFromFdinfo(int fd) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/proc/self/fdinfo/%d", fd);
+  std::ifstream in(name);
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned long long id = 0;
+    if (std::sscanf(line.c_str(), "mnt_id: %llu", &id) == 1) return id;
+  }
+  return 0;
+}
+
+void fillStatx(const struct statx& s, FileStat& st) {
+  st.size = s.stx_size;
+  st.mtimeSec = s.stx_mtime.tv_sec;
+  st.mtimeNsec = s.stx_mtime.tv_nsec;
+  st.mode = s.stx_mode;
+  st.device = makedev(s.stx_dev_major, s.stx_dev_minor);
+  st.inode = s.stx_ino;
+  st.links = s.stx_nlink;
+  st.uid = s.stx_uid;
+  st.mountId = (s.stx_mask & STATX_MNT_ID) ? s.stx_mnt_id : 0;
+}
+
+// One statx with the mount identity. Where the kernel leaves it out, an
+// open descriptor's fdinfo names it; a path then stays without (the
+// walkers compare mounts on the descriptors they open).
+int statWithMount(int dirFd, const char* path, int flags, FileStat& st) {
+  struct statx s {};
+  if (::statx(dirFd, path, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_MNT_ID, &s) != 0)
+    return -errno;
+  fillStatx(s, st);
+  if (st.mountId == 0 && (flags & AT_EMPTY_PATH)) st.mountId = mountIdFromFdinfo(dirFd);
+  return 0;
 }
 
 // Maps a few magic numbers to type names where /proc/self/mountinfo is not
 // readable.
 const char* nameOfMagic(long magic) {
   switch (static_cast<unsigned long>(magic)) {
-    case 0xEF53: return "ext4";
-    case 0x01021994: return "tmpfs";
-    case 0x4d44: return "vfat";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x6969: return "nfs";
-    case 0x794c7630: return "overlay";
-    case 0x2011BAB0: return "exfat";
-    case 0x5346544e: return "ntfs";
-    default: return nullptr;
+    case 0xEF53:
+      return "ext4";
+    case 0x01021994:
+      return "tmpfs";
+    case 0x4d44:
+      return "vfat";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x6969:
+      return "nfs";
+    case 0x794c7630:
+      return "overlay";
+    case 0x2011BAB0:
+      return "exfat";
+    case 0x5346544e:
+      return "ntfs";
+    default:
+      return nullptr;
   }
 }
 
@@ -91,17 +134,9 @@ class PosixFileSystem : public FileSystem {
   int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : fail(); }
 
   int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) override {
-    struct stat s {};
-    if (::fstatat(dirFd, path.c_str(), &s, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return fail();
-    fillStat(s, st);
-    return 0;
+    return statWithMount(dirFd, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, st);
   }
-  int fstat(int fd, FileStat& st) override {
-    struct stat s {};
-    if (::fstat(fd, &s) != 0) return fail();
-    fillStat(s, st);
-    return 0;
-  }
+  int fstat(int fd, FileStat& st) override { return statWithMount(fd, "", AT_EMPTY_PATH, st); }
 
   int readDir(int dirFd, std::vector<DirEntry>& entries) override {
     // fdopendir takes over its descriptor, so read through a duplicate.
