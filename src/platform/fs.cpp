@@ -4,12 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace kx {
 
-bool FileStat::isDirectory() const { return S_ISDIR(mode); }
-bool FileStat::isRegular() const { return S_ISREG(mode); }
-bool FileStat::isSymlink() const { return S_ISLNK(mode); }
+bool FileStat::isDirectory() const {
+  return S_ISDIR(mode);
+}
+bool FileStat::isRegular() const {
+  return S_ISREG(mode);
+}
+bool FileStat::isSymlink() const {
+  return S_ISLNK(mode);
+}
 bool FileStat::isSpecial() const {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
 }
@@ -18,8 +25,12 @@ namespace {
 FileSystem* g_fs = nullptr;
 }
 
-FileSystem& fileSystem() { return g_fs ? *g_fs : posixFileSystem(); }
-void setFileSystem(FileSystem* fs) { g_fs = fs; }
+FileSystem& fileSystem() {
+  return g_fs ? *g_fs : posixFileSystem();
+}
+void setFileSystem(FileSystem* fs) {
+  g_fs = fs;
+}
 
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) fileSystem().close(fd_);
@@ -179,10 +190,71 @@ int readWholeFile(const std::string& path, std::string& contents) {
   return 0;
 }
 
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The file a path stands for: symbolic links followed to their end (a
+// relative link counts from its own directory). Empty when the links go
+// round in a circle.
+std::string resolveLinks(const std::string& path) {
+  FileSystem& fs = fileSystem();
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    FileStat st;
+    if (fs.statAt(AT_CWD, current, st, false) != 0 || !st.isSymlink()) return current;
+    std::string target;
+    if (fs.readLinkAt(AT_CWD, current, target) != 0) return current;
+    current = !target.empty() && target[0] == '/' ? target : directoryOf(current) + "/" + target;
+  }
+  return std::string();
+}
+
+// The permissions a new file gets: 0644 within the process's umask (read
+// from /proc, since asking umask(2) would change it).
+mode_t newFileMode() {
+  std::string status;
+  mode_t mask = 022;
+  if (readWholeFile("/proc/self/status", status) == 0) {
+    size_t at = status.find("Umask:");
+    if (at != std::string::npos)
+      mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 6, nullptr, 8));
+  }
+  return static_cast<mode_t>(0644 & ~mask);
+}
+
+// Creates a fresh temporary file beside target that nobody else can have
+// opened or put there as a link; its name goes to tmp.
+int createTemporary(const std::string& target, std::string& tmp) {
+  FileSystem& fs = fileSystem();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = target + ".tmp" + std::to_string(::getpid());
+    if (attempt > 0) tmp += "." + std::to_string(attempt);
+    int fd = fs.openAt(AT_CWD, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd != -EEXIST) return fd;
+  }
+  return -EEXIST;
+}
+
+}  // namespace
+
 int writeFileAtomically(const std::string& path, const std::string& contents) {
   FileSystem& fs = fileSystem();
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = fs.openAt(AT_CWD, tmp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Through a link the file it points at is written, and the link stays.
+  std::string target = resolveLinks(path);
+  if (target.empty()) return -ELOOP;
+  FileStat old;
+  mode_t mode = fs.statAt(AT_CWD, target, old, false) == 0 && old.isRegular()
+                    ? static_cast<mode_t>(old.mode & 07777)
+                    : newFileMode();
+  std::string tmp;
+  int fd = createTemporary(target, tmp);
   if (fd < 0) return fd;
   int rc = 0;
   {
@@ -193,7 +265,9 @@ int writeFileAtomically(const std::string& path, const std::string& contents) {
     int closeRc = fs.close(guard.release());
     if (rc == 0) rc = closeRc;
   }
-  if (rc == 0) rc = fs.replaceAt(AT_CWD, tmp, AT_CWD, path);
+  // The temporary file stays private until it has the file's own mode.
+  if (rc == 0) rc = fs.chmodAt(AT_CWD, tmp, mode);
+  if (rc == 0) rc = fs.replaceAt(AT_CWD, tmp, AT_CWD, target);
   if (rc != 0) fs.unlinkAt(AT_CWD, tmp, false);
   return rc;
 }

@@ -285,7 +285,10 @@ class FaultInjectingFileSystem : public FileSystem {
 // Convenience wrappers over fileSystem() for whole files.
 int readWholeFile(const std::string& path, std::string& contents);
 // Writes through a temporary file beside path and a rename, so that a crash
-// mid-write never leaves a broken file; replaces an existing file.
+// mid-write never leaves a broken file; replaces an existing file and keeps
+// its permissions. A symbolic link is followed: the file it points at is
+// replaced and the link stays. The temporary file is made exclusively
+// (never through a link) with mode 0600 until it is complete.
 int writeFileAtomically(const std::string& path, const std::string& contents);
 
 }  // namespace kx

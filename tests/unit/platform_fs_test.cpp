@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/fs.h"
 #include "test_support/temp_dir.h"
@@ -38,6 +41,72 @@ TEST(FileSystemTest, AtomicWriteKeepsTheOldFileWhenTheWriteFails) {
   EXPECT_EQ(files, 1);
   EXPECT_EQ(writeFileAtomically(dir.path("setup"), "new contents"), 0);
   EXPECT_EQ(dir.readFile("setup"), "new contents");
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Notes the mode and flags every new file is created with.
+class CreationWatchingFileSystem : public FaultInjectingFileSystem {
+ public:
+  CreationWatchingFileSystem() : FaultInjectingFileSystem(posixFileSystem()) {}
+  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
+    if (flags & O_CREAT) created.push_back({flags, mode});
+    return FaultInjectingFileSystem::openAt(dirFd, path, flags, mode);
+  }
+  std::vector<std::pair<int, mode_t>> created;
+};
+
+// A setup or tree file that the user made a link (to keep it elsewhere)
+// stays a link; the file it points at gets the contents and keeps its mode.
+TEST(FileSystemTest, AtomicWriteThroughALinkKeepsTheLinkAndTheMode) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, link text
+    std::string file;                                        // where the contents end up
+  };
+  const std::vector<Case> cases = {
+      {"relative link", {{"kx2.SET", "store/real.SET"}}, "store/real.SET"},
+      {"absolute link", {{"kx2.SET", "@/store/real.SET"}}, "store/real.SET"},
+      {"chain of links", {{"kx2.SET", "middle.SET"}, {"middle.SET", "store/real.SET"}}, "store/real.SET"},
+      {"plain file", {}, "kx2.SET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.writeFile(c.file, "old");
+    ASSERT_EQ(::chmod(dir.path(c.file).c_str(), 0640), 0);
+    for (const auto& [name, text] : c.links) {
+      std::string target = text[0] == '@' ? dir.root() + text.substr(1) : text;
+      ASSERT_EQ(::symlink(target.c_str(), dir.path(name).c_str()), 0);
+    }
+    CreationWatchingFileSystem watching;
+    setFileSystem(&watching);
+    EXPECT_EQ(writeFileAtomically(dir.path("kx2.SET"), "new"), 0);
+    setFileSystem(nullptr);
+    EXPECT_EQ(dir.readFile(c.file), "new");
+    EXPECT_EQ(modeOf(dir.path(c.file)) & 07777, 0640u);
+    for (const auto& link : c.links) EXPECT_TRUE(S_ISLNK(modeOf(dir.path(link.first)))) << link.first;
+    ASSERT_EQ(watching.created.size(), 1u);
+    EXPECT_EQ(watching.created[0].first & (O_EXCL | O_NOFOLLOW), O_EXCL | O_NOFOLLOW);
+    EXPECT_EQ(watching.created[0].second, 0600u);
+  }
+}
+
+// A link planted where the temporary file will be made is never written
+// through.
+TEST(FileSystemTest, AtomicWriteDoesNotFollowALinkAtTheTemporaryName) {
+  TempDir dir;
+  dir.writeFile("victim", "keep");
+  dir.writeFile("kx2.SET", "old");
+  std::string tmp = dir.path("kx2.SET") + ".tmp" + std::to_string(::getpid());
+  ASSERT_EQ(::symlink(dir.path("victim").c_str(), tmp.c_str()), 0);
+  EXPECT_EQ(writeFileAtomically(dir.path("kx2.SET"), "new"), 0);
+  EXPECT_EQ(dir.readFile("kx2.SET"), "new");
+  EXPECT_EQ(dir.readFile("victim"), "keep");
+  EXPECT_TRUE(S_ISLNK(modeOf(tmp)));
 }
 
 TEST(FileSystemTest, FaultRulesCountPerOperationKind) {

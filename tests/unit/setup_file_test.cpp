@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -162,6 +164,22 @@ TEST_F(SetupFileTest, SaveCopiesTheColourTableIntoTheFile) {
   colours_[4] = 0x1E;
   saveSetup(path_);
   EXPECT_EQ(savedRecord().colours[4], 0x1E);
+}
+
+// A setup file kept elsewhere through a link: saving writes there, and the
+// link and the file's mode stay.
+TEST_F(SetupFileTest, SavingThroughALinkKeepsTheLinkAndTheMode) {
+  dir_.writeFile("dotfiles/kx2.SET", imageWithVersion("6.49"));
+  ASSERT_EQ(::chmod(dir_.path("dotfiles/kx2.SET").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("dotfiles/kx2.SET", path_.c_str()), 0);
+  loadSetup(path_);
+  saveSetup(path_);
+  struct stat st {};
+  ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_size, 3066);
 }
 
 TEST(SetupSiblingTest, ReplacesOnlyTheFileNamesExtension) {
