@@ -406,13 +406,12 @@ class TreeWindow {
   Window* hint_ = nullptr;
   Window* previous_ = nullptr;
   std::vector<MouseRegion> zones_;
-  MouseRegion* callerZones_ = nullptr;  // given back when the window ends
+  InstalledMouseRegions zonesInstalled_;  // the caller's table comes back when the window ends
   int windowLeft_ = 1, windowTop_ = 2, windowWidth_ = 80, windowHeight_ = 20;
 };
 
 void TreeWindow::openWindows(const std::string& panelPath) {
   previous_ = currentWindow;
-  callerZones_ = activeMouseRegions();
   int cols = screenCols;
   int rows = screenRows;
   int hintRows = hintShown() ? (mode_ == TREE_MODE_PANEL_WORK ? 2 : 3) : 0;
@@ -465,7 +464,7 @@ void TreeWindow::openWindows(const std::string& panelPath) {
 
 void TreeWindow::closeWindows(KeyCode endKey) {
   if (!zones_.empty()) clearMouseRegions(zones_.data());
-  setMouseRegions(callerZones_);
+  zonesInstalled_.release();
   bool closeHint = mode_ != TREE_MODE_PANEL_WORK || endKey == KEY_TAB || endKey == SHIFT_F3;
   if (hint_ && closeHint) closeWindowAbove(&hint_);
   if (hint_) {
@@ -578,7 +577,7 @@ void TreeWindow::registerMouseZones() {
     }
   }
   zones_.push_back(REGION_TERMINATOR);
-  setMouseRegions(zones_.data());
+  zonesInstalled_.install(zones_.data());
 }
 
 KeyCode TreeWindow::nextKey(bool first, bool& timedOut) {

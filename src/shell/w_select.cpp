@@ -377,7 +377,7 @@ void CommandLoop::showStatus() {
 
 void CommandLoop::activateMouseRegions() {
   regions_ = panelMouseRegions(request_, screen_, driveLetters());
-  setMouseRegions(regions_.data());
+  regionsInstalled_.install(regions_.data());
   int percent = (cursor_ == head_->first || count_ == 0) ? 0 : (pos_.index + 1) * 100 / count_;
   if (percent != lastScrollPercent_ && panel_->window && panelsShown()) {
     drawScrollBars(panel_->window, percent);

@@ -154,6 +154,7 @@ class CommandLoop {
   LayoutRequest request_;
   PanelScreen screen_;
   std::vector<MouseRegion> regions_;
+  InstalledMouseRegions regionsInstalled_;  // gone from the input layer with the loop
   Window* infoWindow_ = nullptr;
   Window* statusWindow_ = nullptr;
   Window* keyBarWindow_ = nullptr;

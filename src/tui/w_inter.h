@@ -73,6 +73,31 @@ inline constexpr MouseRegion REGION_TERMINATOR = {REGION_END, REGION_END, REGION
 // table is the active one).
 void clearMouseRegions(MouseRegion* table);
 
+// Owns the installation of a region table for as long as it lives: a
+// command loop or a window whose table must not stay reachable from the
+// input layer once its memory is gone. install() makes the table the
+// active one (again, or a new one in its place); when the handle is
+// released or destroyed the table that was active before comes back, but
+// only if it still exists: one whose own handle has gone meanwhile is
+// replaced by the latest table still held, or by none.
+class InstalledMouseRegions {
+ public:
+  InstalledMouseRegions() = default;
+  ~InstalledMouseRegions() { release(); }
+  InstalledMouseRegions(const InstalledMouseRegions&) = delete;
+  InstalledMouseRegions& operator=(const InstalledMouseRegions&) = delete;
+
+  void install(MouseRegion* table);
+  void release();
+  MouseRegion* table() const { return table_; }
+
+ private:
+  MouseRegion* table_ = nullptr;
+  bool installed_ = false;
+  MouseRegion* previous_ = nullptr;                       // active when first installed
+  const InstalledMouseRegions* previousOwner_ = nullptr;  // the handle that held it, if any
+};
+
 // A tone of ticks * 55 ms; the error beep is beep(3000, 1).
 void beep(int frequencyHz, int ticks);
 // Pauses n * 32 ms.

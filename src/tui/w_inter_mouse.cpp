@@ -200,6 +200,56 @@ void clearMouseRegions(MouseRegion* table) {
   }
 }
 
+namespace {
+
+// The handles that hold an installed table, oldest first.
+std::vector<InstalledMouseRegions*>& liveHandles() {
+  static std::vector<InstalledMouseRegions*> handles;
+  return handles;
+}
+
+InstalledMouseRegions* ownerOf(const MouseRegion* table) {
+  if (!table) return nullptr;
+  for (InstalledMouseRegions* h : liveHandles())
+    if (h->table() == table) return h;
+  return nullptr;
+}
+
+bool isLive(const InstalledMouseRegions* handle) {
+  auto& handles = liveHandles();
+  return std::find(handles.begin(), handles.end(), handle) != handles.end();
+}
+
+}  // namespace
+
+void InstalledMouseRegions::install(MouseRegion* table) {
+  if (!installed_) {
+    previous_ = activeMouseRegions();
+    previousOwner_ = ownerOf(previous_);
+    liveHandles().push_back(this);
+    installed_ = true;
+  }
+  table_ = table;
+  setMouseRegions(table);
+}
+
+void InstalledMouseRegions::release() {
+  if (!installed_) return;
+  auto& handles = liveHandles();
+  handles.erase(std::find(handles.begin(), handles.end(), this));
+  installed_ = false;
+  bool wasActive = activeMouseRegions() == table_;
+  table_ = nullptr;
+  if (!wasActive) return;
+  if (!previousOwner_) {
+    setMouseRegions(previous_);  // a table of a caller that is still running
+  } else if (isLive(previousOwner_)) {
+    setMouseRegions(previousOwner_->table());
+  } else {
+    setMouseRegions(handles.empty() ? nullptr : handles.back()->table());
+  }
+}
+
 void startMouse() {
   g_mouse.enabled = true;
 }

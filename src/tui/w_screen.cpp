@@ -751,7 +751,10 @@ void setVideoMode(int number) {
     screenRows = std::min(screenRows, 25);
     return;
   }
-  if (number >= 0 && number <= 6) {
+  // Mode 0, what a fresh setup holds, is the terminal's own size: asking
+  // for 80x25 would resize a terminal that honours the request at every
+  // start. Only the modes above it request a size.
+  if (number >= 1 && number <= 6) {
     const VideoMode& m = kVideoModes[number];
     bool wide = m.cols > 80;
     if (!wide || videoClass >= 4) console().requestSize(m.cols, m.rows);

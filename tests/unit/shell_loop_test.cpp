@@ -134,6 +134,22 @@ TEST_F(ShellLoopTest, WithoutTheCommandWindowTheStatusLineIsTheLastRow) {
   EXPECT_EQ(con->capturedRow(0, 23, 0, 1), "└");
 }
 
+// The loop's click table lives in the loop: once the loop is gone the input
+// layer must not point at it (help shown after a restart read it freed).
+TEST_F(ShellLoopTest, TheLoopsClickTableGoesWithTheLoop) {
+  makeFiles("a", 2);
+  MouseRegion caller[] = {screenRegion(0, 0, 5, 0, 'x'), REGION_TERMINATOR};
+  setMouseRegions(caller);
+  con->pushKeys({KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("a"));
+  EXPECT_EQ(activeMouseRegions(), caller);
+
+  setMouseRegions(nullptr);
+  con->pushKeys({KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("a"));
+  EXPECT_EQ(activeMouseRegions(), nullptr);
+}
+
 TEST_F(ShellLoopTest, CursorMovesThroughColumnsAndPages) {
   makeFiles("many", 99);  // with ".." 100 entries; 18 rows per column, 4 columns
   con->pushKeys({PGDN, PGDN, PGDN, PGDN, DOWN, END, HOME, UP, KEY_ESC});

@@ -14,9 +14,10 @@ TEST_F(InitTest, VideoModesAskTheTerminalAndTakeTheSizeInForce) {
     int wantCols, wantRows;
   };
   const Case cases[] = {
-      {4, 1, 80, 50}, {4, 2, 80, 60},  {4, 6, 132, 50},
-      {4, 0, 80, 25}, {3, 5, 100, 40},  // 132 columns need class 4: the mode in force stays
-      {3, 1, 80, 50}, {4, 7, 100, 40}, {4, -1, 100, 40},
+      {4, 1, 80, 50},  {4, 2, 80, 60},  {4, 6, 132, 50},
+      {4, 0, 100, 40},  // mode 0: the terminal's own size, nothing asked
+      {3, 5, 100, 40},  // 132 columns need class 4: the mode in force stays
+      {3, 1, 80, 50},  {4, 7, 100, 40}, {4, -1, 100, 40},
   };
   for (const Case& c : cases) {
     startOn(100, 40);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "test_support/tui_input_fixture.h"
@@ -216,6 +217,39 @@ TEST_F(MouseTest, StoppedMouseAndBlankedScreenSwallowEvents) {
   EXPECT_FALSE(blankerOn());
   EXPECT_EQ(shownCells(), before);
   EXPECT_EQ(lastActivity.load(), 40);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A window's table installed over a loop's: when the window ends the
+// loop's table comes back, but not when the loop has gone meanwhile (its
+// table is freed memory then).
+TEST_F(MouseTest, AnInstalledTableComesBackOnlyWhileItsOwnerLives) {
+  MouseRegion loopTable[] = {screenRegion(0, 0, 9, 0, 'l'), REGION_TERMINATOR};
+  MouseRegion windowTable[] = {screenRegion(0, 1, 9, 1, 'w'), REGION_TERMINATOR};
+  auto loop = std::make_unique<InstalledMouseRegions>();
+  loop->install(loopTable);
+  InstalledMouseRegions window;
+  window.install(windowTable);
+  EXPECT_EQ(activeMouseRegions(), windowTable);
+  window.release();
+  EXPECT_EQ(activeMouseRegions(), loopTable);
+
+  window.install(windowTable);
+  loop.reset();
+  EXPECT_EQ(activeMouseRegions(), windowTable);
+  window.release();
+  EXPECT_EQ(activeMouseRegions(), nullptr);
+
+  // A loop that goes while its table is active takes it along.
+  loop = std::make_unique<InstalledMouseRegions>();
+  loop->install(loopTable);
+  loop.reset();
+  EXPECT_EQ(activeMouseRegions(), nullptr);
 }
 
 }  // namespace

@@ -358,6 +358,9 @@ void TerminalConsole::suspend() {
 
 void TerminalConsole::resume() {
   if (!open_ || !suspended_) return;
+  // Owned again before the modes go on: a stop from here on gives the
+  // terminal back, a continue puts the modes on again.
+  if (signalHandlers_) armTerminalRestore(true);
   {
     std::lock_guard<std::mutex> lock(outputMutex_);
     tcsetattr(inFd_, TCSADRAIN, &raw_);
@@ -372,7 +375,6 @@ void TerminalConsole::resume() {
     }
     suspended_ = false;
   }
-  if (signalHandlers_) armTerminalRestore(true);
   startInput();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/posix/terminal_signals.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,18 +28,61 @@ termios g_cooked;
 termios g_raw;
 StaticSequence g_restore;
 StaticSequence g_enter;
-volatile sig_atomic_t g_armed = 0;
+// The program (not a child) owns the terminal: a continue takes it again.
+volatile sig_atomic_t g_owner = 0;
+// The terminal is in the program's modes now: every way out restores it.
+volatile sig_atomic_t g_modesOn = 0;
 volatile sig_atomic_t g_installed = 0;
-volatile sig_atomic_t g_stopped = 0;  // stopped by SIGTSTP with the terminal restored
 std::atomic<bool> g_resized{false};
 std::atomic<bool> g_continued{false};
+// Counts the continues, so that a stop overtaken by one does not stop.
+std::atomic<unsigned> g_continues{0};
+// Stop and continue may be handled on two threads at once; their work on
+// the terminal is one at a time. Within a thread they never nest (each
+// handler blocks both signals), and code outside the handlers blocks them
+// while it holds the lock, so the spin never waits for its own thread.
+std::atomic_flag g_lock = ATOMIC_FLAG_INIT;
 bool g_atexitRegistered = false;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kAllSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
                                SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction g_previous[std::size(kAllSignals)];
+
+void lockTerminal() {
+  while (g_lock.test_and_set(std::memory_order_acquire)) {
+  }
+}
+void unlockTerminal() {
+  g_lock.clear(std::memory_order_release);
+}
+
+void stopAndContinueSignals(sigset_t& set) {
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+}
+
+// The lock taken by ordinary code: stop and continue wait in this thread
+// meanwhile, and handlers in other threads wait for the lock.
+class TerminalSection {
+ public:
+  TerminalSection() {
+    sigset_t set;
+    stopAndContinueSignals(set);
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    lockTerminal();
+  }
+  ~TerminalSection() {
+    unlockTerminal();
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  TerminalSection(const TerminalSection&) = delete;
+  TerminalSection& operator=(const TerminalSection&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 void copySequence(StaticSequence& target, std::string_view bytes) {
   target.size = bytes.size() < kMaxSequence ? bytes.size() : kMaxSequence;
@@ -62,11 +106,18 @@ void wake() {
   (void)ignored;
 }
 
-void restoreIfArmed() {
-  if (!g_armed || g_fd < 0) return;
-  g_armed = 0;
+// Gives the terminal back when it is in the program's modes.
+void restoreModes() {
+  if (!g_modesOn || g_fd < 0) return;
+  g_modesOn = 0;
   writeAllSafe(g_fd, g_restore.bytes, g_restore.size);
   tcsetattr(g_fd, TCSADRAIN, &g_cooked);
+}
+
+// On the way out (a fatal or ending signal, exit): no waiting for the lock,
+// the process ends anyway.
+void restoreIfArmed() {
+  restoreModes();
 }
 
 void dieBy(int sig) {
@@ -80,7 +131,7 @@ void dieBy(int sig) {
 
 void onEndingSignal(int sig) {
   int savedErrno = errno;
-  if (!g_armed && (sig == SIGINT || sig == SIGQUIT)) {
+  if (!g_owner && (sig == SIGINT || sig == SIGQUIT)) {
     errno = savedErrno;
     return;  // typed at a child program that owns the terminal
   }
@@ -93,41 +144,47 @@ void onFatalSignal(int sig) {
   dieBy(sig);
 }
 
+void installStopHandler();
+
 void onStop(int) {
   int savedErrno = errno;
-  g_stopped = g_armed;
-  restoreIfArmed();
-  // Stop for real; SIGCONT lets raise() return.
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  struct sigaction action {};
-  action.sa_handler = onStop;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
+  unsigned continuesBefore = g_continues.load();
+  lockTerminal();
+  restoreModes();
+  unlockTerminal();
+  // A continue that came meanwhile was meant after this stop: the stop is
+  // over already.
+  if (g_continues.load() == continuesBefore) {
+    // Stop for real; SIGCONT lets raise() return.
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    installStopHandler();
+  }
   errno = savedErrno;
 }
 
 void onContinue(int) {
   int savedErrno = errno;
-  // Stopped through SIGTSTP (restored) or SIGSTOP (not restored): the shell
-  // may have used the terminal meanwhile, so take it again either way. Not
+  lockTerminal();
+  g_continues.fetch_add(1);
+  // Stopped by SIGTSTP (restored) or by SIGSTOP (not): the shell may have
+  // used the terminal meanwhile, so every continue takes it again. Not
   // while a child program owns it.
-  if ((g_armed || g_stopped) && g_fd >= 0) {
-    // Armed before the modes go on, so that a signal arriving now (even
-    // before the stop handler has finished) restores them again.
-    g_armed = 1;
-    g_stopped = 0;
+  if (g_owner && g_fd >= 0) {
+    // Marked before the modes go on, so that a way out from here on
+    // restores them.
+    g_modesOn = 1;
     tcsetattr(g_fd, TCSADRAIN, &g_raw);
     writeAllSafe(g_fd, g_enter.bytes, g_enter.size);
     g_continued.store(true);
     wake();
   }
+  unlockTerminal();
   errno = savedErrno;
 }
 
@@ -145,9 +202,17 @@ void restoreAtExit() {
 void install(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  // Stop and continue never interrupt each other's handler in one thread.
+  if (handler == onStop || handler == onContinue)
+    stopAndContinueSignals(action.sa_mask);
+  else
+    sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   sigaction(sig, &action, previous);
+}
+
+void installStopHandler() {
+  install(SIGTSTP, onStop, SA_RESTART, nullptr);
 }
 
 }  // namespace
@@ -183,11 +248,17 @@ void installTerminalSignals(const TerminalRestoreData& data) {
     }
     g_installed = 1;
   }
-  g_armed = 1;
+  TerminalSection section;
+  g_owner = 1;
+  g_modesOn = 1;
 }
 
 void uninstallTerminalSignals() {
-  g_armed = 0;
+  {
+    TerminalSection section;
+    g_owner = 0;
+    g_modesOn = 0;
+  }
   if (!g_installed) return;
   for (size_t i = 0; i < std::size(kAllSignals); ++i) sigaction(kAllSignals[i], &g_previous[i], nullptr);
   g_installed = 0;
@@ -195,16 +266,17 @@ void uninstallTerminalSignals() {
 }
 
 void updateTerminalSequences(std::string_view restoreBytes, std::string_view enterBytes) {
-  // Disarmed while the bytes change so a signal never sees half of them.
-  sig_atomic_t armed = g_armed;
-  g_armed = 0;
+  // A stop or continue never sees half of them. (A fatal signal just now
+  // would write the old or a mixed sequence; it ends the program anyway.)
+  TerminalSection section;
   copySequence(g_restore, restoreBytes);
   copySequence(g_enter, enterBytes);
-  g_armed = armed;
 }
 
 void armTerminalRestore(bool armed) {
-  g_armed = armed ? 1 : 0;
+  TerminalSection section;
+  g_owner = armed ? 1 : 0;
+  g_modesOn = armed ? 1 : 0;
 }
 
 void restoreTerminalNow() {

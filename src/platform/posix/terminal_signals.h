@@ -4,8 +4,11 @@
 //
 // Fatal signals (SEGV, BUS, FPE, ILL, ABRT) and the ending ones (INT,
 // TERM, HUP, QUIT) restore the terminal and then die by the same signal
-// with its default action. SIGTSTP restores and stops; SIGCONT takes the
-// terminal again and asks for a repaint. SIGWINCH only notes the resize.
+// with its default action. SIGTSTP restores and stops; every SIGCONT takes
+// the terminal again (raw mode and the program's modes, whatever state the
+// terminal was left in) and asks for a repaint. Stops and continues in any
+// number and order, even handled on two threads at once, end with the
+// terminal in the state of the last one. SIGWINCH only notes the resize.
 // While the terminal is handed to a child program (not armed), INT and
 // QUIT are the child's business and are ignored here.
 #pragma once
@@ -32,7 +35,9 @@ void installTerminalSignals(const TerminalRestoreData& data);
 void uninstallTerminalSignals();
 // Replaces the bytes after the modes were renegotiated.
 void updateTerminalSequences(std::string_view restoreBytes, std::string_view enterBytes);
-// Armed: the terminal is in the program's modes and must be restored.
+// Armed: the program owns the terminal, which is in its modes and must be
+// restored on the way out (and taken again after a stop). Disarmed: the
+// terminal was given back (to a child, or for good).
 void armTerminalRestore(bool armed);
 // Writes the restore bytes and the cooked settings if armed, then disarms.
 // Async-signal-safe.
