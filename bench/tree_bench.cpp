@@ -2,6 +2,7 @@
 // system tool that does the same work (find -type d, rm -rf).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,29 @@ void BM_LoadTreeFromFile(benchmark::State& state) {
   for (auto _ : state) loadTree(LOAD_TREE_USE_FILE, tree, 1, ScanHooks{});
 }
 BENCHMARK(BM_LoadTreeFromFile)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A tree file of 30,000 nested levels (180 KB): decoding it with parents
+// and prefixes. "heap_bytes" is what the tree holds afterwards, which grows
+// with the square of the depth when every node keeps its prefix as text.
+void BM_DecodeDeepTreeFile(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  Tree tree;
+  TreeNode* last = tree.root();
+  for (int i = 1; i <= depth; ++i) last = tree.insertAfter(last, "d", static_cast<uint16_t>(i));
+  const std::string bytes = encodeTreeFile(tree);
+  double held = 0;
+  for (auto _ : state) {
+    Tree decoded;
+    size_t before = mallinfo2().uordblks;
+    if (!decodeTreeFile(bytes, decoded)) state.SkipWithError("not decoded");
+    computeParentsAndPrefixes(decoded);
+    held = static_cast<double>(mallinfo2().uordblks - before);
+    benchmark::DoNotOptimize(decoded.root()->next);
+  }
+  state.counters["file_bytes"] = static_cast<double>(bytes.size());
+  state.counters["heap_bytes"] = held;
+}
+BENCHMARK(BM_DecodeDeepTreeFile)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteTree(benchmark::State& state) {
   std::string base = makeTempDir();

@@ -183,41 +183,36 @@ std::string glyph(uint8_t cp850) {
 }  // namespace
 
 void computePrefixes(Tree& tree) {
+  // Backwards: a node has a later sibling when a node of its level follows
+  // before any shallower node.
+  std::vector<char> seen;
+  for (TreeNode* n = tree.last(); n; n = n->prev) {
+    size_t level = n->level;
+    if (seen.size() <= level) seen.resize(level + 1, 0);
+    n->hasLaterSibling = seen[level] != 0;
+    seen.resize(level + 1);
+    seen[level] = 1;
+  }
+}
+
+std::string prefixOf(const Tree& tree, const TreeNode* node) {
   static const std::string vertical = glyph(0xB3) + " ";
   static const std::string tee = glyph(0xC3) + glyph(0xC4);
   static const std::string corner = glyph(0xC0) + glyph(0xC4);
   static const std::string horizontal = glyph(0xC4) + glyph(0xC4);
-
-  std::vector<TreeNode*> nodes;
-  for (TreeNode* n = tree.root(); n; n = n->next) nodes.push_back(n);
-
-  // Backwards: a node has a later sibling when a node of its level follows
-  // before any shallower node.
-  std::vector<char> hasLater(nodes.size(), 0);
-  std::vector<char> seen;
-  for (size_t i = nodes.size(); i-- > 0;) {
-    size_t level = nodes[i]->level;
-    if (seen.size() <= level) seen.resize(level + 1, 0);
-    hasLater[i] = seen[level];
-    seen.resize(level + 1);
-    seen[level] = 1;
+  if (node == tree.root()) return node->next ? horizontal : corner;
+  // The ancestors from the node's parent up: a line in their column while
+  // they have a later sibling.
+  std::vector<char> lines(node->level, 0);
+  for (const TreeNode* a = node->parent; a && a != tree.root(); a = a->parent) {
+    if (a->level < lines.size()) lines[a->level] = a->hasLaterSibling ? 1 : 0;
+    if (a->parent == a) break;
   }
-
-  std::vector<char> ancestorHasLater;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    TreeNode* n = nodes[i];
-    size_t level = n->level;
-    ancestorHasLater.resize(level + 1, 0);
-    std::string prefix;
-    prefix.reserve(level * 4 + 6);
-    for (size_t k = 0; k < level; ++k) prefix += ancestorHasLater[k] ? vertical : "  ";
-    if (i == 0)
-      prefix += nodes.size() == 1 ? corner : horizontal;
-    else
-      prefix += hasLater[i] ? tee : corner;
-    n->prefix = std::move(prefix);
-    ancestorHasLater[level] = hasLater[i];
-  }
+  std::string prefix;
+  prefix.reserve(lines.size() * 4 + 3);
+  for (char line : lines) prefix += line ? vertical : "  ";
+  prefix += node->hasLaterSibling ? tee : corner;
+  return prefix;
 }
 
 // --- scanning ---

@@ -14,10 +14,13 @@ struct TreeNode {
   TreeNode* prev = nullptr;  // none for the root
   TreeNode* next = nullptr;
   TreeNode* parent = nullptr;  // the root is its own parent
-  std::string prefix;          // line-drawing characters before the name (UTF-8)
-  uint16_t nameSize = 0;       // length of name + 1, as in the tree file
-  uint16_t level = 0;          // 0 for the root
-  std::string name;            // own name; the root holds the drive's root path
+  // A later node at the same level follows before any shallower one (set
+  // by computePrefixes); the line-drawing prefix is made from it when the
+  // node is drawn (prefixOf), so that a deep tree keeps no text per level.
+  bool hasLaterSibling = false;
+  uint16_t nameSize = 0;  // length of name + 1, as in the tree file
+  uint16_t level = 0;     // 0 for the root
+  std::string name;       // own name; the root holds the drive's root path
 };
 
 // Owns the root record and every node after it. The root always exists.
@@ -65,9 +68,13 @@ TreeNode* findNearestAncestor(const Tree& tree, const std::string& path);
 
 // Sets every node's parent from the levels.
 void computeParents(Tree& tree);
-// Builds every node's prefix: two cells per level, "│ " or "  " for each
-// ancestor level, then "├─" or "└─"; the root gets "──" ("└─" alone).
+// Marks for every node whether a later sibling follows (what its prefix is
+// made of).
 void computePrefixes(Tree& tree);
+// The line-drawing characters before a node's name: two cells per level,
+// "│ " or "  " for each ancestor level (a line while that ancestor has a
+// later sibling), then "├─" or "└─"; the root gets "──" ("└─" alone).
+std::string prefixOf(const Tree& tree, const TreeNode* node);
 inline void computeParentsAndPrefixes(Tree& tree) {
   computeParents(tree);
   computePrefixes(tree);

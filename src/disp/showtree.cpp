@@ -260,7 +260,7 @@ KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey) {
 int writeTreePicture(const Tree& tree, const std::string& path) {
   std::string text;
   for (const TreeNode* n = tree.root(); n; n = n->next) {
-    text += n->prefix;
+    text += prefixOf(tree, n);
     text += n->name;
     text += '\n';
   }
@@ -506,7 +506,7 @@ void TreeWindow::locate(const std::string& dir, int depthLimitForAncestor) {
 void TreeWindow::drawRow(int row, TreeNode* node, bool highlighted) {
   if (!window_) return;
   int width = window_->width - 2;
-  std::string text = node ? node->prefix + node->name : std::string();
+  std::string text = node ? prefixOf(tree_, node) + node->name : std::string();
   uint8_t saved = window_->textAttr;
   if (highlighted) window_->textAttr = slotAttr(COLOR_SELECTED_FILE);
   putText(text, 1, row, width - 1, PUT_PAD);

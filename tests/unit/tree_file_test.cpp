@@ -103,6 +103,21 @@ TEST(TreeFile, RejectsInvalidFiles) {
   EXPECT_TRUE(decodeTreeFile(rec(0, "/") + rec(1, std::string(256, 'n')), longest));
 }
 
+// A file of 30,000 nested levels: it decodes, and the deepest node is drawn
+// with a prefix of two cells per level.
+TEST(TreeFile, DeepNestingDecodesAndDrawsItsDeepestRow) {
+  std::string bytes = rec(0, "/");
+  for (int level = 1; level <= 30000; ++level) bytes += rec(static_cast<uint16_t>(level), "d");
+  Tree tree;
+  ASSERT_TRUE(decodeTreeFile(bytes, tree));
+  computeParentsAndPrefixes(tree);
+  const TreeNode* deepest = tree.last();
+  ASSERT_EQ(deepest->level, 30000);
+  EXPECT_EQ(prefixOf(tree, deepest), std::string(60000, ' ') + "└─");
+  EXPECT_EQ(prefixOf(tree, tree.root()->next), "  └─");
+  EXPECT_EQ(encodeTreeFile(tree), bytes);
+}
+
 class LoadTree : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -54,13 +54,13 @@ TEST(TreeModel, PrefixesDrawTheBranches) {
   };
   auto n = nodesOf(tree);
   ASSERT_EQ(n.size(), expected.size());
-  for (size_t i = 0; i < n.size(); ++i) EXPECT_EQ(n[i]->prefix, expected[i]) << n[i]->name;
+  for (size_t i = 0; i < n.size(); ++i) EXPECT_EQ(prefixOf(tree, n[i]), expected[i]) << n[i]->name;
 }
 
 TEST(TreeModel, LoneRootIsACorner) {
   Tree tree;
   computeParentsAndPrefixes(tree);
-  EXPECT_EQ(tree.root()->prefix, "└─");
+  EXPECT_EQ(prefixOf(tree, tree.root()), "└─");
 }
 
 TEST(TreeModel, FullPathsAndFindByPath) {
