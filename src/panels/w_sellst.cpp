@@ -170,6 +170,14 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
   }
   if (rc < 0) {
     if (isAccessError(-rc)) uiMessage("ACCESS ERROR");
+    // A directory that may be entered but not read still has a way out.
+    FileStat up;
+    if (!sameAsRoot(dir) && fs.statAt(AT_CWD, "..", up, true) == 0) {
+      char dotDot[] = "..";
+      uint32_t date = 0, time = 0;
+      packLocalTime(up.mtimeSec, date, time);
+      reading.offer(attributesOf(dotDot, up.mode, 0), date, time, 0, dotDot, 2);
+    }
     finishReading(head, panel, reading, -rc);
     return 0;
   }

@@ -3,6 +3,7 @@
 // loops and the end of the loop.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -408,10 +409,14 @@ void CommandLoop::enterOrLeave(KeyCode key) {
     if (target.empty() || target.back() != '/') target += '/';
     target += name;
   }
-  if (changeDirectory(target) != 0) {
-    // A directory that cannot be entered leaves the panel as it is.
+  if (int rc = changeDirectory(target); rc != 0) {
+    // A directory that cannot be entered leaves the panel as it is; one
+    // the user may not search says so, as one that cannot be read does.
     placeByName_ = false;
-    beep(3000, 1);
+    if (rc == -EACCES || rc == -EPERM)
+      showMessage("ACCESS ERROR");
+    else
+      beep(3000, 1);
     return;
   }
   refresh_ = 3;
