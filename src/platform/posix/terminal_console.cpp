@@ -96,7 +96,7 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
 
   const char* term = options.term ? options.term : std::getenv("TERM");
   std::string codeset = options.codeset ? options.codeset : localeCodeset();
-  TerminalProfile profile = detectTerminalProfile(term, codeset.c_str());
+  TerminalProfile profile = detectTerminalProfile(term, codeset.c_str(), std::getenv("NO_COLOR"));
   localeEncoding_ = profile.encoding;
   decoder_ = InputDecoder();
   decoder_.setProfile(keyProfileForTerm(term ? term : ""));
