@@ -42,8 +42,8 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-uninstall:
-	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
+uninstall: $(BUILD)/build.ninja
+	cmake -DPREFIX=$(PREFIX) -DFILES=$(BUILD)/kx_installed_files.txt -P cmake/uninstall.cmake
 
 # Only the fast unit tests of the normal build (handy while working).
 test-unit: build

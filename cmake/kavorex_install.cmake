@@ -9,7 +9,7 @@ set(KX_VERSION "2.0")
 # The build tree's program reads the shipped files from the source tree;
 # an installed one from <prefix>/share/kavorex beside its bin directory,
 # or from the prefix it was configured for.
-set(KX_INSTALL_SHARE_DIR "${CMAKE_INSTALL_FULLDATADIR}/kavorex")
+set(KX_INSTALL_SHARE_DIR "${CMAKE_INSTALL_FULL_DATADIR}/kavorex")
 set(KX_SHIPPED_FILES
   share/kx2.ASE share/kx2.COL share/kx2.dat share/kx2.hlp share/kx2.pre share/kx.sh)
 
@@ -17,7 +17,14 @@ install(TARGETS kx2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KX_SHIPPED_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kavorex)
 install(FILES doc/kx2.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# Removes what the last install wrote (its manifest in the build tree).
+# What the rules above write, relative to the prefix: uninstall removes
+# these from any prefix (the install manifest names only the last one).
+set(KX_INSTALLED "${CMAKE_INSTALL_BINDIR}/kx2\n${CMAKE_INSTALL_MANDIR}/man1/kx2.1\n")
+foreach(shipped ${KX_SHIPPED_FILES})
+  get_filename_component(name ${shipped} NAME)
+  string(APPEND KX_INSTALLED "${CMAKE_INSTALL_DATADIR}/kavorex/${name}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/kx_installed_files.txt "${KX_INSTALLED}")
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DPREFIX=${CMAKE_INSTALL_PREFIX} -DFILES=${CMAKE_BINARY_DIR}/kx_installed_files.txt
           -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake)

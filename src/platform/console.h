@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/keycodes.h"
@@ -104,6 +105,10 @@ class Console {
     (void)on;
     return false;
   }
+
+  // The terminal window's title, where the terminal has one; the title it
+  // had before comes back when the program gives the terminal back.
+  virtual void setTitle(const std::string& title) { (void)title; }
 };
 
 // The console the program uses. Set once at start (terminal) or by a test.

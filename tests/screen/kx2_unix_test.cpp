@@ -1,0 +1,148 @@
+// kx2 as a Unix program: --help and --version without a terminal, the
+// refusal of a terminal that cannot address the cursor, NO_COLOR, the hint
+// about KAVOREX once per configuration directory, the window title.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "harness/terminal.h"
+#include "screen/kx2_terminal.h"
+#include "test_support/temp_dir.h"
+
+namespace kx {
+namespace {
+
+struct Output {
+  std::string text;
+  int code = -1;
+};
+
+Output runKx2(const std::string& arguments) {
+  Output out;
+  std::string command = KX_BIN_DIR "/kx2 " + arguments + " </dev/null 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.text.append(buf, n);
+  int status = ::pclose(pipe);
+  out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+// Answered before a terminal is looked for: these run with no terminal.
+TEST(Kx2UnixTest, HelpAndVersionAnswerWithoutATerminal) {
+  struct Case {
+    const char* arguments;
+    const char* expected;
+  } cases[] = {{"--help", "Aufruf: kx2"},
+               {"-h", "Aufruf: kx2"},
+               {"/nc --help", "Aufruf: kx2"},
+               {"--version", "kx2 (KAVOREX) "},
+               {"readme.txt --version", "kx2 (KAVOREX) "}};
+  for (const Case& c : cases) {
+    Output out = runKx2(c.arguments);
+    EXPECT_EQ(out.code, 0) << c.arguments;
+    EXPECT_EQ(out.text.rfind(c.expected, 0), 0u) << c.arguments << ": " << out.text;
+  }
+  EXPECT_NE(runKx2("--help").text.find("/ASC"), std::string::npos);
+}
+
+TEST(Kx2UnixTest, ATerminalWithoutCursorAddressingIsRefused) {
+  TempDir home;
+  TempDir work;
+  test::TerminalOptions o = test::kx2Options(home, work);
+  o.term = "dumb";
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2"}));
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+  EXPECT_TRUE(status.exited);
+  EXPECT_EQ(status.code, 1);
+  EXPECT_TRUE(term.contains("kx2: das Terminal \"dumb\" kann den Cursor nicht setzen")) << term.screenText();
+  EXPECT_FALSE(term.altScreen());
+  EXPECT_FALSE(home.exists("kx2.SET"));  // nothing was started
+}
+
+// NO_COLOR: no colour anywhere; the cursor bar still stands out (reverse).
+TEST(Kx2UnixTest, NoColorDrawsWithBoldAndReverseOnly) {
+  TempDir home;
+  TempDir work;
+  work.writeFile("alpha.txt", "1");
+  test::TerminalOptions o = test::kx2Options(home, work);
+  o.env.emplace_back("NO_COLOR", "1");
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2"}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  ASSERT_TRUE(term.waitSettled(300));
+  bool anyReverse = false;
+  for (int row = 0; row < term.rows(); ++row) {
+    for (int col = 0; col < term.cols(); ++col) {
+      test::ScreenCell cell = term.cell(col, row);
+      ASSERT_TRUE(cell.defaultFg && cell.defaultBg) << "colour at " << col << "," << row;
+      anyReverse = anyReverse || cell.reverse;
+    }
+  }
+  EXPECT_TRUE(anyReverse);
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+}
+
+// Without KAVOREX the hint comes on the first start in a configuration
+// directory, not on the next.
+TEST(Kx2UnixTest, TheKavorexHintComesOncePerConfigurationDirectory) {
+  TempDir home;
+  TempDir work;
+  work.writeFile("alpha.txt", "1");
+  test::TerminalOptions o;
+  o.env = {{"HOME", home.root()},
+           {"XDG_CONFIG_HOME", home.path("config")},
+           {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
+           {"KAVOREX_DRIVES", "D=" + work.root()}};
+  o.unsetEnv = {"KAVOREX"};
+  o.workingDir = work.root();
+  // A program directory of its own, so that the setup goes beside it.
+  TempDir bin;
+  std::string program = bin.path("kx2");
+  ASSERT_EQ(std::system(("cp " KX_BIN_DIR "/kx2 '" + program + "'").c_str()), 0);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    test::Terminal term(o);
+    ASSERT_TRUE(term.start({program}));
+    if (start == 0) {
+      ASSERT_TRUE(term.waitForText("Setzen Sie bitte die Environmentvariable KAVOREX"));
+      term.sendKey(VTERM_KEY_ENTER);
+    }
+    ASSERT_TRUE(term.waitForText("alpha"));
+    ASSERT_TRUE(term.waitSettled(300));
+    EXPECT_FALSE(term.contains("Environmentvariable"));
+    term.sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+    term.send("J");
+    test::ExitStatus status;
+    ASSERT_TRUE(term.waitExit(status));
+    EXPECT_TRUE(bin.exists("kx2.SET"));
+  }
+}
+
+TEST(Kx2UnixTest, TheWindowTitleNamesTheDirectory) {
+  TempDir home;
+  TempDir work;
+  work.makeDir("sub");
+  test::TerminalOptions o = test::kx2Options(home, work);
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2"}));
+  ASSERT_TRUE(term.waitUntil([&] { return term.title() == "KAVOREX " + work.root(); }, "title"));
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+}
+
+}  // namespace
+}  // namespace kx
