@@ -35,6 +35,7 @@ struct MouseEvent {
   int row = 0;
   unsigned buttons = 0;  // buttons held down after this event
   bool motion = false;   // pointer moved (with or without buttons)
+  int wheel = 0;         // one step of the wheel: -1 up, +1 down (buttons unchanged)
 };
 
 struct InputEvent {
@@ -46,8 +47,8 @@ struct InputEvent {
   bool alt = false;
   bool operator==(const InputEvent& o) const {
     return type == o.type && key == o.key && mouse.col == o.mouse.col && mouse.row == o.mouse.row &&
-           mouse.buttons == o.mouse.buttons && mouse.motion == o.mouse.motion && ctrl == o.ctrl &&
-           alt == o.alt;
+           mouse.buttons == o.mouse.buttons && mouse.motion == o.mouse.motion &&
+           mouse.wheel == o.mouse.wheel && ctrl == o.ctrl && alt == o.alt;
   }
 };
 

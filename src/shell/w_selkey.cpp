@@ -189,6 +189,13 @@ bool CommandLoop::handleClick(KeyCode& key) {
   return true;
 }
 
+// The wheel moves through the list under the pointer, three entries a step.
+void CommandLoop::scrollByWheel(KeyCode key) {
+  int left = panel_->x - 1, right = panel_->x - 1 + panel_->width - 1;
+  if ((mouseCol < left || mouseCol > right) && panel_->layoutKind == LAYOUT_TWO_LISTS) switchPanels();
+  for (int step = 0; step < 3; ++step) move(key == KEY_WHEEL_UP ? moveUp : moveDown);
+}
+
 // --- the dispatch ---------------------------------------------------------------
 
 void CommandLoop::dispatch(KeyCode key) {
@@ -201,6 +208,10 @@ void CommandLoop::dispatch(KeyCode key) {
     return;
   }
   switch (key) {
+    case KEY_WHEEL_UP:
+    case KEY_WHEEL_DOWN:
+      scrollByWheel(key);
+      break;
     case DOWN:
       move(moveDown);
       break;

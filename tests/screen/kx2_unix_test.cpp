@@ -146,3 +146,46 @@ TEST(Kx2UnixTest, TheWindowTitleNamesTheDirectory) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// The wheel moves the cursor three entries a step; over the key bar it
+// does nothing, and a click still places the cursor.
+TEST(Kx2UnixTest, TheMouseWheelScrollsTheListThreeEntriesAStep) {
+  TempDir home;
+  TempDir work;
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%02d.txt", i);
+    work.writeFile(name, "x");
+  }
+  test::Terminal term(test::kx2Options(home, work));
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2"}));
+  ASSERT_TRUE(term.waitForText("f00"));
+  ASSERT_TRUE(term.waitSettled(300));
+  auto statusShows = [&](const char* name) {
+    return term.waitUntil([&] { return term.rowText(term.rows() - 3).find(name) != std::string::npos; },
+                          name);
+  };
+  ASSERT_TRUE(statusShows(".."));  // the cursor starts on ".."
+  term.sendMouse(5, 6, 65, true);
+  ASSERT_TRUE(statusShows("f02.txt"));
+  term.sendMouse(5, 6, 65, true);
+  ASSERT_TRUE(statusShows("f05.txt"));
+  term.sendMouse(5, 6, 64, true);
+  ASSERT_TRUE(statusShows("f02.txt"));
+  term.sendMouse(5, term.rows() - 1, 65, true);  // the key bar
+  ASSERT_TRUE(term.waitSettled(300));
+  EXPECT_NE(term.rowText(term.rows() - 3).find("f02.txt"), std::string::npos);
+  term.click(5, 10);  // f06 under the pointer
+  ASSERT_TRUE(statusShows("f06.txt"));
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+}
+
+}  // namespace
+}  // namespace kx
