@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <csignal>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -105,6 +107,12 @@ std::unique_ptr<CommandPipe> openCommandPipe(const std::string& command, int& er
 
 void setCommandPipeOpener(CommandPipeOpener o) {
   opener() = std::move(o);
+}
+
+void suspendToShell() {
+  // The stop handler gives the terminal back and stops; its SIGCONT
+  // counterpart takes the terminal again.
+  ::raise(SIGTSTP);
 }
 
 }  // namespace kx

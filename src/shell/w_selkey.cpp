@@ -11,6 +11,7 @@
 #include "panels/w_seldsp.h"
 #include "platform/console.h"
 #include "platform/posix/drives.h"
+#include "platform/process.h"
 #include "platform/unicode.h"
 #include "shell/w_selcmd.h"
 #include "shell/w_select_loop.h"
@@ -199,6 +200,12 @@ void CommandLoop::scrollByWheel(KeyCode key) {
 // --- the dispatch ---------------------------------------------------------------
 
 void CommandLoop::dispatch(KeyCode key) {
+  // Ctrl+Z suspends where the key table gives it no drive to change to:
+  // in the COMMANDER and XTREE layouts, in archive panels and global lists.
+  if (key == CTRL_A + 25 && (currentEmulation() != EMULATION_OWN || inArchive() || isGlobal())) {
+    suspendToShell();
+    return;
+  }
   if (key >= CTRL_A && key <= CTRL_A + 25) {
     changeDrive(key);
     return;

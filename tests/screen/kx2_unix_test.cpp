@@ -189,3 +189,34 @@ TEST(Kx2UnixTest, TheMouseWheelScrollsTheListThreeEntriesAStep) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Under a job-control shell Ctrl+Z stops kx2 with the terminal given back;
+// "fg" brings the panels back. (The own layout keeps Ctrl+Z for drive Z.)
+TEST(Kx2UnixTest, CtrlZSuspendsInTheCommanderLayout) {
+  TempDir home;
+  TempDir work;
+  work.writeFile("alpha.txt", "1");
+  test::TerminalOptions o = test::kx2Options(home, work);
+  o.env.emplace_back("KX2", KX_BIN_DIR "/kx2");
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({"bash", "-m", "-c", "\"$KX2\" /NC; echo STOPPED-HERE; read line; fg"}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  ASSERT_TRUE(term.waitSettled(300));
+  term.sendChar('z', VTERM_MOD_CTRL);
+  ASSERT_TRUE(term.waitForText("STOPPED-HERE"));
+  EXPECT_FALSE(term.altScreen());
+  term.send("\r");
+  ASSERT_TRUE(term.waitUntil([&] { return term.altScreen() && term.contains("alpha"); }, "panels again"));
+  term.sendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)));
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+  EXPECT_EQ(status.code, 0);
+}
+
+}  // namespace
+}  // namespace kx
