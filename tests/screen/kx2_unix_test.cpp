@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "harness/terminal.h"
@@ -216,6 +217,65 @@ TEST(Kx2UnixTest, CtrlZSuspendsInTheCommanderLayout) {
   test::ExitStatus status;
   ASSERT_TRUE(term.waitExit(status));
   EXPECT_EQ(status.code, 0);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A configuration directory that cannot be written (a read-only mount
+// here, so that it holds for root too): no hint box, which would come on
+// every start, but one line on standard error after the end; help comes
+// from the shipped file, as no copy could be made.
+TEST(Kx2UnixTest, AnUnwritableConfigurationDirectoryGetsTheHintOnStandardError) {
+  TempDir root;
+  root.makeDir("bin");
+  root.makeDir("config/kavorex");
+  ASSERT_EQ(std::system(("cp " KX_BIN_DIR "/kx2 '" + root.path("bin/kx2") + "'").c_str()), 0);
+  const char* mountReadOnly = "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\"";
+  if (std::system(
+          ("unshare --mount sh -c '" + std::string(mountReadOnly) + "' '" + root.root() + "' >/dev/null 2>&1")
+              .c_str()) != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  TempDir work;
+  work.writeFile("alpha.txt", "1");
+  test::TerminalOptions o;
+  o.env = {{"HOME", root.root()},
+           {"XDG_CONFIG_HOME", root.path("config")},
+           {"KAVOREX_SHARE", KX_SOURCE_DIR "/share"},
+           {"KAVOREX_DRIVES", "D=" + work.root()}};
+  o.unsetEnv = {"KAVOREX"};
+  o.workingDir = work.root();
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({"unshare", "--mount", "sh", "-c", std::string(mountReadOnly) + " && exec \"$1\"",
+                          root.root(), root.path("bin/kx2")}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  ASSERT_TRUE(term.waitSettled(300));
+  EXPECT_FALSE(term.contains("Environmentvariable"));
+  term.sendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+  ASSERT_TRUE(term.waitForText("HELP"));
+  ASSERT_TRUE(term.waitForText("Beliebige Taste"));
+  ASSERT_TRUE(term.contains("HELP 0"));
+  // The first line of the panels' topic in the shipped file is on screen.
+  std::ifstream shipped(KX_SOURCE_DIR "/share/kx2.hlp");
+  std::string line;
+  while (std::getline(shipped, line) && line != "> 0") {
+  }
+  ASSERT_TRUE(std::getline(shipped, line));
+  EXPECT_TRUE(term.contains(line.substr(0, 40))) << line << "\n" << term.screenText();
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitSettled(200));
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+  EXPECT_EQ(status.code, 0);
+  EXPECT_FALSE(term.altScreen());
+  EXPECT_TRUE(term.contains("KAVOREX ist nicht gesetzt")) << term.screenText();
+  EXPECT_FALSE(root.exists("config/kavorex/kx2.SET"));
 }
 
 }  // namespace
