@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/posix/terminal_signals.h"
+
 #include <csignal>
 
 #include <errno.h>
@@ -111,8 +113,10 @@ void setCommandPipeOpener(CommandPipeOpener o) {
 
 void suspendToShell() {
   // The stop handler gives the terminal back and stops; its SIGCONT
-  // counterpart takes the terminal again.
+  // counterpart takes the terminal again. The handler has run when raise
+  // returns.
   ::raise(SIGTSTP);
+  takeTerminalBackIfNotStopped();
 }
 
 }  // namespace kx

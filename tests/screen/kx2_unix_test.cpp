@@ -194,6 +194,29 @@ TEST(Kx2UnixTest, TheMouseWheelScrollsTheListThreeEntriesAStep) {
 namespace kx {
 namespace {
 
+// Started without a job-control shell above it (as "xterm -e kx2" is),
+// the kernel does not stop kx2: it must not be left with the terminal
+// given back and nobody to continue it.
+TEST(Kx2UnixTest, CtrlZWithoutAJobControlShellKeepsTheTerminal) {
+  TempDir home;
+  TempDir work;
+  work.writeFile("alpha.txt", "1");
+  test::Terminal term(test::kx2Options(home, work));
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2", "/NC"}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  ASSERT_TRUE(term.waitSettled(300));
+  term.sendChar('z', VTERM_MOD_CTRL);
+  ASSERT_TRUE(term.waitSettled(300));
+  EXPECT_TRUE(term.altScreen());
+  EXPECT_TRUE(term.contains("alpha"));
+  term.sendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)));
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+  EXPECT_EQ(status.code, 0);
+}
+
 // Under a job-control shell Ctrl+Z stops kx2 with the terminal given back;
 // "fg" brings the panels back. (The own layout keeps Ctrl+Z for drive Z.)
 TEST(Kx2UnixTest, CtrlZSuspendsInTheCommanderLayout) {

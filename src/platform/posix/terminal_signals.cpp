@@ -93,8 +93,6 @@ void onFatalSignal(int sig) {
   dieBy(sig);
 }
 
-void onContinue(int);
-
 void onStop(int) {
   int savedErrno = errno;
   g_stopped = g_armed;
@@ -107,10 +105,6 @@ void onStop(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
   sigprocmask(SIG_BLOCK, &set, nullptr);
-  // A process group without a job-control shell above it is not stopped
-  // (the kernel drops the signal): no SIGCONT comes, so take the terminal
-  // back here.
-  if (g_stopped) onContinue(SIGCONT);
   struct sigaction action {};
   action.sa_handler = onStop;
   sigemptyset(&action.sa_mask);
@@ -215,6 +209,10 @@ void armTerminalRestore(bool armed) {
 
 void restoreTerminalNow() {
   restoreIfArmed();
+}
+
+void takeTerminalBackIfNotStopped() {
+  if (g_stopped) onContinue(SIGCONT);
 }
 
 bool takeTerminalResized() {
