@@ -223,11 +223,20 @@ TEST_F(ReadDirectoryTest, AnUnreadableDirectoryReportsAccessError) {
   faulty.failCall(FsOp::Open, 1, EACCES, true);
   setFileSystem(&faulty);
   read();
+  // ".." stays, so that the user can leave a directory that may be entered
+  // but not read.
   ASSERT_NE(panel_.list.first, nullptr);
-  EXPECT_EQ(panel_.list.first->marks, MARKS_PLACEHOLDER);
+  EXPECT_STREQ(panel_.list.first->entry->name, "..");
+  EXPECT_TRUE(panel_.list.first->entry->attributes & ATTR_DIRECTORY);
   EXPECT_EQ(panel_.list.first->next, nullptr);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], "ACCESS ERROR");
+  // At the root there is no way up: the failure's placeholder.
+  ASSERT_EQ(changeDirectory("/"), 0);
+  read();
+  ASSERT_NE(panel_.list.first, nullptr);
+  EXPECT_EQ(panel_.list.first->marks, MARKS_PLACEHOLDER);
+  EXPECT_EQ(panel_.list.first->next, nullptr);
 }
 
 TEST_F(ReadDirectoryTest, OnFatNamesAreStoredInLowerCase) {

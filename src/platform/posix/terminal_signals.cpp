@@ -168,22 +168,26 @@ void onStop(int) {
   errno = savedErrno;
 }
 
-void onContinue(int) {
-  int savedErrno = errno;
-  lockTerminal();
+// Puts raw mode and the program's modes on again; with the lock held.
+void takeTerminal() {
   g_continues.fetch_add(1);
   // Stopped by SIGTSTP (restored) or by SIGSTOP (not): the shell may have
   // used the terminal meanwhile, so every continue takes it again. Not
   // while a child program owns it.
-  if (g_owner && g_fd >= 0) {
-    // Marked before the modes go on, so that a way out from here on
-    // restores them.
-    g_modesOn = 1;
-    tcsetattr(g_fd, TCSADRAIN, &g_raw);
-    writeAllSafe(g_fd, g_enter.bytes, g_enter.size);
-    g_continued.store(true);
-    wake();
-  }
+  if (!g_owner || g_fd < 0) return;
+  // Marked before the modes go on, so that a way out from here on
+  // restores them.
+  g_modesOn = 1;
+  tcsetattr(g_fd, TCSADRAIN, &g_raw);
+  writeAllSafe(g_fd, g_enter.bytes, g_enter.size);
+  g_continued.store(true);
+  wake();
+}
+
+void onContinue(int) {
+  int savedErrno = errno;
+  lockTerminal();
+  takeTerminal();
   unlockTerminal();
   errno = savedErrno;
 }
@@ -284,7 +288,9 @@ void restoreTerminalNow() {
 }
 
 void takeTerminalBackIfNotStopped() {
-  if (g_stopped) onContinue(SIGCONT);
+  TerminalSection section;
+  // Given back by the stop and not taken again by a continue.
+  if (g_owner && !g_modesOn) takeTerminal();
 }
 
 bool takeTerminalResized() {
