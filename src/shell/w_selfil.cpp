@@ -5,6 +5,7 @@
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_selbas.h"
+#include "panels/w_sellst_unlink.h"
 #include "platform/posix/drives.h"
 #include "shell/w_select_loop.h"
 #include "shell/w_selui.h"
@@ -50,7 +51,7 @@ PathHooks pathHooks(const Panel& panel) {
 
 }  // namespace
 
-void CommandLoop::deleteCursorEntry() {
+void CommandLoop::deleteCursorEntry(KeyCode) {
   if (!cursor_ || isPlaceholder(cursor_) || isDotDot(cursor_)) return;
   DeleteTarget target;
   target.directory = panel_->path;
@@ -62,36 +63,27 @@ void CommandLoop::deleteCursorEntry() {
   if (r.treeChanged && hasTreePanel())
     withScreenShown([&] { updateTreeAfterChange(*panel_, panel_->path, treeWindow_, panel_->layoutKind); });
   if (r.outcome != DELETE_DONE) return;
-  FileNode* victim = cursor_;
-  bool wasLast = victim->next == nullptr;
-  FileNode* next = wasLast ? victim->prev : victim->next;
-  if (!isDirectory(victim->entry)) panel_->totalSize -= victim->entry->size;
-  if (victim->marks & MARK_SELECTED) {
-    panel_->selectedCount -= 1;
-    panel_->selectedSize -= victim->entry->size;
-  }
-  panel_->entryCount -= 1;
-  unlinkNode(*head_, victim);
-  freeNode(victim);
-  otherState_ = 2;
+  bool wasLast = cursor_->next == nullptr;
+  FileNode* next = removeListEntry(*head_, *panel_, cursor_);
+  otherState_ = OtherPanel::ReadIfSame;
   countEntries();
-  if (!head_->first) {
+  if (!next) {
     cursor_ = nullptr;
-    refresh_ = 3;
+    refresh_ = Refresh::Read;
     return;
   }
   cursor_ = next;
   int index = wasLast ? pos_.index - 1 : pos_.index;
   pos_ = placeCursor(geometry(), index < 0 ? 0 : index);
-  refresh_ = 6;
+  refresh_ = Refresh::Redraw;
 }
 
-void CommandLoop::makeDirectoryPath() {
+void CommandLoop::makeDirectoryPath(KeyCode) {
   std::string text;
   PathPromptResult r = makePathPrompt(text, pathHooks(*panel_));
   if (r.result != 1) return;
-  refresh_ = 3;
-  otherState_ = 2;
+  refresh_ = Refresh::Read;
+  otherState_ = OtherPanel::ReadIfSame;
   if (r.created && hasTreePanel())
     withScreenShown([&] { updateTreeAfterChange(*panel_, text, treeWindow_, panel_->layoutKind); });
 }

@@ -73,9 +73,121 @@ KeyCode renameOrMove(CommanderHost& host) {
 
 KeyCode sortBy(CommanderHost& host, int order) {
   host.setSortOrder(order);
-  host.setPendingState(5);
+  host.setPendingState(Refresh::Sort);
   return 0;
 }
+
+// What a row of the translation sees.
+struct Translation {
+  CommanderKey in;
+  std::string& commandLine;
+  const CommanderState& state;
+  CommanderHost& host;
+};
+
+KeyCode appendCursorName(Translation& t) {
+  if (!t.state.panelsHidden) {
+    t.commandLine += ' ';
+    t.commandLine += t.state.cursorName;
+  }
+  return 0;
+}
+
+KeyCode historyUp(Translation& t) {
+  if (!t.state.panelsHidden) return UP;
+  t.host.historyPrevious();
+  return 0;
+}
+
+KeyCode historyDown(Translation& t) {
+  if (!t.state.panelsHidden) return DOWN;
+  t.host.historyNext();
+  return 0;
+}
+
+KeyCode previousCommand(Translation& t) {
+  t.host.historyPrevious();
+  return 0;
+}
+
+KeyCode nextCommand(Translation& t) {
+  t.host.historyNext();
+  return 0;
+}
+
+KeyCode toggleLayout(Translation& t) {
+  t.host.toggleSetupLayout();
+  return cmd::APPLY_LAYOUT;
+}
+
+KeyCode hideOrShowPanels(Translation& t) {
+  if (t.state.panelsHidden) {
+    t.host.showPanels();
+    return F3;
+  }
+  t.host.hidePanels();
+  return 0;
+}
+
+KeyCode halfScreen(Translation& t) {
+  if (t.state.panelsHidden) return 0;
+  t.host.toggleHalfScreen();
+  return cmd::RESTART;
+}
+
+// One row of the translation: a key and either the key it becomes or the
+// function that decides.
+struct TranslationRow {
+  KeyCode key;
+  KeyCode becomes;
+  KeyCode (*decide)(Translation& t);
+};
+
+// clang-format off
+constexpr TranslationRow TRANSLATIONS[] = {
+    {KEY_ESC, KEY_ESC, nullptr},
+    {KEY_ENTER, 0, [](Translation& t) { return enter(t.commandLine, t.state); }},
+    {CTRL_ENTER, 0, appendCursorName},
+    {F2, ALT_F7, nullptr},
+    {F3, 'v', nullptr},
+    {F4, 'e', nullptr},
+    {F5, 0, [](Translation& t) { return pick(t.state, t.host, 'c', ALT_C); }},
+    {F6, 0, [](Translation& t) { return renameOrMove(t.host); }},
+    {F7, SHIFT_F5, nullptr},
+    {F8, 0, [](Translation& t) { return pick(t.state, t.host, DEL, ALT_D); }},
+    {DEL, 0, [](Translation& t) { return pick(t.state, t.host, DEL, ALT_D); }},
+    {F9, ALT_A, nullptr},
+    {F10, KEY_ESC, nullptr},
+    {UP, 0, historyUp},
+    {DOWN, 0, historyDown},
+    {INS, 0, [](Translation& t) { return t.state.cursorIsDirectory ? KeyCode('!') : KeyCode(KEY_ENTER); }},
+    {CTRL_F1, 0, toggleLayout},
+    {CTRL_F1 + 1, '*', nullptr},
+    {CTRL_F1 + 2, 0, [](Translation& t) { return sortBy(t.host, 0); }},
+    {CTRL_F1 + 3, 0, [](Translation& t) { return sortBy(t.host, 3); }},
+    {CTRL_F1 + 4, 0, [](Translation& t) { return sortBy(t.host, 2); }},
+    {CTRL_F1 + 5, 0, [](Translation& t) { return sortBy(t.host, 1); }},
+    {CTRL_F1 + 6, 0, [](Translation& t) { return sortBy(t.host, 5); }},
+    {CTRL_F1 + 7, SHIFT_F3, nullptr},
+    {CTRL_F1 + 8, 0, [](Translation& t) { return pick(t.state, t.host, cmd::PRINT_CURRENT, cmd::PRINT_SELECTION); }},
+    {CTRL_F1 + 9, INS, nullptr},
+    {ALT_F1, ' ', nullptr},
+    {ALT_F1 + 1, 'l', nullptr},
+    {ALT_F7, cmd::TREE_TEXT_SEARCH, nullptr},
+    {ALT_F1 + 7, ALT_F1 + 7, nullptr},
+    {ALT_F9, '.', nullptr},
+    {ALT_F10, 't', nullptr},
+    {CTRL_PGUP, KEY_BACKSPACE, nullptr},
+    {CTRL_E, 0, previousCommand},
+    {CTRL_X, 0, nextCommand},
+    {CTRL_O, 0, hideOrShowPanels},
+    {CTRL_Q, 0, halfScreen},
+    {CTRL_R, F3, nullptr},
+    {GREY_STAR, '-', nullptr},
+    {GREY_MINUS, 'u', nullptr},
+    {GREY_PLUS, 's', nullptr},
+};
+// clang-format on
 
 }  // namespace
 
@@ -83,108 +195,11 @@ KeyCode translateCommanderKey(CommanderKey in, std::string& commandLine, const C
                               CommanderHost& host) {
   KeyCode key = in.key;
   if (s.functionKeySetActive && key >= F5 && key <= F10) return key;
-  switch (key) {
-    case KEY_ESC:
-      return KEY_ESC;
-    case KEY_ENTER:
-      return enter(commandLine, s);
-    case CTRL_ENTER:
-      if (!s.panelsHidden) {
-        commandLine += ' ';
-        commandLine += s.cursorName;
-      }
-      return 0;
-    case F2:
-      return ALT_F7;
-    case F3:
-      return 'v';
-    case F4:
-      return 'e';
-    case F5:
-      return pick(s, host, 'c', ALT_C);
-    case F6:
-      return renameOrMove(host);
-    case F7:
-      return SHIFT_F5;
-    case F8:
-    case DEL:
-      return pick(s, host, DEL, ALT_D);
-    case F9:
-      return ALT_A;
-    case F10:
-      return KEY_ESC;
-    case UP:
-      if (!s.panelsHidden) return UP;
-      host.historyPrevious();
-      return 0;
-    case DOWN:
-      if (!s.panelsHidden) return DOWN;
-      host.historyNext();
-      return 0;
-    case INS:
-      return s.cursorIsDirectory ? '!' : KEY_ENTER;
-    case CTRL_F1:
-      host.toggleSetupLayout();
-      return cmd::APPLY_LAYOUT;
-    case CTRL_F1 + 1:
-      return '*';
-    case CTRL_F1 + 2:
-      return sortBy(host, 0);
-    case CTRL_F1 + 3:
-      return sortBy(host, 3);
-    case CTRL_F1 + 4:
-      return sortBy(host, 2);
-    case CTRL_F1 + 5:
-      return sortBy(host, 1);
-    case CTRL_F1 + 6:
-      return sortBy(host, 5);
-    case CTRL_F1 + 7:
-      return SHIFT_F3;
-    case CTRL_F1 + 8:
-      return pick(s, host, cmd::PRINT_CURRENT, cmd::PRINT_SELECTION);
-    case CTRL_F1 + 9:
-      return INS;
-    case ALT_F1:
-      return ' ';
-    case ALT_F1 + 1:
-      return 'l';
-    case ALT_F7:
-      return cmd::TREE_TEXT_SEARCH;
-    case ALT_F1 + 7:
-      return ALT_F1 + 7;
-    case ALT_F9:
-      return '.';
-    case ALT_F10:
-      return 't';
-    case CTRL_PGUP:
-      return KEY_BACKSPACE;
-    case CTRL_E:
-      host.historyPrevious();
-      return 0;
-    case CTRL_X:
-      host.historyNext();
-      return 0;
-    case CTRL_O:
-      if (s.panelsHidden) {
-        host.showPanels();
-        return F3;
-      }
-      host.hidePanels();
-      return 0;
-    case CTRL_Q:
-      if (s.panelsHidden) return 0;
-      host.toggleHalfScreen();
-      return cmd::RESTART;
-    case CTRL_R:
-      return F3;
-    case GREY_STAR:
-      return '-';
-    case GREY_MINUS:
-      return 'u';
-    case GREY_PLUS:
-      return 's';
-    default:
-      break;
+  for (const TranslationRow& row : TRANSLATIONS) {
+    if (row.key != key) continue;
+    if (!row.decide) return row.becomes;
+    Translation t{in, commandLine, s, host};
+    return row.decide(t);
   }
   char letter = letterOfAltCode(key);
   if (letter && !in.fromMouse) {

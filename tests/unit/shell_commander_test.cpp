@@ -25,7 +25,7 @@ class FakeHost : public CommanderHost {
   void historyPrevious() override { calls.push_back("prev"); }
   void historyNext() override { calls.push_back("next"); }
   void setSortOrder(int order) override { sortOrder = order; }
-  void setPendingState(int state) override { pendingState = state; }
+  void setPendingState(Refresh state) override { pendingState = int(state); }
   void setPendingKey(KeyCode key) override { pendingKey = key; }
   void toggleSetupLayout() override { calls.push_back("layout"); }
   void hidePanels() override { calls.push_back("hide"); }

@@ -23,7 +23,7 @@ class SilentHost : public CommanderHost {
   void historyPrevious() override {}
   void historyNext() override {}
   void setSortOrder(int) override {}
-  void setPendingState(int) override {}
+  void setPendingState(Refresh) override {}
   void setPendingKey(KeyCode) override {}
   void toggleSetupLayout() override {}
   void hidePanels() override {}
