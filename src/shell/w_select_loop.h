@@ -63,6 +63,7 @@ class CommandLoop {
   static const Command* commandFor(KeyCode key);
 
  private:
+  static const Command COMMANDS[];
   friend class CommanderHostImpl;
 
   // --- set-up and the steps of a cycle (w_select.cpp) ---
