@@ -9,6 +9,7 @@
 
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
+#include "disp/showtree_dialogs.h"
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_sellst.h"
@@ -27,10 +28,6 @@ namespace kx {
 // --- the window ---
 
 namespace {
-
-// A key that came while the scan or removal looked for Esc; the window
-// reads it before the keyboard.
-KeyCode g_heldKey = 0;
 
 // The hint window of the tree panel stays open between the calls of mode 6
 // until the panel is left with Tab or SHIFT_F3, or the panel windows close.
@@ -177,6 +174,7 @@ class TreeWindow {
   int windowLeft_ = 1, windowTop_ = 2, windowWidth_ = 80, windowHeight_ = 20;
   KeyCode outKey_ = 0;
   std::string chosen_;
+  TreeWorkDialogs dialogs_{activeDialogs()};
 };
 
 void TreeWindow::openWindows(const std::string& panelPath) {
@@ -210,7 +208,7 @@ void TreeWindow::openWindows(const std::string& panelPath) {
   }
   if (reload) {
     selectTreeDrive(tree_, panelPath);
-    loadTree(LOAD_TREE_USE_FILE, tree_, layout_);
+    loadTree(LOAD_TREE_USE_FILE, tree_, layout_, dialogs_);
   }
   if (!window_ || ownWindow()) {
     openWindow(&window_, windowLeft_, windowTop_, windowWidth_, windowHeight_, slotAttr(COLOR_TREE),
@@ -258,12 +256,12 @@ void TreeWindow::locate(const std::string& dir, int depthLimitForAncestor) {
   if (!node) {
     if (TreeNode* ancestor = findNearestAncestor(tree_, dir)) {
       scanState().depthLimit = depthLimitForAncestor;
-      rescanSubtree(tree_, ancestor, layout_);
+      rescanSubtree(tree_, ancestor, layout_, dialogs_);
       node = findNode(tree_, dir);
-    } else if (askYesNoTitled(DIRECTORY_ERROR, 0, "%s",
-                              (" " + dir + ", Soll Baum neu eingelesen werden ? ").c_str()) == ANSWER_YES) {
+    } else if (dialogs_.askTitled(DIRECTORY_ERROR, " " + dir + ", Soll Baum neu eingelesen werden ? ",
+                                  false) == Answer::Yes) {
       scanState().recursive = false;
-      loadTree(LOAD_TREE_SCAN, tree_, layout_);
+      loadTree(LOAD_TREE_SCAN, tree_, layout_, dialogs_);
       node = findNode(tree_, dir);
     }
   }
@@ -353,11 +351,8 @@ void TreeWindow::registerMouseZones() {
 KeyCode TreeWindow::nextKey(bool first, bool& timedOut) {
   timedOut = false;
   if (mode_ == TREE_MODE_PANEL_SHOW) return KEY_ESC;
-  if (g_heldKey != 0) {
-    KeyCode held = g_heldKey;
-    g_heldKey = 0;
-    return held;
-  }
+  // A key typed while the scan or removal looked for Esc comes first.
+  if (KeyCode held = takeHeldTreeKey()) return held;
   if (mode_ == TREE_MODE_PANEL_WORK && !first) {
     KeyCode k = waitKey(MODE6_WAIT_TICKS);
     if (k == 0) timedOut = true;
@@ -381,8 +376,8 @@ bool TreeWindow::choose(KeyCode) {
     outKey_ = KEY_ENTER;
     return true;
   }
-  if (askYesNoTitled(DIRECTORY_ERROR, 0, "%s",
-                     (" " + chosen_ + ", Soll Baum neu eingelesen werden ? ").c_str()) != ANSWER_YES) {
+  if (dialogs_.askTitled(DIRECTORY_ERROR, " " + chosen_ + ", Soll Baum neu eingelesen werden ? ", false) !=
+      Answer::Yes) {
     chosen_.clear();
     outKey_ = KEY_ENTER;
     return true;
@@ -402,7 +397,7 @@ void TreeWindow::makeDirectoryHere() {
   // One new level only: a name with "/" would put a path into one node.
   bool oneName = name.find('/') == std::string::npos && name != "." && name != "..";
   if (!oneName || fileSystem().mkdirAt(AT_CWD, path, 0777) != 0) {
-    showMessage("%s", DIRECTORY_ERROR);
+    dialogs_.message(DIRECTORY_ERROR);
     return;
   }
   // Names are shown in upper case only where the file system does not
@@ -410,33 +405,31 @@ void TreeWindow::makeDirectoryHere() {
   std::string shown = tree_.upperCaseNames ? upperCaseAscii(name) : name;
   TreeNode* node = tree_.insertAfter(view_.current, shown, static_cast<uint16_t>(view_.current->level + 1));
   computeParentsAndPrefixes(tree_);
-  loadTree(LOAD_TREE_WRITE, tree_, layout_);
+  loadTree(LOAD_TREE_WRITE, tree_, layout_, dialogs_);
   view_.moveTo(node);
 }
 
 void TreeWindow::removeBelowHere() {
   std::string path = currentPath();
   if (!directoryExists(path)) return;
-  if (askYesNo(0, "%s", (" Wollen Sie alle Verzeichnisse unter ' " + path + " ' löschen ? ").c_str()) !=
-      ANSWER_YES)
+  if (dialogs_.ask(" Wollen Sie alle Verzeichnisse unter ' " + path + " ' löschen ? ", false) != Answer::Yes)
     return;
-  if (askYesNo(0, "%s",
-               (" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '" + path + "' WERDEN GELöSCHT !").c_str()) !=
-      ANSWER_YES)
+  if (dialogs_.ask(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '" + path + "' WERDEN GELöSCHT !", false) !=
+      Answer::Yes)
     return;
-  deleteSubtrees(path);
+  deleteSubtrees(path, dialogs_, DialogPolicy{int(gSetup.userLevel)});
   if (view_.current == tree_.root()) {
     rereadWholeTree(false);
     return;
   }
   tree_.removeDescendants(view_.current);
   computeParentsAndPrefixes(tree_);
-  loadTree(LOAD_TREE_WRITE, tree_, layout_);
+  loadTree(LOAD_TREE_WRITE, tree_, layout_, dialogs_);
 }
 
 void TreeWindow::rescanHere(int depthLimit) {
   scanState().depthLimit = depthLimit;
-  TreeNode* fresh = rescanSubtree(tree_, view_.current, layout_);
+  TreeNode* fresh = rescanSubtree(tree_, view_.current, layout_, dialogs_);
   view_.place(fresh, view_.cursorRow);
 }
 
@@ -452,7 +445,7 @@ void TreeWindow::collapseHere() {
 
 void TreeWindow::rereadWholeTree(bool recursive) {
   scanState().recursive = recursive;
-  loadTree(LOAD_TREE_SCAN, tree_, layout_);
+  loadTree(LOAD_TREE_SCAN, tree_, layout_, dialogs_);
   std::string cwd = currentDirectory();
   TreeNode* node = findNode(tree_, cwd);
   view_.place(node ? node : tree_.root(), view_.cursorRow);
@@ -461,13 +454,13 @@ void TreeWindow::rereadWholeTree(bool recursive) {
 void TreeWindow::switchDrive(char letter) {
   int previous = 0;
   if (selectDrive(letter - 'A' + 1, previous) != 0) {
-    showMessage("Laufwerk nicht bereit");
+    dialogs_.message("Laufwerk nicht bereit");
     return;
   }
   std::string dir = driveCurrentDirectory(letter);
   selectTreeDrive(tree_, dir);
   tree_.drive = letter;
-  loadTree(LOAD_TREE_USE_FILE, tree_, layout_);
+  loadTree(LOAD_TREE_USE_FILE, tree_, layout_, dialogs_);
   const DriveMapping* drive = findDrive(letter);
   bool atRoot = drive && dir == drive->root;
   locate(dir, atRoot ? 2 : 1);
@@ -477,7 +470,7 @@ void TreeWindow::writePicture() {
   std::string path = joinPath(tree_.rootPath, "_kx_.tre");
   KeyCode k = inputBox(path, " Dateiname : ", 20, 15, 45, 256);
   if (k != KEY_ENTER || path.empty()) return;
-  if (writeTreePicture(tree_, path) != 0) showMessage("Datei %s kann nicht geöffnet werden\n", path.c_str());
+  if (writeTreePicture(tree_, path) != 0) dialogs_.message("Datei " + path + " kann nicht geöffnet werden\n");
 }
 
 bool TreeWindow::clickRow() {
@@ -627,16 +620,15 @@ bool TreeWindow::collapse(KeyCode) {
 }
 
 bool TreeWindow::driveBoxKey(KeyCode) {
-  if (treeWindowHooks().chooseDrive) {
-    if (char letter = treeWindowHooks().chooseDrive()) switchDrive(letter);
-  }
+  // The panels' drive box cannot be reached from here yet: the key is
+  // taken and does nothing.
   return false;
 }
 
 bool TreeWindow::driveInformationKey(KeyCode) {
   // The drive lines in a message box until the drive information window
   // itself can be called.
-  showMessage("%s", driveInformationLines().c_str());
+  dialogs_.message(driveInformationLines());
   return false;
 }
 
@@ -681,7 +673,7 @@ void TreeWindow::followCursor() {
     outKey_ = keyEmulation != EMULATION_OWN ? CTRL_R : F3;
     return;
   }
-  showMessage("%s", DIRECTORY_ERROR);
+  dialogs_.message(DIRECTORY_ERROR);
   outKey_ = 255;
 }
 
@@ -739,100 +731,6 @@ bool showTree(const std::string& panelPath, int mode, int placement, Window*& wi
               Tree& tree, int layout, std::string& chosen) {
   TreeWindow w(mode, placement, window, tree, layout);
   return w.run(panelPath, outKey, chosen);
-}
-
-namespace {
-
-// One status window at a time for the tree's scans and removals.
-Window* g_statusWindow = nullptr;
-uint64_t g_lastStatusUpdate = 0;
-uint64_t g_lastKeyLook = 0;
-
-// The terminal need not see every count: one line every 50 ms.
-bool statusLineDue() {
-  if (!g_statusWindow) return false;
-  uint64_t now = nowMs();
-  if (now - g_lastStatusUpdate < 50) return false;
-  g_lastStatusUpdate = now;
-  return true;
-}
-
-void putStatusLine(int row, const std::string& text) {
-  Window* back = currentWindow;
-  selectWindow(g_statusWindow);
-  putText(text, 1, row, g_statusWindow->width - 3, PUT_PAD);
-  if (back && back != g_statusWindow) selectWindow(back);
-}
-
-void closeStatusWindow() {
-  closeStatus(g_statusWindow);
-  g_statusWindow = nullptr;
-}
-
-bool escWaiting() {
-  // Look at the keyboard at most every 20 ms: a scan of a whole drive
-  // passes here for every entry.
-  uint64_t now = nowMs();
-  if (now - g_lastKeyLook < 20) return false;
-  g_lastKeyLook = now;
-  if (g_heldKey != 0) return false;
-  KeyCode key = pollKey();
-  if (key == KEY_ESC) return true;
-  g_heldKey = key;  // typed ahead: the tree window reads it next
-  return false;
-}
-
-int askWithDefault(const std::string& question, bool defaultYes) {
-  return askYesNo(defaultYes ? 1 : 0, "%s", question.c_str());
-}
-
-void messageBox(const std::string& text) {
-  showMessage("%s", text.c_str());
-}
-
-int setupUserLevel() {
-  return gSetup.userLevel;
-}
-
-}  // namespace
-
-void installTreeDialogs() {
-  ScanHooks& scan = defaultScanHooks();
-  scan.openProgress = [](const std::string& title) {
-    openStatus(&g_statusWindow, "%s\n%-30s", title.c_str(), "");
-    g_lastStatusUpdate = 0;
-  };
-  scan.progress = [](int count) {
-    if (statusLineDue()) putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count));
-  };
-  scan.closeProgress = closeStatusWindow;
-  scan.message = messageBox;
-  scan.askAbort = [] {
-    return escWaiting() && askWithDefault(" Wollen Sie abbrechen ? ", true) == ANSWER_YES;
-  };
-
-  PathHooks& path = defaultPathHooks();
-  path.message = messageBox;
-  path.askYesNo = askWithDefault;
-  path.checkName = [](const std::string& name) { return checkName(name) == 0; };
-  path.editLine = [](const std::string& prompt, std::string& text, int maxChars) {
-    return promptLine(text, prompt.c_str(), 1, screenRows, screenCols, maxChars + 1, 0) == KEY_ENTER;
-  };
-  path.userLevel = setupUserLevel;
-
-  DeleteHooks& del = defaultDeleteHooks();
-  del.escPressed = escWaiting;
-  del.askYesNo = askWithDefault;
-  del.message = messageBox;
-  del.openCounters = [] {
-    openStatus(&g_statusWindow, "%-40s\n%-40s", "", "");
-    g_lastStatusUpdate = 0;
-  };
-  del.showCounter = [](int row, const std::string& text) {
-    if (statusLineDue()) putStatusLine(row, text);
-  };
-  del.closeCounters = closeStatusWindow;
-  del.userLevel = setupUserLevel;
 }
 
 }  // namespace kx

@@ -3,7 +3,6 @@
 // expands and collapses branches, and hands the chosen directory back.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "disp/dispdirs.h"
@@ -27,13 +26,6 @@ KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey);
 
 // Writes the tree as text, one "%s%s\n" line (prefix and name) per node.
 int writeTreePicture(const Tree& tree, const std::string& path);
-
-// What the tree window needs from the command loop.
-struct TreeWindowHooks {
-  // The panels' drive box (","): the letter chosen, 0 for none.
-  std::function<char()> chooseDrive;
-};
-TreeWindowHooks& treeWindowHooks();
 
 // The tree window. panelPath's drive is the drive shown; window is the
 // panel's tree window for placement 1 (created on first use and kept),
@@ -66,9 +58,5 @@ bool runTreeCommand(const std::string& panelPath, int placement, int layout, std
 // runTreeCommand in the panel layout in force, as the command loop's hook
 // for `t` wants it: the chosen directory, or "" for none.
 std::string chooseDirectoryByTree(const std::string& startPath, int placement);
-
-// The screen behind the tree's scans and file operations: progress box,
-// message boxes, questions, Esc, the counters window, the path prompt.
-void installTreeDialogs();
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "disp/showtree.h"
+#include "disp/showtree_dialogs.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
@@ -97,11 +98,6 @@ int writeTreePicture(const Tree& tree, const std::string& path) {
   return writeFileAtomically(path, text);
 }
 
-TreeWindowHooks& treeWindowHooks() {
-  static TreeWindowHooks hooks;
-  return hooks;
-}
-
 // --- panel trees ---
 
 namespace {
@@ -131,7 +127,8 @@ void updateTreeAfterChange(Panel& panel, const std::string& changedDir, Window*&
   TreeNode* node = findNearestAncestor(tree, changedDir);
   if (!node) return;
   scanState().depthLimit = node == tree.root() ? 2 : 1;
-  rescanSubtree(tree, node, layout);
+  TreeWorkDialogs dialogs(activeDialogs());
+  rescanSubtree(tree, node, layout, dialogs);
   if (!window) return;
   KeyCode outKey = 0;
   std::string chosen;

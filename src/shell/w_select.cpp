@@ -41,17 +41,9 @@ int popUpCurrentOrSelection() {
   return result;
 }
 
-LoopHooks builtInHooks() {
-  LoopHooks h;
+LoopServices builtInServices() {
+  LoopServices h;
   h.askCurrentOrSelection = popUpCurrentOrSelection;
-  h.confirmQuit = [] {
-    Window* w = currentWindow;
-    int saved = w ? w->helpTopic : 0;
-    if (w) w->helpTopic = 60;
-    int answer = askYesNo(1, " Wollen Sie das Programm beenden ? ");
-    if (w) w->helpTopic = saved;
-    return answer == ANSWER_YES;
-  };
   h.menuBar = [](KeyCode key) { return KeyCode(kx::menuBar(&mainMenuBar, 0, key)); };
   h.chooseDirectory = [](const std::string& path, int placement) {
     std::string chosen;
@@ -63,13 +55,13 @@ LoopHooks builtInHooks() {
 
 }  // namespace
 
-LoopHooks& loopHooks() {
-  static LoopHooks hooks = builtInHooks();
-  return hooks;
+LoopServices& loopServices() {
+  static LoopServices services = builtInServices();
+  return services;
 }
 
 void resetLoopForTesting() {
-  loopHooks() = builtInHooks();
+  loopServices() = builtInServices();
   loopState() = LoopState{};
 }
 
@@ -551,8 +543,8 @@ KeyCode CommandLoop::readCommandKey() {
 // The menu bar sees every key first: Alt with a menu's letter opens it and
 // the chosen item's code replaces the key.
 KeyCode CommandLoop::throughMenuBar(KeyCode key) {
-  if (key == 0 || !panelsShown() || !loopHooks().menuBar) return key;
-  return loopHooks().menuBar(key);
+  if (key == 0 || !panelsShown() || !loopServices().menuBar) return key;
+  return loopServices().menuBar(key);
 }
 
 // The setup dialogs talk back through the panel's pending state and key.
@@ -567,7 +559,7 @@ KeyCode CommandLoop::takePendingKey(KeyCode key) {
 
 KeyCode CommandLoop::resolvePair(KeyCode key) {
   return resolveCommandPair(key, panel_->selectedCount > 0, [] {
-    return loopHooks().askCurrentOrSelection ? loopHooks().askCurrentOrSelection() : 0;
+    return loopServices().askCurrentOrSelection ? loopServices().askCurrentOrSelection() : 0;
   });
 }
 
@@ -633,7 +625,7 @@ int CommandLoop::run() {
       break;
     }
     drawCycle();
-    if (loopHooks().beforeKey) loopHooks().beforeKey(*panel_, cursor_);
+    if (loopServices().beforeKey) loopServices().beforeKey(*panel_, cursor_);
     KeyCode key = readCommandKey();
     if (hasConsole() && console().takeResizePending()) {
       // The key came with the resize: it acts on the rebuilt screen.

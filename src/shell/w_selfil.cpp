@@ -6,47 +6,20 @@
 #include "fileops/w_rdsub.h"
 #include "panels/w_selbas.h"
 #include "panels/w_sellst_unlink.h"
-#include "platform/posix/drives.h"
 #include "shell/w_select_loop.h"
-#include "shell/w_selui.h"
-#include "tui/string.h"
+#include "tui/dialogs.h"
 
 namespace kx {
 
 namespace {
 
-int answerOf(int key) {
-  if (key == 'J') return ANSWER_YES;
-  if (key == 'N') return ANSWER_NO;
-  return ANSWER_CANCEL;
-}
-
-DeleteHooks deleteHooks() {
-  DeleteHooks h;
-  h.escPressed = loopEscPending;
-  h.askYesNo = [](const std::string& q, bool defaultYes) { return answerOf(loopAsk(q, defaultYes)); };
-  h.message = loopMessage;
-  h.openCounters = loopOpenCounters;
-  h.showCounter = loopShowCounter;
-  h.closeCounters = loopCloseCounters;
-  h.userLevel = [] { return int(gSetup.userLevel); };
-  return h;
-}
-
-PathHooks pathHooks(const Panel& panel) {
-  PathHooks h;
-  h.message = loopMessage;
-  h.askYesNo = [](const std::string& q, bool defaultYes) { return answerOf(loopAsk(q, defaultYes)); };
-  h.checkName = [](const std::string& path) {
-    if (gSetup.userLevel != LEVEL_BEGINNER) return true;
-    size_t slash = path.find_last_of('/');
-    return checkName(slash == std::string::npos ? path : path.substr(slash + 1)) == 0;
-  };
-  h.editLine = loopEditBottomLine;
-  h.fullPath = [](const std::string& typed) { return fullPath(typed); };
-  h.userLevel = [] { return int(gSetup.userLevel); };
-  h.lowerCaseNames = panel.caseFlag == 0;
-  return h;
+// What the file commands of a panel consult: the user level and whether
+// the panel's file system keeps names in lower case.
+DialogPolicy policyOf(const Panel& panel) {
+  DialogPolicy p;
+  p.userLevel = gSetup.userLevel;
+  p.lowerCaseNames = panel.caseFlag == 0;
+  return p;
 }
 
 }  // namespace
@@ -58,7 +31,7 @@ void CommandLoop::deleteCursorEntry(KeyCode) {
   target.name = cursorName();
   target.isDirectory = cursorIsDirectory();
   target.inArchive = inArchive();
-  DeleteEntryResult r = deleteEntry(target, deleteHooks());
+  DeleteEntryResult r = deleteEntry(target, activeDialogs(), policyOf(*panel_));
   driveInfoForPath(panel_->path, panel_->drive);
   if (r.treeChanged && hasTreePanel())
     withScreenShown([&] { updateTreeAfterChange(*panel_, panel_->path, treeWindow_, panel_->layoutKind); });
@@ -80,7 +53,7 @@ void CommandLoop::deleteCursorEntry(KeyCode) {
 
 void CommandLoop::makeDirectoryPath(KeyCode) {
   std::string text;
-  PathPromptResult r = makePathPrompt(text, pathHooks(*panel_));
+  PathPromptResult r = makePathPrompt(text, activeDialogs(), policyOf(*panel_));
   if (r.result != 1) return;
   refresh_ = Refresh::Read;
   otherState_ = OtherPanel::ReadIfSame;

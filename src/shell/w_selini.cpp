@@ -68,11 +68,6 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
               const std::string& secondPath) {
   (void)flags;
   LoopState& state = loopState();
-  static bool treeDialogs = false;
-  if (!treeDialogs) {
-    installTreeDialogs();
-    treeDialogs = true;
-  }
   std::string first = firstPath, second = secondPath;
   if (state.keepPanels) {
     if (!state.keptPath[0].empty()) first = state.keptPath[0];

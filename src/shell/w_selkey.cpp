@@ -15,6 +15,7 @@
 #include "shell/w_selcmd.h"
 #include "shell/w_select_loop.h"
 #include "shell/w_selview.h"
+#include "tui/dialogs.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
@@ -94,7 +95,7 @@ void driveInformationWindow() {
 // --- emulation 1's host -------------------------------------------------------
 
 int CommanderHostImpl::askCurrentOrSelection() {
-  return loopHooks().askCurrentOrSelection ? loopHooks().askCurrentOrSelection() : 0;
+  return loopServices().askCurrentOrSelection ? loopServices().askCurrentOrSelection() : 0;
 }
 
 int CommanderHostImpl::askRenameOrMove() {
@@ -597,9 +598,15 @@ void CommandLoop::nestedRun(KeyCode) {
 }
 
 void CommandLoop::askToQuit(KeyCode) {
-  if (loopState().nesting() > 1 || currentUserLevel() == LEVEL_PROFESSIONAL ||
-      (loopHooks().confirmQuit && loopHooks().confirmQuit()))
+  if (loopState().nesting() > 1 || currentUserLevel() == LEVEL_PROFESSIONAL) {
     quit_ = true;
+    return;
+  }
+  Window* w = currentWindow;
+  int saved = w ? w->helpTopic : 0;
+  if (w) w->helpTopic = 60;
+  quit_ = activeDialogs().ask(" Wollen Sie das Programm beenden ? ", true) == Answer::Yes;
+  if (w) w->helpTopic = saved;
 }
 
 void CommandLoop::rebuildAfterResize() {
@@ -619,12 +626,12 @@ void CommandLoop::rebuildAfterResize() {
 }
 
 void CommandLoop::tree(KeyCode) {
-  if (inArchive() || isGlobal() || !loopHooks().chooseDirectory) return;
+  if (inArchive() || isGlobal() || !loopServices().chooseDirectory) return;
   panel_->path = currentDirectory();
   int placement = 0;
   if (panel_->layoutKind == LAYOUT_TWO_LISTS) placement = panel_->x > screenCols / 2 ? 4 : 2;
   setFrameStyle(*panel_, 2);
-  std::string chosen = loopHooks().chooseDirectory(panel_->path, placement);
+  std::string chosen = loopServices().chooseDirectory(panel_->path, placement);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1);
   if (!chosen.empty()) changeDirectory(chosen);
   refresh_ = Refresh::DirectoryMayChange;

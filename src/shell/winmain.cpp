@@ -13,7 +13,7 @@
 #include "platform/posix/process_info.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_main.h"
@@ -28,8 +28,6 @@ bool gKeyTest = false;
 int gStartOption = -1;
 int (*openEditorOnFile)(const std::string& file) = nullptr;
 int (*runUserMenuFromStart)(const std::string& setupPath) = nullptr;
-
-void installDialogHooks();
 
 namespace {
 
@@ -200,7 +198,9 @@ int winMain(int argc, char** argv) {
   if (cl.rows > 0 || cl.cols > 0)
     console().requestSize(cl.cols > 0 ? cl.cols : console().cols(), cl.rows > 0 ? cl.rows : console().rows());
   initScreen(1);
-  installDialogHooks();
+  // The message boxes and prompts of every command for this run.
+  ScreenDialogs dialogs;
+  DialogsInUse dialogsInUse(dialogs);
   findAndLoadSetup(cl, argv);
   videoModeNumber = gSetup.videoMode;
   initScreen(0);
