@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "fileops/w_rdsub.h"
 
