@@ -1,5 +1,5 @@
 // The command loop: set-up of its windows, the steps of one cycle, and the
-// drawing the cycle does. The commands themselves are in w_selkey.cpp.
+// drawing the cycle does. The commands themselves are in w_select_handlers.cpp.
 #include "shell/w_select.h"
 
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include "platform/console.h"
 #include "platform/posix/drives.h"
 #include "platform/unicode.h"
-#include "shell/w_selbar.h"
-#include "shell/w_selcmd.h"
+#include "shell/w_selalg_keybars.h"
+#include "shell/w_selalg_regions.h"
+#include "shell/w_select_codes.h"
+#include "shell/w_select_draw.h"
 #include "shell/w_select_loop.h"
-#include "shell/w_selreg.h"
-#include "shell/w_selview.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"

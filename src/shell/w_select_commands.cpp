@@ -15,8 +15,8 @@
 //        {'c', 'c', "copy", &CommandLoop::copyEntry},
 //   A key with a current-file and a selection form (c / ALT_C) gets two
 //   rows; menu codes that stand for both are resolved by the pair table of
-//   w_selcmd.cpp before the lookup. Keys without a row do nothing.
-#include "shell/w_selcmd.h"
+//   w_select_codes.cpp before the lookup. Keys without a row do nothing.
+#include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 
 namespace kx {

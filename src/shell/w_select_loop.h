@@ -1,6 +1,6 @@
 // The state of one running command loop and the steps of its cycle; the
-// key table is in w_select_commands.cpp, its handlers in w_selkey.cpp and
-// w_selfil.cpp, set-up and drawing in w_select.cpp.
+// key table is in w_select_commands.cpp, its handlers in w_select_handlers.cpp and
+// w_select_fileops.cpp, set-up and drawing in w_select.cpp.
 #pragma once
 
 #include <array>
@@ -10,9 +10,9 @@
 #include "panels/w_sellst.h"
 #include "platform/console.h"
 #include "shell/w_selalg.h"
+#include "shell/w_selalg_commander.h"
 #include "shell/w_select.h"
-#include "shell/w_selmov.h"
-#include "shell/w_seltrn.h"
+#include "shell/w_select_cursor.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
 
@@ -90,7 +90,7 @@ class CommandLoop {
   void setFrameStyle(Panel& p, int style);
   void redrawFrame(Panel& p);
 
-  // --- the key's way to its command (w_select.cpp, w_selkey.cpp) ---
+  // --- the key's way to its command (w_select.cpp, w_select_handlers.cpp) ---
   KeyCode throughMenuBar(KeyCode key);
   KeyCode takePendingKey(KeyCode key);
   KeyCode resolvePair(KeyCode key);
@@ -98,7 +98,7 @@ class CommandLoop {
   bool handleClick(KeyCode& key);
   void dispatch(KeyCode key);
 
-  // --- the handlers of the key table (w_selkey.cpp, w_selfil.cpp) ---
+  // --- the handlers of the key table (w_select_handlers.cpp, w_select_fileops.cpp) ---
   void cursorDown(KeyCode key);
   void cursorUp(KeyCode key);
   void cursorPageDown(KeyCode key);

@@ -8,8 +8,8 @@
 #include "platform/console.h"
 #include "platform/posix/drives.h"
 #include "shell/w_selalg.h"
-#include "shell/w_selcmd.h"
 #include "shell/w_select.h"
+#include "shell/w_select_codes.h"
 #include "tui/string.h"
 #include "tui/w_screen.h"
 

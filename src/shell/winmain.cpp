@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "config/w_setup.h"
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"

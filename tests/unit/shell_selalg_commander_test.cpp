@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/w_selcmd.h"
-#include "shell/w_seltrn.h"
+#include "shell/w_selalg_commander.h"
+#include "shell/w_select_codes.h"
 
 namespace kx {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/keycodes.h"
-#include "shell/w_selcmd.h"
+#include "shell/w_select_codes.h"
 
 namespace kx {
 

@@ -9,7 +9,7 @@
 
 #include "disp/showtree.h"
 #include "platform/keycodes.h"
-#include "shell/w_seltrn.h"
+#include "shell/w_selalg_commander.h"
 
 namespace kx {
 namespace {

@@ -1,8 +1,8 @@
-#include "shell/w_seltrn.h"
+#include "shell/w_selalg_commander.h"
 
 #include <cctype>
 
-#include "shell/w_selcmd.h"
+#include "shell/w_select_codes.h"
 
 namespace kx {
 
