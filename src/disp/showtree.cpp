@@ -98,6 +98,7 @@ class TreeWindow {
   static const Command* commandFor(KeyCode key);
 
  private:
+  static const Command COMMANDS[];
   static int& savedCursorRow() {
     static int row = 1;  // lives on from one call to the next
     return row;
@@ -487,50 +488,51 @@ bool TreeWindow::clickRow() {
 
 // --- the key table ---
 
+// clang-format off
+const TreeWindow::Command TreeWindow::COMMANDS[] = {
+    {'a', 'z', "speed search", &TreeWindow::typeLetter},
+    {'A', 'Z', "speed search", &TreeWindow::typeLetter},
+    {CTRL_A, CTRL_A + 25, "switch drive", &TreeWindow::driveKey},
+    {DOWN, DOWN, "next directory", &TreeWindow::down},
+    {RIGHT, RIGHT, "next directory", &TreeWindow::down},
+    {UP, UP, "previous directory", &TreeWindow::up},
+    {LEFT, LEFT, "parent directory", &TreeWindow::toParent},
+    {KEY_BACKSPACE, KEY_BACKSPACE, "parent directory", &TreeWindow::toParent},
+    {PGDN, PGDN, "page down", &TreeWindow::pageDown},
+    {PGUP, PGUP, "page up", &TreeWindow::pageUp},
+    {HOME, HOME, "root", &TreeWindow::home},
+    {CTRL_BACKSPACE, CTRL_BACKSPACE, "root", &TreeWindow::home},
+    {END, END, "last directory", &TreeWindow::end},
+    {CTRL_PGDN, CTRL_PGDN, "next at the same level", &TreeWindow::nextAtSameLevel},
+    {CTRL_PGUP, CTRL_PGUP, "previous at the same level", &TreeWindow::previousAtSameLevel},
+    {ALT_D, ALT_D, "clear the search", &TreeWindow::clearSearch},
+    {ALT_L, ALT_L, "drop the last letter", &TreeWindow::dropLastLetter},
+    {F4, F4, "next match", &TreeWindow::searchNext},
+    {F2, F2, "make a directory", &TreeWindow::makeDirectoryKey},
+    {F3, F3, "read the tree again", &TreeWindow::rereadKey},
+    {DEL, DEL, "remove the directories below", &TreeWindow::removeKey},
+    {'+', '+', "expand one level", &TreeWindow::expandOneLevel},
+    {GREY_PLUS, GREY_PLUS, "expand one level", &TreeWindow::expandOneLevel},
+    {'*', '*', "expand all", &TreeWindow::expandAll},
+    {GREY_STAR, GREY_STAR, "expand all", &TreeWindow::expandAll},
+    {'-', '-', "collapse", &TreeWindow::collapse},
+    {GREY_MINUS, GREY_MINUS, "collapse", &TreeWindow::collapse},
+    {',', ',', "drive box", &TreeWindow::driveBoxKey},
+    {'?', '?', "drive information", &TreeWindow::driveInformationKey},
+    {ALT_P, ALT_P, "write the tree as text", &TreeWindow::writePictureKey},
+    {KEY_TAB, KEY_TAB, "leave the tree", &TreeWindow::endWithTab},
+    {SHIFT_TAB, SHIFT_TAB, "leave the tree", &TreeWindow::endWithTab},
+    {SHIFT_F3, SHIFT_F3, "next layout", &TreeWindow::endWithLayoutKey},
+    {KEY_ENTER, KEY_ENTER, "choose", &TreeWindow::choose},
+    {KEY_ESC, KEY_ESC, "end", &TreeWindow::escape},
+    {MOUSE_LEFT, MOUSE_LEFT, "click", &TreeWindow::click},
+    {MOUSE_RIGHT, MOUSE_RIGHT, "click", &TreeWindow::click},
+    {MOUSE_DOUBLE_RIGHT, MOUSE_DOUBLE_RIGHT, "click", &TreeWindow::click},
+    {MOUSE_DOUBLE_LEFT, MOUSE_DOUBLE_LEFT, "double click: choose", &TreeWindow::clickAndChoose},
+};
+// clang-format on
+
 const TreeWindow::Command* TreeWindow::commandFor(KeyCode key) {
-  // clang-format off
-  static const Command COMMANDS[] = {
-      {'a', 'z', "speed search", &TreeWindow::typeLetter},
-      {'A', 'Z', "speed search", &TreeWindow::typeLetter},
-      {CTRL_A, CTRL_A + 25, "switch drive", &TreeWindow::driveKey},
-      {DOWN, DOWN, "next directory", &TreeWindow::down},
-      {RIGHT, RIGHT, "next directory", &TreeWindow::down},
-      {UP, UP, "previous directory", &TreeWindow::up},
-      {LEFT, LEFT, "parent directory", &TreeWindow::toParent},
-      {KEY_BACKSPACE, KEY_BACKSPACE, "parent directory", &TreeWindow::toParent},
-      {PGDN, PGDN, "page down", &TreeWindow::pageDown},
-      {PGUP, PGUP, "page up", &TreeWindow::pageUp},
-      {HOME, HOME, "root", &TreeWindow::home},
-      {CTRL_BACKSPACE, CTRL_BACKSPACE, "root", &TreeWindow::home},
-      {END, END, "last directory", &TreeWindow::end},
-      {CTRL_PGDN, CTRL_PGDN, "next at the same level", &TreeWindow::nextAtSameLevel},
-      {CTRL_PGUP, CTRL_PGUP, "previous at the same level", &TreeWindow::previousAtSameLevel},
-      {ALT_D, ALT_D, "clear the search", &TreeWindow::clearSearch},
-      {ALT_L, ALT_L, "drop the last letter", &TreeWindow::dropLastLetter},
-      {F4, F4, "next match", &TreeWindow::searchNext},
-      {F2, F2, "make a directory", &TreeWindow::makeDirectoryKey},
-      {F3, F3, "read the tree again", &TreeWindow::rereadKey},
-      {DEL, DEL, "remove the directories below", &TreeWindow::removeKey},
-      {'+', '+', "expand one level", &TreeWindow::expandOneLevel},
-      {GREY_PLUS, GREY_PLUS, "expand one level", &TreeWindow::expandOneLevel},
-      {'*', '*', "expand all", &TreeWindow::expandAll},
-      {GREY_STAR, GREY_STAR, "expand all", &TreeWindow::expandAll},
-      {'-', '-', "collapse", &TreeWindow::collapse},
-      {GREY_MINUS, GREY_MINUS, "collapse", &TreeWindow::collapse},
-      {',', ',', "drive box", &TreeWindow::driveBoxKey},
-      {'?', '?', "drive information", &TreeWindow::driveInformationKey},
-      {ALT_P, ALT_P, "write the tree as text", &TreeWindow::writePictureKey},
-      {KEY_TAB, KEY_TAB, "leave the tree", &TreeWindow::endWithTab},
-      {SHIFT_TAB, SHIFT_TAB, "leave the tree", &TreeWindow::endWithTab},
-      {SHIFT_F3, SHIFT_F3, "next layout", &TreeWindow::endWithLayoutKey},
-      {KEY_ENTER, KEY_ENTER, "choose", &TreeWindow::choose},
-      {KEY_ESC, KEY_ESC, "end", &TreeWindow::escape},
-      {MOUSE_LEFT, MOUSE_LEFT, "click", &TreeWindow::click},
-      {MOUSE_RIGHT, MOUSE_RIGHT, "click", &TreeWindow::click},
-      {MOUSE_DOUBLE_RIGHT, MOUSE_DOUBLE_RIGHT, "click", &TreeWindow::click},
-      {MOUSE_DOUBLE_LEFT, MOUSE_DOUBLE_LEFT, "double click: choose", &TreeWindow::clickAndChoose},
-  };
-  // clang-format on
   for (const Command& c : COMMANDS)
     if (key >= c.first && key <= c.last) return &c;
   return nullptr;
