@@ -9,7 +9,9 @@
 //      on the loop's panel, cursor and list and tells the next cycle what to
 //      redraw through refresh_ and otherState_ (Refresh::Read after the
 //      directory changed, OtherPanel::ReadIfSame when the other panel may
-//      show it, and so on).
+//      show it, and so on). It talks to the user through activeDialogs()
+//      (tui/dialogs.h) and hands a file operation that dialog face and
+//      policy().
 //   2. Add its row below: the first and last key it answers (the same key
 //      for one), a short name, and the handler:
 //        {'c', 'c', "copy", &CommandLoop::copyEntry},

@@ -11,18 +11,12 @@
 
 namespace kx {
 
-namespace {
-
-// What the file commands of a panel consult: the user level and whether
-// the panel's file system keeps names in lower case.
-DialogPolicy policyOf(const Panel& panel) {
+DialogPolicy CommandLoop::policy() const {
   DialogPolicy p;
   p.userLevel = gSetup.userLevel;
-  p.lowerCaseNames = panel.caseFlag == 0;
+  p.lowerCaseNames = panel_->caseFlag == 0;
   return p;
 }
-
-}  // namespace
 
 void CommandLoop::deleteCursorEntry(KeyCode) {
   if (!cursor_ || isPlaceholder(cursor_) || isDotDot(cursor_)) return;
@@ -31,7 +25,7 @@ void CommandLoop::deleteCursorEntry(KeyCode) {
   target.name = cursorName();
   target.isDirectory = cursorIsDirectory();
   target.inArchive = inArchive();
-  DeleteEntryResult r = deleteEntry(target, activeDialogs(), policyOf(*panel_));
+  DeleteEntryResult r = deleteEntry(target, activeDialogs(), policy());
   driveInfoForPath(panel_->path, panel_->drive);
   if (r.treeChanged && hasTreePanel())
     withScreenShown([&] { updateTreeAfterChange(*panel_, panel_->path, treeWindow_, panel_->layoutKind); });
@@ -53,7 +47,7 @@ void CommandLoop::deleteCursorEntry(KeyCode) {
 
 void CommandLoop::makeDirectoryPath(KeyCode) {
   std::string text;
-  PathPromptResult r = makePathPrompt(text, activeDialogs(), policyOf(*panel_));
+  PathPromptResult r = makePathPrompt(text, activeDialogs(), policy());
   if (r.result != 1) return;
   refresh_ = Refresh::Read;
   otherState_ = OtherPanel::ReadIfSame;

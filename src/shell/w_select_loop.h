@@ -13,6 +13,7 @@
 #include "shell/w_selalg_commander.h"
 #include "shell/w_select.h"
 #include "shell/w_select_cursor.h"
+#include "tui/dialogs.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
 
@@ -140,6 +141,9 @@ class CommandLoop {
   void clickToggled(KeyCode key);
 
   // --- what the handlers share ---
+  // What the file operations consult: the user level, and whether the
+  // panel's file system keeps names in lower case.
+  DialogPolicy policy() const;
   void move(MoveEffect (*step)(const ListGeometry&, ListCursor&), bool redrawOldLine = true);
   void enterOrLeave(KeyCode key);
   void quickSearch(const std::string& pattern);
