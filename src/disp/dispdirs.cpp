@@ -258,8 +258,13 @@ constexpr size_t kOpenLevels = 16;
 // its listed entries and (while near the bottom) its descriptor.
 class Scanner {
  public:
-  Scanner(Tree& tree, const ScanHooks& hooks, const FileStat& boundary)
-      : tree_(tree), hooks_(hooks), boundary_(boundary), state_(scanState()), fs_(fileSystem()) {}
+  Scanner(Tree& tree, Dialogs& dialogs, ProgressWindow* counter, const FileStat& boundary)
+      : tree_(tree),
+        dialogs_(dialogs),
+        counter_(counter),
+        boundary_(boundary),
+        state_(scanState()),
+        fs_(fileSystem()) {}
 
   // Reads the open directory dirFd (whose path is path) and, as the
   // recursive setting allows, the directories below it.
@@ -278,7 +283,7 @@ class Scanner {
         continue;
       }
       const DirEntry& e = frame.entries[frame.next++];
-      if (hooks_.askAbort && hooks_.askAbort()) {
+      if (dialogs_.escapePending() && dialogs_.ask(" Wollen Sie abbrechen ? ", true) == Answer::Yes) {
         state_.abort = true;
         break;
       }
@@ -286,7 +291,7 @@ class Scanner {
       if (e.name.empty() || e.name[0] == '.' || !isDirectory(frame.fd.get(), e, listed)) continue;
       ++state_.currentLevel;
       ++state_.count;
-      if (hooks_.progress) hooks_.progress(state_.count);
+      if (counter_) counter_->setLine(1, " Lese Verzeichnis   " + std::to_string(state_.count));
       state_.lastNode = tree_.insertAfter(state_.lastNode, e.name, state_.currentLevel);
       std::string name = e.name;  // descending moves the frames
       if (!shouldDescend() || !descend(frame.fd.get(), name, listed)) --state_.currentLevel;
@@ -393,12 +398,11 @@ class Scanner {
     return joinPath(pathOf(frames_.size() - 1), name);
   }
 
-  void message(const std::string& text) {
-    if (hooks_.message) hooks_.message(text);
-  }
+  void message(const std::string& text) { dialogs_.message(text); }
 
   Tree& tree_;
-  const ScanHooks& hooks_;
+  Dialogs& dialogs_;
+  ProgressWindow* counter_;
   FileStat boundary_;
   ScanState& state_;
   FileSystem& fs_;
@@ -409,13 +413,14 @@ class Scanner {
 
 }  // namespace
 
-int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const ScanHooks& hooks) {
+int scanDirectory(Tree& tree, const std::string& path, uint64_t device, Dialogs& dialogs,
+                  ProgressWindow* counter) {
   std::string dir = path;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir.empty()) dir.assign(1, '/');
   int fd = openDirectoryPath(tree.rootPath, dir);
   if (fd < 0) {
-    if (hooks.message) hooks.message(std::string("Cant change to ") + dir);
+    dialogs.message(std::string("Cant change to ") + dir);
     return fd;
   }
   UniqueFd guard(fd);
@@ -434,17 +439,8 @@ int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const Sc
     if (rootFd >= 0 && fileSystem().fstat(rootFd, root) == 0 && root.device == device) boundary = root;
   }
   if (!scanState().lastNode) scanState().lastNode = tree.last();
-  Scanner(tree, hooks, boundary).scan(fd, dir, st);
+  Scanner(tree, dialogs, counter, boundary).scan(fd, dir, st);
   return 0;
-}
-
-}  // namespace kx
-
-namespace kx {
-
-ScanHooks& defaultScanHooks() {
-  static ScanHooks hooks;
-  return hooks;
 }
 
 }  // namespace kx

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <vector>
 
 #include "fileops/w_mdsub.h"
@@ -43,9 +44,14 @@ bool isDotOrDotDot(const std::string& name) {
 class TreeRemover {
  public:
   // boundary: the directory whose mount the removal stays on.
-  TreeRemover(const DeleteHooks& hooks, DeleteCounters& counters, const FileStat& boundary)
-      : hooks_(hooks), counters_(counters), boundary_(boundary), fs_(fileSystem()) {
-    beginner_ = hooks.userLevel && hooks.userLevel() == LEVEL_BEGINNER;
+  TreeRemover(Dialogs& dialogs, DialogPolicy policy, ProgressWindow& counterWindow, DeleteCounters& counters,
+              const FileStat& boundary)
+      : dialogs_(dialogs),
+        counterWindow_(counterWindow),
+        counters_(counters),
+        boundary_(boundary),
+        fs_(fileSystem()) {
+    beginner_ = policy.userLevel == LEVEL_BEGINNER;
   }
 
   // Removes the directory `name` of parentFd (shown as path) with
@@ -236,8 +242,8 @@ class TreeRemover {
   }
 
   bool userWantsToStop() {
-    if (!hooks_.escPressed || !hooks_.escPressed()) return false;
-    if (!hooks_.askYesNo || hooks_.askYesNo(" Wollen Sie abbrechen ? ", true) != ANSWER_YES) return false;
+    if (!dialogs_.escapePending()) return false;
+    if (dialogs_.ask(" Wollen Sie abbrechen ? ", true) != Answer::Yes) return false;
     counters_.abort = true;
     return true;
   }
@@ -258,17 +264,16 @@ class TreeRemover {
 
   void message(const std::string& text) {
     reported_ = true;
-    if (hooks_.message) hooks_.message(text);
+    dialogs_.message(text);
   }
-  void show(int row, const std::string& text) {
-    if (hooks_.showCounter) hooks_.showCounter(row, text);
-  }
+  void show(int row, const std::string& text) { counterWindow_.setLine(row, text); }
   static std::string joinPaths(const std::string& dir, const std::string& name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
   }
 
   bool reported_ = false;
-  const DeleteHooks& hooks_;
+  Dialogs& dialogs_;
+  ProgressWindow& counterWindow_;
   DeleteCounters& counters_;
   FileStat boundary_;
   FileSystem& fs_;
@@ -284,36 +289,23 @@ std::string withoutTrailingSlash(std::string path) {
   return path;
 }
 
-void showFinalCount(const DeleteHooks& hooks, const DeleteCounters& c) {
-  if (hooks.message)
-    hooks.message(std::to_string(c.files) + " Dateien und " + std::to_string(c.directories) +
+void showFinalCount(Dialogs& dialogs, const DeleteCounters& c) {
+  dialogs.message(std::to_string(c.files) + " Dateien und " + std::to_string(c.directories) +
                   " Verzeichnisse gelöscht !");
 }
 
-// Opens the counters window for the lifetime of one removal.
-class CountersWindow {
- public:
-  explicit CountersWindow(const DeleteHooks& hooks) : hooks_(hooks) {
-    if (hooks_.openCounters) hooks_.openCounters();
-  }
-  ~CountersWindow() {
-    if (hooks_.closeCounters) hooks_.closeCounters();
-  }
-
- private:
-  const DeleteHooks& hooks_;
-};
-
-int userLevelOf(const DeleteHooks& hooks) {
-  return hooks.userLevel ? hooks.userLevel() : LEVEL_ADVANCED;
+// The counters window of one removal: two lines of 40 characters.
+std::unique_ptr<ProgressWindow> openCounters(Dialogs& dialogs) {
+  const std::string blank(40, ' ');
+  return dialogs.openNotice(blank + "\n" + blank);
 }
 
-bool confirmed(const DeleteHooks& hooks, const std::string& question) {
-  return hooks.askYesNo && hooks.askYesNo(question, false) == ANSWER_YES;
+bool confirmed(Dialogs& dialogs, const std::string& question) {
+  return dialogs.ask(question, false) == Answer::Yes;
 }
 
-void directoryNotDeleted(const DeleteHooks& hooks, const std::string& path) {
-  if (hooks.message) hooks.message(std::string("\nFehler : Dir ") + path + " nicht gelöscht !");
+void directoryNotDeleted(Dialogs& dialogs, const std::string& path) {
+  dialogs.message(std::string("\nFehler : Dir ") + path + " nicht gelöscht !");
 }
 
 // True when the directory st is "/" or the root of a drive: removing it,
@@ -363,31 +355,31 @@ void splitPath(const std::string& dir, std::string& parent, std::string& name) {
 // 1 when all of it went. Refused (reported, 0): "." and "..", "/", a
 // drive root, the panel's directory or one of its ancestors, and a mount
 // point (its file system is not emptied through the mount).
-int removeWholeTree(const std::string& dir, const DeleteHooks& hooks, DeleteCounters& c,
-                    const std::string& panelDir) {
+int removeWholeTree(const std::string& dir, Dialogs& dialogs, DialogPolicy policy, ProgressWindow& window,
+                    DeleteCounters& c, const std::string& panelDir) {
   FileSystem& fs = fileSystem();
   std::string parent, name;
   splitPath(dir, parent, name);
   if (name.empty() || isDotOrDotDot(name)) {
-    directoryNotDeleted(hooks, dir);
+    directoryNotDeleted(dialogs, dir);
     return 0;
   }
   int parentFd = fs.openAt(AT_CWD, parent, O_RDONLY | O_DIRECTORY);
   if (parentFd < 0) {
-    directoryNotDeleted(hooks, dir);
+    directoryNotDeleted(dialogs, dir);
     return 0;
   }
   UniqueFd guard(parentFd);
   FileStat st, parentSt;
   if (fs.statAt(parentFd, name, st, false) != 0 || fs.fstat(parentFd, parentSt) != 0) {
-    directoryNotDeleted(hooks, dir);
+    directoryNotDeleted(dialogs, dir);
     return 0;
   }
   if (st.isSymlink()) {
     // A link to a directory is listed as a directory; it goes as a link.
     ++c.files;
     if (fs.unlinkAt(parentFd, name, false) == 0) return 1;
-    if (hooks.message) hooks.message(std::string("\nFehler : Datei ") + dir + " nicht gelöscht !");
+    dialogs.message(std::string("\nFehler : Datei ") + dir + " nicht gelöscht !");
     return 0;
   }
   bool mountPoint = st.isDirectory() && !st.sameMount(parentSt);
@@ -400,33 +392,28 @@ int removeWholeTree(const std::string& dir, const DeleteHooks& hooks, DeleteCoun
     if (fd >= 0) fs.close(fd);
   }
   if (mountPoint || isRootDirectory(st) || isDirectoryOrAncestor(st, panelDir)) {
-    directoryNotDeleted(hooks, dir);
+    directoryNotDeleted(dialogs, dir);
     return 0;
   }
-  return TreeRemover(hooks, c, parentSt).removeTree(parentFd, name, st, dir);
+  return TreeRemover(dialogs, policy, window, c, parentSt).removeTree(parentFd, name, st, dir);
 }
 
 }  // namespace
 
-DeleteHooks& defaultDeleteHooks() {
-  static DeleteHooks hooks;
-  return hooks;
-}
-
 namespace {
 
 // deleteTree for a panel showing panelDir.
-int deleteTreeFrom(const std::string& path, bool showCount, const DeleteHooks& hooks,
+int deleteTreeFrom(const std::string& path, bool showCount, Dialogs& dialogs, DialogPolicy policy,
                    DeleteCounters* counters, const std::string& panelDir) {
   DeleteCounters local;
   DeleteCounters& c = counters ? *counters : local;
   c = DeleteCounters{};
   int result = 0;
   {
-    CountersWindow window(hooks);
-    result = removeWholeTree(withoutTrailingSlash(path), hooks, c, panelDir);
+    std::unique_ptr<ProgressWindow> window = openCounters(dialogs);
+    result = removeWholeTree(withoutTrailingSlash(path), dialogs, policy, *window, c, panelDir);
   }
-  if (showCount) showFinalCount(hooks, c);
+  if (showCount) showFinalCount(dialogs, c);
   return result;
 }
 
@@ -461,11 +448,12 @@ int openBelowDriveRoot(const std::string& path) {
 
 }  // namespace
 
-int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks, DeleteCounters* counters) {
-  return deleteTreeFrom(path, showCount, hooks, counters, ".");
+int deleteTree(const std::string& path, bool showCount, Dialogs& dialogs, DialogPolicy policy,
+               DeleteCounters* counters) {
+  return deleteTreeFrom(path, showCount, dialogs, policy, counters, ".");
 }
 
-int deleteSubtrees(const std::string& path, const DeleteHooks& hooks, DeleteCounters* counters) {
+int deleteSubtrees(const std::string& path, Dialogs& dialogs, DialogPolicy policy, DeleteCounters* counters) {
   DeleteCounters local;
   DeleteCounters& c = counters ? *counters : local;
   c = DeleteCounters{};
@@ -474,24 +462,24 @@ int deleteSubtrees(const std::string& path, const DeleteHooks& hooks, DeleteCoun
   splitPath(dir, parent, name);
   int result = 0;
   {
-    CountersWindow window(hooks);
+    std::unique_ptr<ProgressWindow> window = openCounters(dialogs);
     int fd = name.empty() || isDotOrDotDot(name) ? -EINVAL : openBelowDriveRoot(dir);
     UniqueFd guard(fd);
     FileStat st;
     // Everything below "/" or a drive root would be a whole file system.
     if (fd < 0 || fileSystem().fstat(fd, st) != 0 || isRootDirectory(st)) {
-      directoryNotDeleted(hooks, dir);
+      directoryNotDeleted(dialogs, dir);
     } else {
-      result = TreeRemover(hooks, c, st).removeSubdirectories(fd, dir);
+      result = TreeRemover(dialogs, policy, *window, c, st).removeSubdirectories(fd, dir);
     }
   }
-  showFinalCount(hooks, c);
+  showFinalCount(dialogs, c);
   return result;
 }
 
-DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hooks) {
+DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, DialogPolicy policy) {
   DeleteEntryResult out;
-  const int level = userLevelOf(hooks);
+  const int level = policy.userLevel;
   std::string shown = target.selection ? "alle selektierten Dateien" : target.name;
   std::string full = target.directory.empty() || target.directory.back() == '/'
                          ? target.directory + target.name
@@ -499,26 +487,27 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
 
   if (!target.selection && target.isDirectory) {
     if (target.inArchive || target.name.empty() || isDotOrDotDot(target.name)) return out;
-    if (!confirmed(hooks, std::string(" Wollen Sie alle Verzeichnisse unter ' ") + shown + " ' löschen ? "))
+    if (!confirmed(dialogs, std::string(" Wollen Sie alle Verzeichnisse unter ' ") + shown + " ' löschen ? "))
       return out;
     if (level != LEVEL_PROFESSIONAL &&
-        !confirmed(hooks, std::string(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '") + shown +
-                              "' WERDEN GELöSCHT !"))
+        !confirmed(dialogs, std::string(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '") + shown +
+                                "' WERDEN GELöSCHT !"))
       return out;
     out.treeChanged = true;
-    if (deleteTreeFrom(full, true, hooks, nullptr, target.directory) == 1) out.outcome = DELETE_DONE;
+    if (deleteTreeFrom(full, true, dialogs, policy, nullptr, target.directory) == 1)
+      out.outcome = DELETE_DONE;
     return out;
   }
 
   if (level != LEVEL_PROFESSIONAL &&
-      !confirmed(hooks, std::string(" Wollen Sie '") + shortenWithTilde(shown, 50, 49) + "' löschen ? "))
+      !confirmed(dialogs, std::string(" Wollen Sie '") + shortenWithTilde(shown, 50, 49) + "' löschen ? "))
     return out;
   if (target.selection) {
     out.outcome = DELETE_RUN_SELECTION;
     return out;
   }
   if (target.inArchive) {
-    if (hooks.deleteArchiveMember && hooks.deleteArchiveMember(target.directory, target.name))
+    if (target.deleteArchiveMember && target.deleteArchiveMember(target.directory, target.name))
       out.outcome = DELETE_DONE;
     return out;
   }
@@ -538,7 +527,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
     }
   }
   if (!removed) {
-    if (hooks.message) hooks.message(std::string("\nFehler : Datei ") + full + " nicht gelöscht !");
+    dialogs.message(std::string("\nFehler : Datei ") + full + " nicht gelöscht !");
     return out;
   }
   out.outcome = DELETE_DONE;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/fs.h"
 #include "test_support/deep_tree.h"
 #include "test_support/mounting_fs.h"
+#include "test_support/recording_dialogs.h"
 #include "test_support/scoped_mount.h"
 #include "test_support/temp_dir.h"
 
@@ -71,7 +73,8 @@ class TreeScan : public ::testing::Test {
     st.recursive = recursive;
     st.depthLimit = depthLimit;
     st.lastNode = tree.root();
-    ASSERT_EQ(scanDirectory(tree, drive.root(), 0, hooks), 0);
+    std::unique_ptr<ProgressWindow> counter = dialogs.openNotice("");
+    ASSERT_EQ(scanDirectory(tree, drive.root(), 0, dialogs, counter.get()), 0);
     computeParentsAndPrefixes(tree);
   }
   std::vector<std::string> paths() {
@@ -83,7 +86,7 @@ class TreeScan : public ::testing::Test {
   }
   TempDir drive;
   Tree tree;
-  ScanHooks hooks;
+  RecordingDialogs dialogs;
 };
 
 TEST_F(TreeScan, DriveWithoutSubdirectoriesIsTheRootAlone) {
@@ -160,12 +163,11 @@ class RefusingFileSystem : public FaultInjectingFileSystem {
 TEST_F(TreeScan, UnreadableDirectoryIsReportedAndTheRestGoesOn) {
   drive.makeDir("closed/inner");
   drive.makeDir("open/inner");
-  std::vector<std::string> messages;
-  hooks.message = [&](const std::string& m) { messages.push_back(m); };
   RefusingFileSystem refusing("closed");
   setFileSystem(&refusing);
   scan(true);
   setFileSystem(nullptr);
+  std::vector<std::string> messages = dialogs.texts("message: ");
   EXPECT_EQ(paths(), (std::vector<std::string>{"/closed", "/open", "/open/inner"}));
   EXPECT_EQ(messages, (std::vector<std::string>{"Cant change to " + drive.path("closed")}));
   for (TreeNode* n = tree.root()->next; n; n = n->next) EXPECT_EQ(n->level, n->name == "inner" ? 2 : 1);
@@ -197,8 +199,6 @@ TEST_F(TreeScan, BindMountOfTheSameFileSystemIsNotEntered) {
 // 3000 levels with the descriptor limit far below that.
 TEST_F(TreeScan, DeepTreeUnderALowDescriptorLimit) {
   ASSERT_TRUE(makeDeepChain(drive.root(), "d", 3000));
-  std::vector<std::string> messages;
-  hooks.message = [&](const std::string& m) { messages.push_back(m); };
   {
     ScopedDescriptorLimit limit(40);
     ASSERT_TRUE(limit.active());
@@ -208,17 +208,19 @@ TEST_F(TreeScan, DeepTreeUnderALowDescriptorLimit) {
   for (TreeNode* n = tree.root()->next; n; n = n->next) ASSERT_EQ(n->level, ++depth);
   EXPECT_EQ(depth, 3000);
   EXPECT_EQ(scanState().currentLevel, 0);
+  std::vector<std::string> messages = dialogs.texts("message: ");
   EXPECT_TRUE(messages.empty()) << messages.front();
-  DeleteHooks quiet;
-  EXPECT_EQ(deleteTree(drive.path("d"), false, quiet), 1);
+  RecordingDialogs quiet;
+  EXPECT_EQ(deleteTree(drive.path("d"), false, quiet, DialogPolicy{}), 1);
 }
 
 TEST_F(TreeScan, AbortKeepsWhatWasFound) {
   drive.makeDir("a/b");
   drive.makeDir("c");
   drive.makeDir("d");
-  int asked = 0;
-  hooks.askAbort = [&] { return ++asked == 3; };
+  // Esc at the third entry, and the stop confirmed.
+  dialogs.escapeAtCall = {3};
+  dialogs.noAnswer = Answer::Yes;
   scan(true);
   EXPECT_TRUE(scanState().abort);
   EXPECT_FALSE(paths().empty());
@@ -228,9 +230,10 @@ TEST_F(TreeScan, AbortKeepsWhatWasFound) {
 TEST_F(TreeScan, ProgressCountsDirectories) {
   drive.makeDir("a/b");
   drive.makeDir("c");
-  std::vector<int> counts;
-  hooks.progress = [&](int n) { counts.push_back(n); };
   scan(true);
+  std::vector<int> counts;
+  for (const std::string& line : dialogs.texts("line 1:  Lese Verzeichnis   "))
+    counts.push_back(std::stoi(line));
   EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));
 }
 
