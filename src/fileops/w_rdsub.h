@@ -18,13 +18,17 @@ struct DeleteCounters {
 
 // Removes the directory path and everything below it. 1 when all of it was
 // removed, else 0. showCount: the final "%d Dateien und %d Verzeichnisse
-// gelöscht !". Never follows a symbolic link (links are removed as links)
-// and never enters another mounted file system. The counters window and the
-// messages go through dialogs; Esc before a file asks whether to stop.
+// gelöscht !". Never follows a symbolic link (links are removed as links),
+// removes only the directories it listed, never enters another mount (bind
+// mounts included) and refuses "." and "..", "/", a drive root, the current
+// directory or one above it, and a mount point. The counters window and the
+// messages go through dialogs; Esc before an entry asks whether to stop.
 int deleteTree(const std::string& path, bool showCount, Dialogs& dialogs, DialogPolicy policy,
                DeleteCounters* counters = nullptr);
 // Removes every subdirectory of path with its tree; the files of path and
 // path itself stay. The result of the last subdirectory removed (1 or 0).
+// path is opened from its drive's root without following a link, and "/"
+// or a drive root is refused.
 int deleteSubtrees(const std::string& path, Dialogs& dialogs, DialogPolicy policy,
                    DeleteCounters* counters = nullptr);
 
