@@ -145,16 +145,18 @@ void onFatalSignal(int sig) {
 }
 
 void installStopHandler();
+void takeTerminal();
 
 void onStop(int) {
   int savedErrno = errno;
+  // A continue handled after this point (on another thread) was sent after
+  // this stop: the stop is over then, and the terminal stays taken.
   unsigned continuesBefore = g_continues.load();
   lockTerminal();
-  restoreModes();
+  bool overtaken = g_continues.load() != continuesBefore;
+  if (!overtaken) restoreModes();
   unlockTerminal();
-  // A continue that came meanwhile was meant after this stop: the stop is
-  // over already.
-  if (g_continues.load() == continuesBefore) {
+  if (!overtaken && g_continues.load() == continuesBefore) {
     // Stop for real; SIGCONT lets raise() return.
     signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -164,6 +166,13 @@ void onStop(int) {
     raise(SIGTSTP);
     sigprocmask(SIG_BLOCK, &set, nullptr);
     installStopHandler();
+    // Back without a continue: the stop did not happen (the kernel drops
+    // it for a process group without a job-control shell, and another
+    // thread's stop handler may have put the handler back before this
+    // thread's signal arrived). Nobody else will take the terminal again.
+    lockTerminal();
+    if (g_continues.load() == continuesBefore) takeTerminal();
+    unlockTerminal();
   }
   errno = savedErrno;
 }
