@@ -97,10 +97,12 @@ TEST_F(HostileTerminal, StopContinueStormLeavesTheProgramInRawMode) {
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
   }
   ASSERT_TRUE(term.waitSettled(500));
-  // The last signal was a continue; a stop that the system delivered after
-  // it (the two can overtake each other) is ended the way a shell's fg
-  // would end it.
-  if (processState(pid) == 'T') ::kill(pid, SIGCONT);
+  // The last signal was a continue, but a stop can overtake the continue
+  // sent after it: the program is then stopped, or (its process group has
+  // no job-control shell, so the kernel drops the stop itself) has given
+  // the terminal back as a stopped program does. One more continue, as a
+  // shell's fg sends it, must take the terminal again in either case.
+  ::kill(pid, SIGCONT);
   ASSERT_TRUE(term.waitSettled(300));
   EXPECT_NE(processState(pid), 'T');
   termios settings{};

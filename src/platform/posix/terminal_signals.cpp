@@ -145,7 +145,6 @@ void onFatalSignal(int sig) {
 }
 
 void installStopHandler();
-void takeTerminal();
 
 void onStop(int) {
   int savedErrno = errno;
@@ -166,13 +165,6 @@ void onStop(int) {
     raise(SIGTSTP);
     sigprocmask(SIG_BLOCK, &set, nullptr);
     installStopHandler();
-    // Back without a continue: the stop did not happen (the kernel drops
-    // it for a process group without a job-control shell, and another
-    // thread's stop handler may have put the handler back before this
-    // thread's signal arrived). Nobody else will take the terminal again.
-    lockTerminal();
-    if (g_continues.load() == continuesBefore) takeTerminal();
-    unlockTerminal();
   }
   errno = savedErrno;
 }
