@@ -50,7 +50,7 @@ namespace {
 // record; a missing file leaves the record as it is.
 void readSetupFile(const std::string& path) {
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, path, O_RDONLY);
+  int fd = fs.openAt(AT_CWD, path, OPEN_READ);
   if (fd < 0) return;
   UniqueFd guard(fd);
   // Read into a scratch copy first so that a read error half-way leaves the

@@ -4,7 +4,7 @@
 
 #include "config/w_setup.h"
 #include "platform/fs.h"
-#include "platform/posix/process_info.h"
+#include "platform/process_info.h"
 
 namespace kx {
 
@@ -27,7 +27,7 @@ std::string parentOf(const std::string& path) {
 // Creates the file only when it does not exist yet.
 int writeNewFile(const std::string& path, const std::string& contents) {
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  int fd = fs.openAt(AT_CWD, path, OPEN_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0644);
   if (fd < 0) return fd;
   UniqueFd guard(fd);
   int64_t n = fs.write(fd, contents.data(), contents.size());

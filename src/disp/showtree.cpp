@@ -11,8 +11,8 @@
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_sellst.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/system.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
@@ -973,7 +973,7 @@ void installTreeDialogs() {
   PathHooks& path = defaultPathHooks();
   path.message = messageBox;
   path.askYesNo = askWithDefault;
-  path.checkName = [](const std::string& name) { return checkName(name) == 0; };
+  path.checkName = [](const std::string& name) { return checkName(name, gSetup.userLevel) == 0; };
   path.editLine = [](const std::string& prompt, std::string& text, int maxChars) {
     return promptLine(text, prompt.c_str(), 1, screenRows, screenCols, maxChars + 1, 0) == KEY_ENTER;
   };

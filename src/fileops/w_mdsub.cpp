@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/unicode.h"
 
 namespace kx {

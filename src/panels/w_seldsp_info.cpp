@@ -3,8 +3,8 @@
 
 #include "config/w_setup.h"
 #include "panels/w_seldsp.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"

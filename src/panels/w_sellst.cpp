@@ -1,8 +1,6 @@
 // Reading a directory into a panel's list, refreshing one entry, clearing.
 #include "panels/w_sellst.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +10,8 @@
 
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "tui/ui_hooks.h"
 
 namespace kx {
@@ -60,9 +58,9 @@ bool sameAsRoot(const std::string& dir) {
 // The attributes of an entry from what stat reports and the stored bits.
 uint32_t attributesOf(const char* name, uint32_t mode, uint32_t stored) {
   uint32_t attributes = stored & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
-  if (S_ISDIR(mode)) attributes |= ATTR_DIRECTORY;
-  if (S_ISREG(mode) && (mode & S_IXUSR)) attributes |= ATTR_EXECUTABLE;
-  if (mode != 0 && !(mode & S_IWUSR)) attributes |= ATTR_READONLY;
+  if (modeIsDirectory(mode)) attributes |= ATTR_DIRECTORY;
+  if (modeIsRegular(mode) && (mode & MODE_OWNER_EXECUTE)) attributes |= ATTR_EXECUTABLE;
+  if (mode != 0 && !(mode & MODE_OWNER_WRITE)) attributes |= ATTR_READONLY;
   bool dotDot = name[0] == '.' && name[1] == '.' && name[2] == 0;
   if (name[0] == '.' && !dotDot) attributes |= ATTR_HIDDEN;
   return attributes;
@@ -156,7 +154,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
 
   Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel), {}};
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, ".", O_RDONLY | O_DIRECTORY);
+  int fd = fs.openAt(AT_CWD, ".", OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
   int rc = fd;
   if (fd >= 0) {

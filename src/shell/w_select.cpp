@@ -8,7 +8,7 @@
 #include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "platform/unicode.h"
 #include "shell/w_selbar.h"
 #include "shell/w_selcmd.h"

@@ -5,7 +5,7 @@
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_selbas.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_select_loop.h"
 #include "shell/w_selui.h"
 #include "tui/string.h"
@@ -39,7 +39,7 @@ PathHooks pathHooks(const Panel& panel) {
   h.checkName = [](const std::string& path) {
     if (gSetup.userLevel != LEVEL_BEGINNER) return true;
     size_t slash = path.find_last_of('/');
-    return checkName(slash == std::string::npos ? path : path.substr(slash + 1)) == 0;
+    return checkName(slash == std::string::npos ? path : path.substr(slash + 1), gSetup.userLevel) == 0;
   };
   h.editLine = loopEditBottomLine;
   h.fullPath = [](const std::string& typed) { return fullPath(typed); };

@@ -6,7 +6,7 @@
 #include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_selalg.h"
 #include "shell/w_selcmd.h"
 #include "shell/w_select.h"

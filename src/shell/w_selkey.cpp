@@ -10,7 +10,7 @@
 #include "panels/w_selbas.h"
 #include "panels/w_seldsp.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "platform/unicode.h"
 #include "shell/w_selcmd.h"
 #include "shell/w_select_loop.h"

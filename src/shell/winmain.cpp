@@ -8,11 +8,12 @@
 #include "config/w_setup.h"
 #include "panels/w_seldsp.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
-#include "platform/posix/process_info.h"
+#include "platform/process_info.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
+#include "shell/winmain_setup.h"
 #include "tui/ui_hooks.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
@@ -162,7 +163,7 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
   loadSetup(gSetupPath);
   if (cl.emulation >= 0) gSetup.emulation = static_cast<uint16_t>(cl.emulation);
   if (cl.startOption >= 0) gStartOption = cl.startOption;
-  keyEmulation = gSetup.emulation;
+  applySetup(gSetupPath);
   installDefaultConfiguration(gSetupPath, shareDirectory());
 
   std::string treeDir = where.directory + (where.directory == "/" ? "" : "/") + "KAVOREX.TRE";

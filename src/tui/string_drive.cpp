@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "tui/string.h"
 
 namespace kx {

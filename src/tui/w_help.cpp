@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/w_setup.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
@@ -110,12 +109,15 @@ void setHelpFile(const std::string& path) {
 }
 
 std::string helpFile() {
-  if (!g_helpFile.empty()) return g_helpFile;
-  if (gSetupPath.empty()) return KX_SHARE_DIR "/kx2.hlp";
-  size_t slash = gSetupPath.find_last_of('/');
-  size_t dot = gSetupPath.find_last_of('.');
+  return g_helpFile.empty() ? helpFileBeside("") : g_helpFile;
+}
+
+std::string helpFileBeside(const std::string& setupPath) {
+  if (setupPath.empty()) return KX_SHARE_DIR "/kx2.hlp";
+  size_t slash = setupPath.find_last_of('/');
+  size_t dot = setupPath.find_last_of('.');
   bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? gSetupPath.substr(0, dot) : gSetupPath) + ".hlp";
+  return (hasExtension ? setupPath.substr(0, dot) : setupPath) + ".hlp";
 }
 bool helpShowing() {
   return g_showing;

@@ -6,11 +6,13 @@
 
 namespace kx {
 
-// The help file: the setup path with the extension "hlp"; the file shipped
-// with the program while no setup path is known. setHelpFile names another
-// one (an empty path goes back to the rule).
+// The help file named by setHelpFile; the file shipped with the program
+// while none is named (an empty path goes back to it).
 void setHelpFile(const std::string& path);
 std::string helpFile();
+// The help file that belongs to a setup file: its path with the extension
+// "hlp"; the shipped file for an empty path.
+std::string helpFileBeside(const std::string& setupPath);
 
 // Shows a topic and returns when the user has read it; nothing while help
 // is already on screen.

@@ -69,7 +69,7 @@ int printFile(const std::string& path) {
   // A FIFO or a device could block for ever or never end: not printable.
   FileStat st;
   bool special = fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isSpecial();
-  UniqueFd in(special ? -ENXIO : fileSystem().openAt(AT_CWD, path, O_RDONLY));
+  UniqueFd in(special ? -ENXIO : fileSystem().openAt(AT_CWD, path, OPEN_READ));
   if (!in.valid()) {
     showMessage("Datei %s kann nicht geöffnet werden\n", path.c_str());
     return 0;

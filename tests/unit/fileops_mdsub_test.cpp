@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fileops/w_mdsub.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {

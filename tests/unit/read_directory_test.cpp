@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,8 +10,9 @@
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/temp_dir.h"
 #include "tui/ui_hooks.h"
 

@@ -6,6 +6,7 @@
 #include "config/w_pref.h"
 #include "config/w_setup.h"
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {

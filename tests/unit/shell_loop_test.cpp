@@ -11,8 +11,8 @@
 
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
+#include "platform/drives.h"
 #include "platform/keycodes.h"
-#include "platform/posix/drives.h"
 #include "shell/w_selcmd.h"
 #include "shell/w_select.h"
 #include "test_support/temp_dir.h"

@@ -101,15 +101,13 @@ TEST_F(HelpTest, AboutShowsTopic51AndTheProgramLine) {
 }
 
 TEST(HelpFilePathTest, HelpFileLiesBesideTheSetupFile) {
-  std::string saved = gSetupPath;
-  setHelpFile("");
-  gSetupPath = "/home/u/.config/kavorex/kx2.SET";
+  setHelpFile(helpFileBeside("/home/u/.config/kavorex/kx2.SET"));
   EXPECT_EQ(helpFile(), "/home/u/.config/kavorex/kx2.hlp");
-  gSetupPath = "/opt/kx.d/kx2";
+  setHelpFile(helpFileBeside("/opt/kx.d/kx2"));
   EXPECT_EQ(helpFile(), "/opt/kx.d/kx2.hlp");
-  gSetupPath = "";
+  setHelpFile(helpFileBeside(""));
   EXPECT_EQ(helpFile(), KX_SHARE_DIR "/kx2.hlp");
-  gSetupPath = saved;
+  setHelpFile("");
 }
 
 // The shipped help file has a text for every topic the program uses.

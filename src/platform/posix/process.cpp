@@ -1,3 +1,4 @@
+// Command pipes through posix_spawn and a pipe into the child's input.
 #include "platform/process.h"
 
 #include <errno.h>
