@@ -52,12 +52,6 @@ int treatLevel(const std::string& full, const PathHooks& hooks) {
   return fileSystem().mkdirAt(AT_CWD, full, 0777) == 0 ? PATH_MISSING : PATH_UNUSABLE;
 }
 
-std::string toLowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 PathHooks& defaultPathHooks() {
@@ -148,7 +142,7 @@ PathPromptResult pathPrompt(const std::string& prompt, std::string& text, const 
   }
   if (state != PATH_MISSING) return out;
   if (userLevel(hooks) != LEVEL_PROFESSIONAL) {
-    std::string shown = shortenWithTilde(hooks.lowerCaseNames ? toLowerAscii(answer) : answer, 45, 44);
+    std::string shown = shortenWithTilde(hooks.lowerCaseNames ? asciiLower(answer) : answer, 45, 44);
     if (!hooks.askYesNo || hooks.askYesNo(std::string("Pfad '") + shown + "' anlegen ? ", true) != ANSWER_YES)
       return out;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "panels/w_selbas.h"
+#include "platform/unicode.h"
 #include "tui/ui_hooks.h"
 
 namespace kx {
@@ -13,14 +14,8 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && lowerAscii(text.substr(0, prefix.size())) == lowerAscii(prefix);
+  return text.size() >= prefix.size() && asciiLower(text.substr(0, prefix.size())) == asciiLower(prefix);
 }
 
 // The mask of an archive panel: the part of its mask after the last
@@ -34,7 +29,7 @@ std::string memberMask(const std::string& panelMask) {
 
 bool sameName(const char* a, const std::string& b, bool blind) {
   if (!blind) return b == a;
-  return lowerAscii(a) == lowerAscii(b);
+  return asciiLower(a) == asciiLower(b);
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, con
     name = rest;
   }
   if (name.empty()) return;
-  if (!panel.caseFlag) name = lowerAscii(name);
+  if (!panel.caseFlag) name = asciiLower(name);
   if (isDirectory(&entry)) {
     if (name == ".") return;
   } else if (!matchMaskList(memberMask(panel.mask), name)) {

@@ -30,18 +30,6 @@ int compareIndex(uint32_t marks) {
   return -1;
 }
 
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 // Cuts text to at most `cells` display cells and pads it with blanks.
@@ -76,7 +64,7 @@ std::string alignEntryName(const std::string& name) {
 
 std::string shownName(const char* name, int caseFlag) {
   std::string s = name ? name : "";
-  return caseFlag ? s : upperAscii(s);
+  return caseFlag ? s : asciiUpper(s);
 }
 
 std::string shortCompareMark(uint32_t marks) {
@@ -156,7 +144,7 @@ bool isProgramFile(const FileEntry* e) {
   if (e->attributes & ATTR_EXECUTABLE) return true;
   const char* dot = e->name ? std::strrchr(e->name, '.') : nullptr;
   if (!dot) return false;
-  std::string ext = lowerAscii(dot + 1);
+  std::string ext = asciiLower(dot + 1);
   return ext == "exe" || ext == "com" || ext == "cmd" || (ext == "bat" && systemGeneration >= 2);
 }
 
@@ -194,7 +182,7 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
   line.nameCol = x;
   if (inGlobalList(panel) && format == DISPLAY_LONG_NO_DATE) {
     std::string path = entryFullPath(node);
-    line.name = fitCells(panel.caseFlag ? path : upperAscii(path), width - 1);
+    line.name = fitCells(panel.caseFlag ? path : asciiUpper(path), width - 1);
   } else {
     int cells = x + width == W ? width - 2 : width - 1;
     line.name = fitCells(alignEntryName(shownName(node->entry->name, panel.caseFlag)), cells);
