@@ -1016,7 +1016,7 @@ bool runTreeCommand(const std::string& panelPath, int placement, int layout, std
 
 std::string chooseDirectoryByTree(const std::string& startPath, int placement) {
   std::string chosen;
-  if (!runTreeCommand(startPath, placement, gPanelLayout, chosen)) chosen.clear();
+  if (!runTreeCommand(startPath, placement, int(gSetup.panelLayout), chosen)) chosen.clear();
   return chosen;
 }
 

@@ -146,7 +146,7 @@ bool askToStop() {
 
 int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
   std::unique_ptr<UiNotice> notice;
-  if (gPanelLayout == LAYOUT_ONE_LIST && gSetup.emulation == EMULATION_OWN)
+  if (gSetup.panelLayout == LAYOUT_ONE_LIST && gSetup.emulation == EMULATION_OWN)
     notice = std::make_unique<UiNotice>(" Lese Verzeichnis  ");
   beginReading(head, panel);
   std::string dir = currentDirectory();

@@ -119,7 +119,6 @@ void CommanderHostImpl::setPendingKey(KeyCode key) {
 void CommanderHostImpl::toggleSetupLayout() {
   int next = gSetup.panelLayout == LAYOUT_ONE_LIST ? LAYOUT_TWO_LISTS : LAYOUT_ONE_LIST;
   gSetup.panelLayout = unsigned(next);
-  gPanelLayout = uint16_t(next);
 }
 
 void CommanderHostImpl::hidePanels() {
@@ -617,7 +616,6 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   panel_->layoutKind = layout;
   if (Panel* other = otherPanel()) other->layoutKind = layout;
   gSetup.panelLayout = unsigned(layout);
-  gPanelLayout = uint16_t(layout);
   columnWidth_ =
       isLongFormat(*panel_) ? 58 : startColumnWidth(layout, currentEmulation(), false, wideScreenMode());
   applyLayoutGeometry();

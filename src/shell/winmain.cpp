@@ -24,7 +24,6 @@
 namespace kx {
 
 std::string gVersionText;
-bool gAsciiFrames = false;
 bool gKeyTest = false;
 int gStartOption = -1;
 int (*openEditorOnFile)(const std::string& file) = nullptr;
@@ -127,7 +126,7 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
     }
     if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
     if (result != 27) {
-      result = hooks.panels(15, 0, gPanelLayout, cl.firstPath, cl.secondPath);
+      result = hooks.panels(15, 0, int(gSetup.panelLayout), cl.firstPath, cl.secondPath);
       menuFirst = result == PANELS_MENU_RESTART;
     }
     clockPaused = 1;
@@ -160,6 +159,7 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
 
   takeSnapshot();
   gSetup.panelLayout = LAYOUT_TWO_LISTS;
+  bindSetupColours();
   loadSetup(gSetupPath);
   if (cl.emulation >= 0) gSetup.emulation = static_cast<uint16_t>(cl.emulation);
   if (cl.startOption >= 0) gStartOption = cl.startOption;
@@ -190,7 +190,6 @@ int winMain(int argc, char** argv) {
   if (hasConsole()) console().cursorPos(cursorCol, cursorRow);
   CommandLine cl = parseCommandLine(argc, argv);
   gVersionText = systemVersionText();
-  gAsciiFrames = cl.asciiFrames;
   gKeyTest = cl.keyTest;
   asciiMode = cl.asciiFrames;
   setPageMode(cl.debugAlloc);

@@ -110,7 +110,6 @@ int winMain(int argc, char** argv);
 
 // The process-wide values set here.
 extern std::string gVersionText;
-extern bool gAsciiFrames;
 extern bool gKeyTest;
 extern int gStartOption;
 

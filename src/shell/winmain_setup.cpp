@@ -5,12 +5,19 @@
 #include "tui/string.h"
 #include "tui/w_help.h"
 #include "tui/w_inter.h"
+#include "tui/w_screen.h"
 
 namespace kx {
 
 static_assert(NAME_CHECK_LEVEL == LEVEL_BEGINNER, "only beginners have their new names checked");
+static_assert(COLOUR_SLOT_COUNT == COLOR_SLOT_COUNT, "the record holds every colour slot");
+
+void bindSetupColours() {
+  gColourTable = colorSlots;
+}
 
 void applySetup(const std::string& setupPath) {
+  setBlankerDelay(gSetup.blankerDelay);
   setHelpFile(helpFileBeside(setupPath));
   keyEmulation = gSetup.emulation;
 }

@@ -302,9 +302,9 @@ TEST_F(ReadDirectoryTest, OneListOwnLayoutShowsTheReadingNotice) {
     events.push_back("open" + text);
     return [&events] { events.push_back("close"); };
   };
-  gPanelLayout = LAYOUT_ONE_LIST;
+  gSetup.panelLayout = LAYOUT_ONE_LIST;
   read();
-  gPanelLayout = LAYOUT_TWO_LISTS;
+  gSetup.panelLayout = LAYOUT_TWO_LISTS;
   read();
   EXPECT_EQ(events, (std::vector<std::string>{"open Lese Verzeichnis  ", "close"}));
 }
