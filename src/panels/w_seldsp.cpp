@@ -7,6 +7,7 @@
 
 #include "config/w_setup.h"
 #include "platform/unicode.h"
+#include "tui/w_inter.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
 
@@ -189,7 +190,7 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
   }
 
   if (format == DISPLAY_LONG) {
-    bool wide = panel.layoutKind == PANEL_ONE_LIST && gSetup.emulation == EMULATION_OWN;
+    bool wide = panel.layoutKind == PANEL_ONE_LIST && keyEmulation == EMULATION_OWN;
     bool german = gSetup.timeFlags & TIME_24_HOURS;
     line.detailCol = x + (wide ? 26 : 14);
     std::string detail = sizeField(node) + dateTimeField(node->entry, german) +
@@ -261,7 +262,7 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
     if (col + width > W) break;
   }
   endDeferredRefresh(1);
-  if (infoWindow && gSetup.emulation == EMULATION_OWN && first) {
+  if (infoWindow && keyEmulation == EMULATION_OWN && first) {
     Window* saved = currentWindow;
     std::string dir = panel.path;
     std::string joined =

@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/fs.h"
 #include "tui/ui_hooks.h"
+#include "tui/w_inter.h"
 
 namespace kx {
 
@@ -146,7 +147,7 @@ bool askToStop() {
 
 int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
   std::unique_ptr<UiNotice> notice;
-  if (gSetup.panelLayout == LAYOUT_ONE_LIST && gSetup.emulation == EMULATION_OWN)
+  if (gSetup.panelLayout == LAYOUT_ONE_LIST && keyEmulation == EMULATION_OWN)
     notice = std::make_unique<UiNotice>(" Lese Verzeichnis  ");
   beginReading(head, panel);
   std::string dir = currentDirectory();

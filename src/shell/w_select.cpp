@@ -74,7 +74,7 @@ void resetLoopForTesting() {
 }
 
 int currentEmulation() {
-  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+  return keyEmulation;
 }
 int currentUserLevel() {
   return gSetup.userLevel;

@@ -11,6 +11,7 @@
 #include "shell/w_selcmd.h"
 #include "shell/w_select.h"
 #include "tui/string.h"
+#include "tui/w_inter.h"
 #include "tui/w_screen.h"
 
 namespace kx {
@@ -38,7 +39,7 @@ uint32_t setupDisplayFormat() {
 namespace {
 
 int emulation() {
-  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+  return keyEmulation;
 }
 
 // Changes to a panel's start directory (its drive first, when ready) and

@@ -85,7 +85,7 @@ struct PassWindows {
 };
 
 void openPassWindows(PassWindows& w) {
-  if (gSetup.emulation == EMULATION_OWN) {
+  if (keyEmulation == EMULATION_OWN) {
     openWindow(&w.background, 1, 1, screenCols, screenRows, slotAttr(COLOR_BACKGROUND),
                slotAttr(COLOR_BACKGROUND), WIN_CLEAR, nullptr);
   }
