@@ -276,22 +276,22 @@ TreeWindowHooks& treeWindowHooks() {
 
 namespace {
 
-std::map<Panel*, std::unique_ptr<Tree>>& panelTrees() {
-  static std::map<Panel*, std::unique_ptr<Tree>> trees;
-  return trees;
-}
+// The tree of a tree panel, kept by the panel itself.
+struct TreeStore : PanelAttachment {
+  Tree tree;
+};
 
 }  // namespace
 
 Tree& panelTree(Panel& panel) {
-  auto& slot = panelTrees()[&panel];
-  if (!slot) slot = std::make_unique<Tree>();
-  panel.tree = slot->root();
-  return *slot;
+  if (!panel.treeStore) panel.treeStore = std::make_unique<TreeStore>();
+  Tree& tree = static_cast<TreeStore&>(*panel.treeStore).tree;
+  panel.tree = tree.root();
+  return tree;
 }
 
 void releasePanelTree(Panel& panel) {
-  panelTrees().erase(&panel);
+  panel.treeStore.reset();
   panel.tree = nullptr;
 }
 

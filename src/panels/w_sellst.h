@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tui/string.h"
@@ -77,7 +78,20 @@ inline constexpr int PANEL_LIST_AND_TREE = 1;
 inline constexpr int PANEL_TREE_FILES = 2;
 inline constexpr int PANEL_ONE_OF_TWO = 3;
 
+// What a higher layer keeps for one panel (the tree of a tree panel); it
+// goes with the panel.
+struct PanelAttachment {
+  virtual ~PanelAttachment() = default;
+};
+
 struct Panel {
+  Panel() = default;
+  // Frees the list, the directory records, the attachment and the second
+  // panel this one owns.
+  ~Panel();
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
   Panel* otherNext = nullptr;  // the other panel of the two-list layout
   Panel* otherPrev = nullptr;  // the other panel when this one was created second
   Window* window = nullptr;
@@ -110,6 +124,8 @@ struct Panel {
   int archiveKind = 0;
   std::string archiveDir;
   DirRecord* dirRecords = nullptr;  // global lists: the records the nodes point to, owned
+  std::unique_ptr<PanelAttachment> treeStore;  // the tree behind `tree`
+  std::unique_ptr<Panel> second;               // the second list of the two-list layout
 };
 
 // Allocation of the records. Entries and nodes come zero-filled.

@@ -54,15 +54,6 @@ void enterAndRead(Panel& panel, const std::string& typed) {
   readDirectory(panel.list, panel.mask, panel);
 }
 
-void freePanel(Panel* p) {
-  if (!p) return;
-  releasePanelTree(*p);
-  clearList(p->list, *p);
-  freeDirRecords(p->dirRecords);
-  p->dirRecords = nullptr;
-  delete p;
-}
-
 }  // namespace
 
 int runPanels(int columnWidth, int flags, int layout, const std::string& firstPath,
@@ -79,7 +70,7 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     if (!state.keptPath[0].empty()) first = state.keptPath[0];
     if (!state.keptPath[1].empty()) second = state.keptPath[1];
   }
-  std::unique_ptr<Panel, void (*)(Panel*)> panel(new Panel, freePanel);
+  auto panel = std::make_unique<Panel>();
   // Emulation 2 shows the file window below its tree; the first reading
   // leaves the directories out.
   panel->layoutKind =
@@ -88,11 +79,12 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
   std::string returnTo = currentDirectory();
   enterAndRead(*panel, first);
 
-  std::unique_ptr<Panel, void (*)(Panel*)> other(nullptr, freePanel);
+  Panel* other = nullptr;
   if (layout == LAYOUT_TWO_LISTS) {
-    other.reset(new Panel);
+    panel->second = std::make_unique<Panel>();
+    other = panel->second.get();
     other->otherPrev = panel.get();
-    panel->otherNext = other.get();
+    panel->otherNext = other;
     other->layoutKind = LAYOUT_TWO_LISTS;
     other->displayFlags = panel->displayFlags;
     enterAndRead(*other, second);
@@ -114,9 +106,8 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     console().updateSize();
     readScreenSize();
   }
-  // A panel the loop added (the second list of a changed layout) goes too.
-  if (!other && panel->otherNext) other.reset(panel->otherNext);
-  panel->otherNext = nullptr;
+  // The second list, also one the loop added for a changed layout, goes
+  // with the first.
   return result;
 }
 

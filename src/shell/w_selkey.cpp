@@ -602,7 +602,8 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   closeWindows();
   treeFocus_ = false;
   if (layout == LAYOUT_TWO_LISTS && !otherPanel()) {
-    Panel* second = new Panel;
+    panel_->second = std::make_unique<Panel>();
+    Panel* second = panel_->second.get();
     second->otherPrev = panel_;
     panel_->otherNext = second;
     second->mask = panel_->mask;

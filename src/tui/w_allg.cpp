@@ -18,7 +18,7 @@ namespace {
 
 // Formats into a zeroed buffer of the allocation layer, cut to its size.
 bool formatText(size_t capacity, const char* fmt, va_list args, std::string& out) {
-  char* buf = static_cast<char*>(allocChecked(capacity, __FILE__, __LINE__));
+  char* buf = static_cast<char*>(KX_ALLOC(capacity));
   if (!buf) return false;
   std::vsnprintf(buf, capacity, fmt, args);
   out.assign(buf);

@@ -23,7 +23,7 @@ constexpr size_t kPrintAtCapacity = 800;
 constexpr size_t kPrintBlock = 1000;
 
 bool formatPrintText(const char* fmt, va_list args, std::string& out) {
-  char* buf = static_cast<char*>(allocChecked(kPrintAtCapacity, __FILE__, __LINE__));
+  char* buf = static_cast<char*>(KX_ALLOC(kPrintAtCapacity));
   if (!buf) return false;
   std::vsnprintf(buf, kPrintAtCapacity, fmt, args);
   out.assign(buf);
