@@ -33,7 +33,7 @@ int writeNewFile(const std::string& path, const std::string& contents) {
   int64_t n = fs.write(fd, contents.data(), contents.size());
   if (n < 0) {
     guard.reset();
-    fs.unlinkAt(AT_CWD, path, false);
+    (void)fs.unlinkAt(AT_CWD, path, false);  // the half-written copy goes; the write error counts
     return static_cast<int>(n);
   }
   return 0;

@@ -205,7 +205,7 @@ int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks
     int parentFd = fileSystem().openAt(AT_CWD, parent, OPEN_READ | OPEN_DIRECTORY);
     if (name.empty() || name == "." || name == ".." || parentFd < 0 ||
         fileSystem().statAt(parentFd, name, st, false) != 0) {
-      if (parentFd >= 0) fileSystem().close(parentFd);
+      if (parentFd >= 0) (void)fileSystem().close(parentFd);
       if (hooks.message) hooks.message(std::string("\nFehler : Dir ") + dir + " nicht gelöscht !");
     } else {
       UniqueFd guard(parentFd);
@@ -238,7 +238,7 @@ int deleteSubtrees(const std::string& path, const DeleteHooks& hooks, DeleteCoun
       UniqueFd guard(fd);
       result = TreeRemover(hooks, c, st.device).removeSubdirectories(fd, dir);
     } else if (fd >= 0) {
-      fileSystem().close(fd);
+      (void)fileSystem().close(fd);
     }
   }
   showFinalCount(hooks, c);
@@ -285,7 +285,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
     // never through a symbolic link.
     FileStat st;
     if (fs.statAt(AT_CWD, full, st, false) == 0 && st.isRegular()) {
-      fs.chmodAt(AT_CWD, full, static_cast<uint32_t>((st.mode & 07777) | MODE_OWNER_READ | MODE_OWNER_WRITE));
+      (void)fs.chmodAt(AT_CWD, full, static_cast<uint32_t>((st.mode & 07777) | MODE_OWNER_READ | MODE_OWNER_WRITE));
       removed = fs.unlinkAt(AT_CWD, full, false) == 0;
     }
   }

@@ -61,7 +61,7 @@ std::vector<DriveMapping> systemDriveTable();
 // The current directory of the process, "" when it cannot be read.
 std::string currentDirectory();
 // Changes the current directory of the process only. 0 or -errno.
-int setProcessDirectory(const std::string& path);
+[[nodiscard]] int setProcessDirectory(const std::string& path);
 // True when the directory can be opened for a search.
 bool directorySearchable(const std::string& path, int& error);
 

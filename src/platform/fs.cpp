@@ -28,7 +28,7 @@ FileSystem& fileSystem() { return g_fs ? *g_fs : posixFileSystem(); }
 void setFileSystem(FileSystem* fs) { g_fs = fs; }
 
 void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) fileSystem().close(fd_);
+  if (fd_ >= 0) (void)fileSystem().close(fd_);  // at scope end nobody could act on a failure
   fd_ = fd;
 }
 
@@ -65,7 +65,7 @@ int writeFileAtomically(const std::string& path, const std::string& contents) {
     if (rc == 0) rc = closeRc;
   }
   if (rc == 0) rc = fs.replaceAt(AT_CWD, tmp, AT_CWD, path);
-  if (rc != 0) fs.unlinkAt(AT_CWD, tmp, false);
+  if (rc != 0) (void)fs.unlinkAt(AT_CWD, tmp, false);  // the write's error is the one to report
   return rc;
 }
 

@@ -186,55 +186,55 @@ class FileSystem {
 
   // Returns a descriptor (>= 0) or -errno; flags are OPEN_*. The
   // descriptor is never inherited by started programs.
-  virtual int openAt(int dirFd, const std::string& path, int flags, uint32_t mode = 0644) = 0;
-  virtual int close(int fd) = 0;
-  virtual int64_t read(int fd, void* buf, size_t len) = 0;
-  virtual int64_t write(int fd, const void* buf, size_t len) = 0;
-  virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
-  virtual int truncate(int fd, uint64_t size) = 0;
-  virtual int sync(int fd) = 0;
+  [[nodiscard]] virtual int openAt(int dirFd, const std::string& path, int flags, uint32_t mode = 0644) = 0;
+  [[nodiscard]] virtual int close(int fd) = 0;
+  [[nodiscard]] virtual int64_t read(int fd, void* buf, size_t len) = 0;
+  [[nodiscard]] virtual int64_t write(int fd, const void* buf, size_t len) = 0;
+  [[nodiscard]] virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
+  [[nodiscard]] virtual int truncate(int fd, uint64_t size) = 0;
+  [[nodiscard]] virtual int sync(int fd) = 0;
 
   // follow = false: lstat semantics.
-  virtual int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) = 0;
-  virtual int fstat(int fd, FileStat& st) = 0;
+  [[nodiscard]] virtual int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) = 0;
+  [[nodiscard]] virtual int fstat(int fd, FileStat& st) = 0;
 
   // Reads all entries of an open directory descriptor ("." and ".." left
   // out). The descriptor stays open and owned by the caller.
-  virtual int readDir(int dirFd, std::vector<DirEntry>& entries) = 0;
+  [[nodiscard]] virtual int readDir(int dirFd, std::vector<DirEntry>& entries) = 0;
   // Reads a whole directory with the information of every entry, in the
   // order the system delivers them. 0 or -errno (of opening the search;
   // an entry whose stat fails carries its error). The base version is made
   // of readDir, statAt and getXattr, so decorators see those calls.
-  virtual int scanDir(int dirFd, DirScan& out, const ScanOptions& options);
+  [[nodiscard]] virtual int scanDir(int dirFd, DirScan& out, const ScanOptions& options);
 
-  virtual int mkdirAt(int dirFd, const std::string& path, uint32_t mode = 0777) = 0;
+  [[nodiscard]] virtual int mkdirAt(int dirFd, const std::string& path, uint32_t mode = 0777) = 0;
   // dir = true removes an empty directory, else a file or link.
-  virtual int unlinkAt(int dirFd, const std::string& path, bool dir) = 0;
+  [[nodiscard]] virtual int unlinkAt(int dirFd, const std::string& path, bool dir) = 0;
   // Never replaces an existing target (RENAME_NOREPLACE, with a
   // link-then-unlink fallback); a different file system gives -EXDEV.
-  virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
+  [[nodiscard]] virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
                        const std::string& newPath) = 0;
   // Rename that replaces an existing target atomically (for writing a file
   // through a temporary file beside it).
-  virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
+  [[nodiscard]] virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
                         const std::string& newPath) = 0;
-  virtual int chmodAt(int dirFd, const std::string& path, uint32_t mode) = 0;
+  [[nodiscard]] virtual int chmodAt(int dirFd, const std::string& path, uint32_t mode) = 0;
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
-  virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
-  virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
-  virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
+  [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
+  [[nodiscard]] virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
+  [[nodiscard]] virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 
   // Extended attributes of a path (links not followed).
-  virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
-  virtual int setXattr(const std::string& path, const std::string& name,
+  [[nodiscard]] virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
+  [[nodiscard]] virtual int setXattr(const std::string& path, const std::string& name,
                        const std::vector<uint8_t>& value) = 0;
-  virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
-  virtual int removeXattr(const std::string& path, const std::string& name) = 0;
+  [[nodiscard]] virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
+  [[nodiscard]] virtual int removeXattr(const std::string& path, const std::string& name) = 0;
 
-  virtual int statVfs(const std::string& path, VfsInfo& info) = 0;
+  [[nodiscard]] virtual int statVfs(const std::string& path, VfsInfo& info) = 0;
   // The file-system type name of the mount that holds path ("ext4", "vfat", ...).
-  virtual int fsTypeName(const std::string& path, std::string& type) = 0;
+  [[nodiscard]] virtual int fsTypeName(const std::string& path, std::string& type) = 0;
 };
 
 // The real file system (POSIX calls).
@@ -270,9 +270,9 @@ class UniqueFd {
 };
 
 // Convenience wrappers over fileSystem() for whole files.
-int readWholeFile(const std::string& path, std::string& contents);
+[[nodiscard]] int readWholeFile(const std::string& path, std::string& contents);
 // Writes through a temporary file beside path and a rename, so that a crash
 // mid-write never leaves a broken file; replaces an existing file.
-int writeFileAtomically(const std::string& path, const std::string& contents);
+[[nodiscard]] int writeFileAtomically(const std::string& path, const std::string& contents);
 
 }  // namespace kx

@@ -167,7 +167,8 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
   installDefaultConfiguration(gSetupPath, shareDirectory());
 
   std::string treeDir = where.directory + (where.directory == "/" ? "" : "/") + "KAVOREX.TRE";
-  if (fileSystem().statAt(AT_CWD, treeDir, st, true) != 0) fileSystem().mkdirAt(AT_CWD, treeDir, 0755);
+  // Without the directory the tree files are not kept; the tree still works.
+  if (fileSystem().statAt(AT_CWD, treeDir, st, true) != 0) (void)fileSystem().mkdirAt(AT_CWD, treeDir, 0755);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ void makeDirectories(const std::string& path) {
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);
     partial = path.substr(0, pos);
-    if (!partial.empty() && !isDirectory(partial)) fileSystem().mkdirAt(AT_CWD, partial, 0755);
+    if (!partial.empty() && !isDirectory(partial)) (void)fileSystem().mkdirAt(AT_CWD, partial, 0755);
   }
 }
 
