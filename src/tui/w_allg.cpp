@@ -132,13 +132,11 @@ KeyCode showHint(int where, const char* fmt, ...) {
   col = std::clamp(col, 1, screenCols - width + 1);
   row = std::clamp(row, 1, screenRows);
 
-  Window* w = nullptr;
+  WindowHandle w;
   uint8_t attr = colorSlots[COLOR_MESSAGE];
-  if (openWindow(&w, col, row, width, 1, attr, attr, WIN_CLEAR, nullptr) != 0) return 0;
+  if (w.open(col, row, width, 1, attr, attr, WIN_CLEAR, nullptr) != 0) return 0;
   printText(1, 1, text, width, PRINT_NO_WRAP);
-  KeyCode key = waitForKey();
-  closeWindow(w);
-  return key;
+  return waitForKey();
 }
 
 namespace {

@@ -277,9 +277,8 @@ std::string hexDumpLine(const uint8_t* data, size_t count) {
 }
 
 void hexDump(const void* address, size_t length, const char* title) {
-  Window* w = nullptr;
-  if (openWindow(&w, 2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL,
-                 title) != 0)
+  WindowHandle w;
+  if (w.open(2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL, title) != 0)
     return;
   const uint8_t* bytes = static_cast<const uint8_t*>(address);
   int lastRow = w->height - 2;
@@ -287,11 +286,8 @@ void hexDump(const void* address, size_t length, const char* title) {
   int row = 1;
   for (size_t offset = 0; offset < length; offset += 16) {
     if (row > lastRow) {
-      if (showHint(1, "%s", ANY_KEY_TEXT) == KEY_ESC) {
-        closeWindow(w);
-        return;
-      }
-      clearWindow(w, U' ');
+      if (showHint(1, "%s", ANY_KEY_TEXT) == KEY_ESC) return;
+      clearWindow(w.get(), U' ');
       row = 1;
     }
     std::string line = hexDumpLine(bytes + offset, std::min<size_t>(16, length - offset));
@@ -302,7 +298,6 @@ void hexDump(const void* address, size_t length, const char* title) {
     ++row;
   }
   showHint(1, "Hexdump Ende");
-  closeWindow(w);
 }
 
 void heapDump() {

@@ -816,4 +816,21 @@ void resetScreenForTesting() {
   resetFrameSetsForTesting();
 }
 
+WindowHandle& WindowHandle::operator=(WindowHandle&& other) noexcept {
+  if (this == &other) return *this;
+  close();
+  window_ = other.window_;
+  other.window_ = nullptr;
+  return *this;
+}
+
+int WindowHandle::open(int col, int row, int width, int height, uint8_t textAttr, uint8_t frameAttr,
+                       uint32_t flags, const char* title) {
+  return openWindow(&window_, col, row, width, height, textAttr, frameAttr, flags, title);
+}
+
+void WindowHandle::close() {
+  if (window_) closeWindowSlot(&window_);
+}
+
 }  // namespace kx
