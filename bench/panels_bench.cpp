@@ -22,7 +22,6 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
-#include "shell/winmain_setup.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ void readInto(benchmark::State& state, int count, int sortOrder) {
     malloc_trim(0);
     size_t before = mallinfo2().uordblks;
     state.ResumeTiming();
-    kx::readDirectory(panel.list, "*.*", panel, kx::panelSettings());
+    kx::readDirectory(panel.list, "*.*", panel);
     state.PauseTiming();
     size_t after = mallinfo2().uordblks;
     perEntry = (static_cast<double>(after - before) - static_cast<double>(namesBytes(panel.list))) /
@@ -113,7 +112,7 @@ void BM_Resort(benchmark::State& state) {
   kx::changeDirectory(dir);
   kx::gSetup.sortOrder = 5;
   kx::Panel panel;
-  kx::readDirectory(panel.list, "*.*", panel, kx::panelSettings());
+  kx::readDirectory(panel.list, "*.*", panel);
   for (auto _ : state) {
     state.PauseTiming();
     kx::resort(panel.list, 5 - static_cast<int>(state.range(0)) % 5);  // start from another order
@@ -138,7 +137,7 @@ struct PeakChild {
       kx::changeDirectory(dir);
       kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
       kx::Panel panel;
-      kx::readDirectory(panel.list, "*.*", panel, kx::panelSettings());
+      kx::readDirectory(panel.list, "*.*", panel);
       names = static_cast<double>(namesBytes(panel.list));
       entries = static_cast<double>(panel.entryCount);
     }

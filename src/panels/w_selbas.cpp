@@ -100,7 +100,7 @@ bool resortPrecedes(const FileNode& a, const FileNode& b, int sortOrder) {
   }
 }
 
-FileNode* insertSorted(FileList& head, const FileEntry& entry, int sortOrder) {
+FileNode* insertSorted(FileList& head, const FileEntry& entry) {
   FileNode* first = head.first;
   if (first && !first->next && isPlaceholder(first)) {
     // The placeholder of an empty reading takes the first entry.
@@ -110,7 +110,7 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry, int sortOrder) {
     return first;
   }
   FileNode* node = newNode();
-  const int order = sortOrder;
+  const int order = gSetup.sortOrder;
   FileNode* at = first;
   if (isDirectory(&entry)) {
     while (at && isDirectory(at->entry) && compareNames(at->entry->name, entry.name) <= 0) at = at->next;
@@ -189,6 +189,10 @@ void resort(FileList& head, int sortOrder) {
     nodes[i]->marks = contents[i].marks;
     nodes[i]->dir = contents[i].dir;
   }
+}
+
+void resort(FileList& head) {
+  resort(head, gSetup.sortOrder);
 }
 
 }  // namespace kx

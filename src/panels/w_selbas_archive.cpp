@@ -34,8 +34,7 @@ bool sameName(const char* a, const std::string& b, bool blind) {
 
 }  // namespace
 
-void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName,
-                      const PanelSettings& settings) {
+void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName) {
   const std::string& dir = panel.archiveDir;
   bool dotDot = memberName == "..";
   if (!dir.empty() && !dotDot && !startsWithIgnoringCase(memberName, dir)) return;
@@ -73,7 +72,7 @@ void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, con
   }
   FileEntry key = entry;
   key.name = name.data();
-  FileNode* node = insertSorted(head, key, settings.sortOrder);
+  FileNode* node = insertSorted(head, key);
   *node->entry = entry;
   node->entry->name = newName(name.data(), name.size());
   node->marks = 0;

@@ -126,13 +126,13 @@ void readVolume(Panel& panel, const std::string& dir) {
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
 }
 
-void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode, int sortOrder) {
+void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) {
   if (reading.accepted.empty()) {
     FileNode* node = newNode();
     head.first = node;
     writePlaceholderName(node, endCode);
   } else {
-    addSorted(head, reading.accepted, sortOrder);
+    addSorted(head, reading.accepted, gSetup.sortOrder);
   }
   panel.selectedCount = 0;
   panel.selectedSize = 0;
@@ -145,7 +145,7 @@ bool askToStop() {
 
 }  // namespace
 
-int readDirectory(FileList& head, const std::string& mask, Panel& panel, const PanelSettings& settings) {
+int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
   std::unique_ptr<UiNotice> notice;
   if (gSetup.panelLayout == LAYOUT_ONE_LIST && keyEmulation == EMULATION_OWN)
     notice = std::make_unique<UiNotice>(" Lese Verzeichnis  ");
@@ -153,7 +153,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel, const P
   std::string dir = currentDirectory();
   readVolume(panel, dir);
 
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, settings.userLevel), {}};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel), {}};
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, ".", OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
@@ -169,7 +169,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel, const P
   }
   if (rc < 0) {
     if (isAccessError(-rc)) uiMessage("ACCESS ERROR");
-    finishReading(head, panel, reading, -rc, settings.sortOrder);
+    finishReading(head, panel, reading, -rc);
     return 0;
   }
   // The scan is used up from the front, so its memory goes back while the
@@ -187,15 +187,15 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel, const P
                   name, e.nameLength);
   }
   scan.names.clear();
-  finishReading(head, panel, reading, ERROR_NO_MORE_FILES, settings.sortOrder);
+  finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
   return 0;
 }
 
 int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
-                     void* context, const PanelSettings& settings) {
+                     void* context) {
   beginReading(head, panel);
   readVolume(panel, currentDirectory());
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, settings.userLevel), {}};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel), {}};
   FileEntry entry{};
   std::string name;
   int rc = source(0, entry, name, context);
@@ -209,11 +209,11 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
     rc = source(1, entry, name, context);
     code = rc;
   }
-  finishReading(head, panel, reading, code > 0 ? code : ERROR_NO_MORE_FILES, settings.sortOrder);
+  finishReading(head, panel, reading, code > 0 ? code : ERROR_NO_MORE_FILES);
   return 0;
 }
 
-int refreshEntry(FileNode* node, Panel& panel, const PanelSettings& settings) {
+int refreshEntry(FileNode* node, Panel& panel) {
   if (!node || !node->entry || !node->entry->name || std::strcmp(node->entry->name, ".") == 0) return 0;
   std::string path = node->dir ? entryFullPath(node) : std::string(node->entry->name);
   FileSystem& fs = fileSystem();
@@ -229,7 +229,7 @@ int refreshEntry(FileNode* node, Panel& panel, const PanelSettings& settings) {
     if (text.rfind("0x", 0) == 0) stored = static_cast<uint32_t>(std::strtoul(text.c_str() + 2, nullptr, 16));
   }
   uint32_t attributes = attributesOf(node->entry->name, st.mode, stored);
-  if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, settings.userLevel))) return -ENOENT;
+  if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, gSetup.userLevel))) return -ENOENT;
   FileEntry& e = *node->entry;
   bool wasFile = !isDirectory(&e);
   if (wasFile) panel.totalSize -= e.size;

@@ -181,30 +181,22 @@ uint32_t attributesOf(const char* name, uint32_t mode, uint32_t stored);
 // always, hidden, system and directory entries only with their bits.
 bool searchFinds(uint32_t attributes, uint32_t mask);
 
-// The settings the list code follows, handed in by the caller (the shell
-// takes them from the setup record).
-struct PanelSettings {
-  int sortOrder = 0;  // SORT_*
-  int userLevel = 0;  // LEVEL_*: the beginner's lists leave hidden entries out
-};
-
 // Reads the current directory of the process into the panel's list.
 // Always 0.
-int readDirectory(FileList& head, const std::string& mask, Panel& panel, const PanelSettings& settings);
+int readDirectory(FileList& head, const std::string& mask, Panel& panel);
 // An entry source for readDirectoryVia: first call with 0, later with 1;
 // nonzero result: no more entries.
 using EntrySource = int (*)(int again, FileEntry& out, std::string& name, void* context);
 int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
-                     void* context, const PanelSettings& settings);
+                     void* context);
 // Reads one entry again from the disk. 0 or the system's (negative) error.
-int refreshEntry(FileNode* node, Panel& panel, const PanelSettings& settings);
+int refreshEntry(FileNode* node, Panel& panel);
 // Frees all nodes and resets the counters.
 void clearList(FileList& head, Panel& panel);
 // Gives an empty list one node with a 256-character name buffer.
 FileNode* newPlaceholder(FileList& head);
 // Adds one archive member path to an archive panel's list.
-void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName,
-                      const PanelSettings& settings);
+void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName);
 
 // Filter for collectTree: 1 keeps a candidate, 27 keeps it and stops, any
 // other value drops it.
@@ -212,11 +204,11 @@ using CollectFilter = int (*)(const std::string& fullPath, void* context);
 // Adds the matching files of a directory and (in a global list) of all its
 // subdirectories. pattern is the directory path, "/" and a mask list.
 void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRecord* dir,
-                 CollectFilter filter, void* context, const PanelSettings& settings);
+                 CollectFilter filter, void* context);
 // Builds a global list of the files under path matching pattern. Returns
 // the number of files found; the nested command loop is run by the caller.
 int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,
-              Panel& result, const PanelSettings& settings);
+              Panel& result);
 
 // The full path of a global-list entry (directory record path and name).
 std::string entryFullPath(const FileNode* node);

@@ -119,7 +119,7 @@ void readVolumeOf(Panel& panel, const std::string& dir) {
 }  // namespace
 
 void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRecord* dir,
-                 CollectFilter filter, void* context, const PanelSettings& settings) {
+                 CollectFilter filter, void* context) {
   size_t slash = pattern.rfind('/');
   std::string dirPath = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
   std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -134,13 +134,13 @@ void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRe
     dir->next = panel.dirRecords;
     panel.dirRecords = dir;
   }
-  Collection c{panel, filter, context, searchAttributeMask(PANEL_ONE_LIST, settings.userLevel)};
+  Collection c{panel, filter, context, searchAttributeMask(PANEL_ONE_LIST, gSetup.userLevel)};
   collectLevel(c, dirPath, mask, dir, dir->depth);
-  addSorted(head, c.found, settings.sortOrder);
+  addSorted(head, c.found, gSetup.sortOrder);
 }
 
 int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,
-              Panel& result, const PanelSettings& settings) {
+              Panel& result) {
   clearList(result.list, result);
   result.displayFlags = DISPLAY_GLOBAL_LIST | DISPLAY_LONG;
   std::string root = path.empty() || path.back() != '/' ? path + "/" : path;
@@ -151,7 +151,7 @@ int findFiles(const std::string& path, const std::string& pattern, CollectFilter
   newPlaceholder(result.list);
   {
     UiNotice notice("  Dateien Suchen  ");
-    collectTree(result.list, root + pattern, result, record, filter, context, settings);
+    collectTree(result.list, root + pattern, result, record, filter, context);
   }
   int64_t count = result.entryCount;
   if (count == 0) uiMessage(" Keine Dateien gefunden ! ");

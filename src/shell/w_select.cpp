@@ -15,7 +15,6 @@
 #include "shell/w_select_loop.h"
 #include "shell/w_selreg.h"
 #include "shell/w_selview.h"
-#include "shell/winmain_setup.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
@@ -447,7 +446,7 @@ void CommandLoop::updateOtherPanel() {
     if (refresh_ == 3) panel_->path = currentDirectory();
     makeTitle(*o);
     if (driveReady(o->path) && changeDirectory(o->path) == 0) {
-      if (otherState_ == 1 || refresh_ == 3) withScreenShown([&] { readDirectory(o->list, o->mask, *o, panelSettings()); });
+      if (otherState_ == 1 || refresh_ == 3) withScreenShown([&] { readDirectory(o->list, o->mask, *o); });
       o->cursor = o->list.first;
       o->cursorIndex = 0;
       o->cursorRow = 1;
@@ -492,7 +491,7 @@ void CommandLoop::readPanelAgain() {
   panel_->path = currentDirectory();
   makeTitle(*panel_);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
-  withScreenShown([&] { readDirectory(*head_, panel_->mask, *panel_, panelSettings()); });
+  withScreenShown([&] { readDirectory(*head_, panel_->mask, *panel_); });
   countEntries();
   placeCursorOnReading();
   lastScrollPercent_ = -1;
@@ -519,7 +518,7 @@ void CommandLoop::applyRefresh() {
     bool unchanged = rememberedPath_ == panel_->path || isGlobal();
     if (unchanged && (refresh_ != 3 || isGlobal())) {
       if (refresh_ == 4) recountSelection(head_->first, *panel_);
-      if (refresh_ == 5) resort(*head_, gSetup.sortOrder);
+      if (refresh_ == 5) resort(*head_);
       refresh_ = 6;
     } else {
       readPanelAgain();

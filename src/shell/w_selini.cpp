@@ -10,7 +10,6 @@
 #include "shell/w_selalg.h"
 #include "shell/w_selcmd.h"
 #include "shell/w_select.h"
-#include "shell/winmain_setup.h"
 #include "tui/string.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
@@ -52,7 +51,7 @@ void enterAndRead(Panel& panel, const std::string& typed) {
   panel.mask = "*.*";
   driveInfoForPath(panel.path, panel.drive);
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
-  readDirectory(panel.list, panel.mask, panel, panelSettings());
+  readDirectory(panel.list, panel.mask, panel);
 }
 
 }  // namespace

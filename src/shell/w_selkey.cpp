@@ -15,7 +15,6 @@
 #include "shell/w_selcmd.h"
 #include "shell/w_select_loop.h"
 #include "shell/w_selview.h"
-#include "shell/winmain_setup.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
@@ -613,7 +612,7 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
     second->columnWidth = 13;
     second->caseFlag = panel_->caseFlag;
     second->layoutKind = LAYOUT_TWO_LISTS;
-    readDirectory(second->list, second->mask, *second, panelSettings());
+    readDirectory(second->list, second->mask, *second);
   }
   panel_->layoutKind = layout;
   if (Panel* other = otherPanel()) other->layoutKind = layout;

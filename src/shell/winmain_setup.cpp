@@ -12,10 +12,6 @@ namespace kx {
 static_assert(NAME_CHECK_LEVEL == LEVEL_BEGINNER, "only beginners have their new names checked");
 static_assert(COLOUR_SLOT_COUNT == COLOR_SLOT_COUNT, "the record holds every colour slot");
 
-PanelSettings panelSettings() {
-  return PanelSettings{int(gSetup.sortOrder), int(gSetup.userLevel)};
-}
-
 void bindSetupColours() {
   gColourTable = colorSlots;
 }

@@ -5,15 +5,11 @@
 
 #include <string>
 
-#include "panels/w_sellst.h"
-
 namespace kx {
 
 // Points the record's colour table at the screen's colour slots, so that
 // loading fills them and saving reads them; called before loadSetup.
 void bindSetupColours();
-// The settings of the panel lists as the setup record holds them now.
-PanelSettings panelSettings();
 // Pushes what gSetup says into the screen and input layers; called after
 // the setup file at setupPath was loaded.
 void applySetup(const std::string& setupPath);

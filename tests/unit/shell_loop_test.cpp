@@ -18,7 +18,6 @@
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
 #include "tui/w_inter.h"
-#include "shell/winmain_setup.h"
 
 namespace kx {
 namespace {
@@ -353,7 +352,7 @@ TEST_F(ShellLoopTest, GlobalListShowsFullPathsAndGoToStartsANestedLoop) {
   tmp.writeFile("tree/sub/deeper/c.txt", "x");
   tmp.writeFile("tree/sub/other.dat", "x");
   Panel found;
-  ASSERT_EQ(findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found, panelSettings()), 3);
+  ASSERT_EQ(findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found), 3);
   // DOWN to the second hit, "g" with the preset directory of the cursor
   // entry, Esc back into the list, Esc out.
   con->pushKeys({DOWN, 'g', KEY_ENTER, KEY_ESC, KEY_ESC});

@@ -184,7 +184,7 @@ TEST_F(SortOrderTest, AddingToAFilledListAndSingleInsertionsAgree) {
       for (int i = 0; i < single; ++i) {
         FileNode* source = randomNode(rng);
         referenceInsert(expected, source->entry, order);
-        FileNode* placed = insertSorted(list, *source->entry, int(gSetup.sortOrder));
+        FileNode* placed = insertSorted(list, *source->entry);
         // Move the source's entry into the placed node, as a reader fills it.
         freeEntry(placed->entry);
         placed->entry = source->entry;

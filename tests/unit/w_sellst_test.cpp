@@ -15,7 +15,6 @@
 #include "platform/testing/fault_injecting_fs.h"
 #include "test_support/temp_dir.h"
 #include "tui/ui_hooks.h"
-#include "shell/winmain_setup.h"
 
 namespace kx {
 namespace {
@@ -60,7 +59,7 @@ class ReadDirectoryTest : public ::testing::Test {
       if (std::strcmp(n->entry->name, name) == 0) return n;
     return nullptr;
   }
-  void read(const std::string& mask = "*.*") { readDirectory(panel_.list, mask, panel_, panelSettings()); }
+  void read(const std::string& mask = "*.*") { readDirectory(panel_.list, mask, panel_); }
 
   TempDir dir_;
   Panel panel_;
@@ -104,7 +103,7 @@ TEST_F(ReadDirectoryTest, NothingMatchingLeavesTheErrorPlaceholder) {
   struct Source {
     static int none(int, FileEntry&, std::string&, void*) { return 18; }
   };
-  readDirectoryVia(panel_.list, "*.*", panel_, Source::none, nullptr, panelSettings());
+  readDirectoryVia(panel_.list, "*.*", panel_, Source::none, nullptr);
   ASSERT_NE(panel_.list.first, nullptr);
   EXPECT_EQ(panel_.list.first->next, nullptr);
   EXPECT_EQ(panel_.list.first->marks, MARKS_PLACEHOLDER);
@@ -255,12 +254,12 @@ TEST_F(ReadDirectoryTest, RefreshEntryReadsSizeAgain) {
   ASSERT_NE(f, nullptr);
   f->marks = MARK_SELECTED;
   dir_.writeFile("f", "12345");
-  EXPECT_EQ(refreshEntry(f, panel_, panelSettings()), 0);
+  EXPECT_EQ(refreshEntry(f, panel_), 0);
   EXPECT_EQ(f->entry->size, 5);
   EXPECT_EQ(panel_.totalSize, 5);
   EXPECT_EQ(f->marks, MARK_SELECTED);
   ::unlink(dir_.path("f").c_str());
-  EXPECT_EQ(refreshEntry(f, panel_, panelSettings()), -ENOENT);
+  EXPECT_EQ(refreshEntry(f, panel_), -ENOENT);
 }
 
 TEST_F(ReadDirectoryTest, CollectingATreeFindsFilesInSubdirectories) {
@@ -270,7 +269,7 @@ TEST_F(ReadDirectoryTest, CollectingATreeFindsFilesInSubdirectories) {
   dir_.writeFile(".hidden/z.c", "");
   ::symlink(dir_.path("sub").c_str(), dir_.path("loop").c_str());
   Panel result;
-  int found = findFiles(dir_.root(), "*.c", nullptr, nullptr, result, panelSettings());
+  int found = findFiles(dir_.root(), "*.c", nullptr, nullptr, result);
   EXPECT_EQ(found, 2);
   std::vector<std::string> paths;
   for (FileNode* n = result.list.first; n; n = n->next) paths.push_back(entryFullPath(n));
@@ -288,11 +287,11 @@ TEST_F(ReadDirectoryTest, CollectionFilterDecidesAndCanStop) {
   };
   int seen = 0;
   Panel result;
-  EXPECT_EQ(findFiles(dir_.root(), "*.c", Filter::keepFirstAndStop, &seen, result, panelSettings()), 1);
+  EXPECT_EQ(findFiles(dir_.root(), "*.c", Filter::keepFirstAndStop, &seen, result), 1);
   EXPECT_EQ(seen, 1);
   clearList(result.list, result);
   Panel none;
-  EXPECT_EQ(findFiles(dir_.root(), "*.zzz", nullptr, nullptr, none, panelSettings()), 0);
+  EXPECT_EQ(findFiles(dir_.root(), "*.zzz", nullptr, nullptr, none), 0);
   EXPECT_EQ(messages_.back(), " Keine Dateien gefunden ! ");
   clearList(none.list, none);
 }
@@ -325,7 +324,7 @@ TEST_F(ReadDirectoryTest, CollectionWritesAProgressLinePerFile) {
   uiHooks().progressLine = [&lines](const std::string& line) { lines.push_back(line); };
   gSetup.timeFlags = TIME_24_HOURS;
   Panel result;
-  findFiles(dir_.root(), "*.c", nullptr, nullptr, result, panelSettings());
+  findFiles(dir_.root(), "*.c", nullptr, nullptr, result);
   ASSERT_EQ(lines.size(), 1u);
   char expected[300];
   std::snprintf(expected, sizeof expected, "%-40s Bytes : %-9d %02d.%02d.%d", dir_.path("sub/x.c").c_str(), 4,
@@ -341,9 +340,9 @@ TEST(ArchiveMemberTest, MembersBelowTheArchiveDirectoryBecomeOneDirectory) {
   newPlaceholder(panel.list);
   FileEntry member{0, 0, 0, 7, nullptr};
   for (const char* m : {"sub/dir/file.txt", "sub/other.txt", "top.txt", "SUB/x", "zz/"})
-    addArchiveMember(panel.list, panel, member, m, panelSettings());
+    addArchiveMember(panel.list, panel, member, m);
   FileEntry up{ATTR_DIRECTORY, 0, 0, 0, nullptr};
-  addArchiveMember(panel.list, panel, up, "..", panelSettings());
+  addArchiveMember(panel.list, panel, up, "..");
   std::vector<std::string> names;
   for (FileNode* n = panel.list.first; n; n = n->next) names.push_back(n->entry->name);
   EXPECT_EQ(names, (std::vector<std::string>{"..", "SUB", "sub", "zz", "top.txt"}));
@@ -353,7 +352,7 @@ TEST(ArchiveMemberTest, MembersBelowTheArchiveDirectoryBecomeOneDirectory) {
   panel.caseFlag = 1;
   newPlaceholder(panel.list);
   for (const char* m : {"sub/dir/file.txt", "sub/other.txt", "top.txt", "Sub/Third.txt"})
-    addArchiveMember(panel.list, panel, member, m, panelSettings());
+    addArchiveMember(panel.list, panel, member, m);
   names.clear();
   for (FileNode* n = panel.list.first; n; n = n->next) names.push_back(n->entry->name);
   EXPECT_EQ(names, (std::vector<std::string>{"dir", "Third.txt", "other.txt"}));
