@@ -119,15 +119,47 @@ class OutputDecoder {
   std::string pending_;
 };
 
+// The rows of text the current window shows.
+int textRows() {
+  const Window* w = currentWindow;
+  if (!w) return 0;
+  return hasFrame(w) ? w->height - 2 : w->height;
+}
+
+// Draws a piece of output. A piece of more lines than the window holds
+// would scroll the window empty again: only its last lines are drawn, into
+// a cleared window, which leaves the screen just as drawing all of it would.
+void drawPiece(OutputDecoder& decoder, const char* data, size_t n) {
+  auto put = [](char32_t ch) { putChar(ch); };
+  const int rows = textRows();
+  if (rows > 0) {
+    int newlines = 0;
+    size_t from = n;
+    while (from > 0 && newlines < rows) {
+      --from;
+      if (data[from] == '\n') ++newlines;
+    }
+    if (newlines == rows) {
+      // From the last row, the rows newlines left scroll every line of
+      // the piece into the place it would have had.
+      decoder.finish(put);
+      clearWindow(currentWindow, U' ');
+      setCursor(1, rows);
+      data += from;
+      n -= from;
+    }
+  }
+  decoder.feed(data, n, put);
+}
+
 // Reads the child's output and draws it into the current window, taking
 // the output lock for every piece; while the lock is busy the output waits
 // in the pipe, nothing is dropped.
 void drawOutput(CapturedChild& child, const std::atomic<bool>& stop) {
   OutputDecoder decoder;
-  char buf[16384];
-  auto put = [](char32_t ch) { putChar(ch); };
+  std::vector<char> buf(256 * 1024);
   for (;;) {
-    int64_t n = child.read(buf, sizeof buf, 50);
+    int64_t n = child.read(buf.data(), buf.size(), 50);
     if (n == -EAGAIN) {
       if (stop) break;
       continue;
@@ -135,11 +167,11 @@ void drawOutput(CapturedChild& child, const std::atomic<bool>& stop) {
     if (n <= 0) break;
     MutexGuard lock(MUTEX_OUTPUT);
     beginDeferredRefresh(1);
-    decoder.feed(buf, static_cast<size_t>(n), put);
+    drawPiece(decoder, buf.data(), static_cast<size_t>(n));
     endDeferredRefresh(1);
   }
   MutexGuard lock(MUTEX_OUTPUT);
-  decoder.finish(put);
+  decoder.finish([](char32_t ch) { putChar(ch); });
 }
 
 // Watches the keyboard while a captured child runs: Ctrl+C interrupts it.
@@ -201,9 +233,10 @@ void runCaptured(const std::string& command, bool keepScreen, bool wait) {
     std::atomic<bool> ended{false};
     std::thread reader(drawOutput, std::ref(*child), std::cref(ended));
     int status = 0;
-    while (!child->finished(status)) {
+    // Short commands end within a few milliseconds: look often at first.
+    for (int waited = 0; !child->finished(status); ++waited) {
       watchKeys(*child);
-      sleepMs(10);
+      sleepMs(waited < 50 ? 1 : 10);
     }
     // What the child wrote before it ended is drawn before anything else;
     // a program it left running in the background must not hold us.

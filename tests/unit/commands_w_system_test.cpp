@@ -102,6 +102,17 @@ TEST_F(RunProgramsTest, CapturedOutputIsDrawnWholeAndCtrlCReachesTheChild) {
   EXPECT_FALSE(screenShows("not interrupted"));
 }
 
+TEST_F(RunProgramsTest, LongOutputLeavesItsLastLinesInOrder) {
+  // Far more lines than the window holds, in pieces of every size.
+  runCaptured("seq 1 100000", false, false);
+  // The window is 20 rows; the last line's end leaves an empty last row.
+  for (int row = 0; row < 19; ++row) {
+    std::string want = " " + std::to_string(99982 + row);
+    EXPECT_EQ(rowText(row, 0, 8), want + std::string(8 - want.size(), ' ')) << row;
+  }
+  EXPECT_EQ(rowText(19, 0, 10), std::string(10, ' '));
+}
+
 TEST_F(RunProgramsTest, ConsoleRunGivesTheTerminalAwayAndBack) {
   runOnConsole("touch " + tmp.path("ran"), true, false, false);
   EXPECT_TRUE(std::filesystem::exists(tmp.path("ran")));
