@@ -11,16 +11,6 @@
 
 namespace {
 
-class SilentDialogs final : public kx::Dialogs {
- public:
-  void message(const std::string&) override {}
-  void flash(const std::string&, int) override {}
-  kx::Answer ask(const std::string&, bool) override { return kx::Answer::Cancel; }
-  bool escapePending() override { return false; }
-  bool inputLine(const std::string&, std::string&, int) override { return false; }
-  std::unique_ptr<kx::ProgressWindow> openProgress(const std::string&, int, int) override { return nullptr; }
-};
-
 const std::string& archivePath() {
   static const std::string path = [] {
     std::string dir = (std::filesystem::temp_directory_path() / "kx_bench_zip").string();
@@ -43,7 +33,7 @@ void BM_ListZip100k(benchmark::State& state) {
     state.SkipWithError("zip is not installed");
     return;
   }
-  SilentDialogs dialogs;
+  kx::Dialogs& dialogs = kx::activeDialogs();  // none in use: the silent set
   size_t members = 0;
   for (auto _ : state) {
     members = 0;

@@ -12,16 +12,6 @@
 
 namespace {
 
-class SilentDialogs final : public kx::Dialogs {
- public:
-  void message(const std::string&) override {}
-  void flash(const std::string&, int) override {}
-  kx::Answer ask(const std::string&, bool) override { return kx::Answer::Cancel; }
-  bool escapePending() override { return false; }
-  bool inputLine(const std::string&, std::string&, int) override { return false; }
-  std::unique_ptr<kx::ProgressWindow> openProgress(const std::string&, int, int) override { return nullptr; }
-};
-
 void check(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "zip reader: %s\n", what);
@@ -32,7 +22,7 @@ void check(bool ok, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kx::MemoryArchiveInput input(std::string_view(reinterpret_cast<const char*>(data), size));
-  SilentDialogs dialogs;
+  kx::Dialogs& dialogs = kx::activeDialogs();  // none in use: the silent set
   int result = kx::listZipMembers(input, dialogs, [](const kx::ArchiveMember& m) {
     check(!m.name.empty(), "empty name handed on");
     check(m.name.size() <= kx::ZIP_MAX_NAME, "name longer than the limit");
