@@ -12,7 +12,8 @@
 #include "panels/w_selbas.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
-#include "tui/ui_hooks.h"
+#include "platform/drives.h"
+#include "tui/dialogs.h"
 #include "tui/w_inter.h"
 
 namespace kx {
@@ -98,7 +99,7 @@ struct Reading {
     FileNode* node = new FileNode{};
     node->entry = new FileEntry{attributes, time, date, directory ? 0 : size, newName(name, length)};
     accepted.push_back(node);
-    if (!directory) panel.totalSize += size;
+    if (!directory && !(attributes & ATTR_LINK)) panel.totalSize += size;
     ++panel.entryCount;
   }
 };
@@ -139,16 +140,16 @@ void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) 
 }
 
 bool askToStop() {
-  if (!uiEscPending()) return false;
-  return uiAskYes(" Wollen Sie abbrechen ? ");
+  if (!activeDialogs().escapePending()) return false;
+  return activeDialogs().ask(" Wollen Sie abbrechen ? ", false) == Answer::Yes;
 }
 
 }  // namespace
 
 int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
-  std::unique_ptr<UiNotice> notice;
+  std::unique_ptr<ProgressWindow> notice;
   if (gSetup.panelLayout == LAYOUT_ONE_LIST && keyEmulation == EMULATION_OWN)
-    notice = std::make_unique<UiNotice>(" Lese Verzeichnis  ");
+    notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
   beginReading(head, panel);
   std::string dir = currentDirectory();
   readVolume(panel, dir);
@@ -168,7 +169,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     rc = fs.scanDir(fd, scan, options);
   }
   if (rc < 0) {
-    if (isAccessError(-rc)) uiMessage("ACCESS ERROR");
+    if (isAccessError(-rc)) activeDialogs().message("ACCESS ERROR");
     finishReading(head, panel, reading, -rc);
     return 0;
   }
@@ -183,8 +184,11 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     char* name = scan.names.at(e);
     uint32_t date = 0, time = 0;
     packLocalTime(e.mtimeSec, date, time);
-    reading.offer(attributesOf(name, e.mode, e.storedAttributes), date, time, static_cast<int64_t>(e.size),
-                  name, e.nameLength);
+    // A link whose target is missing was read without following it.
+    uint32_t link = e.direntType == ENTRY_SYMLINK || modeIsSymlink(e.mode) ? ATTR_LINK : 0;
+    if (modeIsSymlink(e.mode)) link |= ATTR_DANGLING;
+    reading.offer(attributesOf(name, e.mode, e.storedAttributes) | link, date, time,
+                  static_cast<int64_t>(e.size), name, e.nameLength);
   }
   scan.names.clear();
   finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
@@ -231,13 +235,14 @@ int refreshEntry(FileNode* node, Panel& panel) {
   uint32_t attributes = attributesOf(node->entry->name, st.mode, stored);
   if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, gSetup.userLevel))) return -ENOENT;
   FileEntry& e = *node->entry;
-  bool wasFile = !isDirectory(&e);
-  if (wasFile) panel.totalSize -= e.size;
-  e.attributes = attributes;
+  uint32_t link = e.attributes & (ATTR_LINK | ATTR_DANGLING);
+  bool wasCounted = !isDirectory(&e) && !link;
+  if (wasCounted) panel.totalSize -= e.size;
+  e.attributes = attributes | link;
   e.size = (attributes & ATTR_DIRECTORY) ? ((node->marks & MARK_SIZE_KNOWN) ? e.size : 0)
                                          : static_cast<int64_t>(st.size);
   packLocalTime(st.mtimeSec, e.date, e.time);
-  if (!isDirectory(&e)) panel.totalSize += e.size;
+  if (!isDirectory(&e) && !link) panel.totalSize += e.size;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tui/string.h"
 
@@ -22,6 +23,11 @@ inline constexpr uint32_t ATTR_ARCHIVE = 0x20;
 // Not a stored attribute: the owner may execute the file (shown as a
 // program). Kept out of the low byte that attribute dialogs work on.
 inline constexpr uint32_t ATTR_EXECUTABLE = 0x1000;
+// Not stored either: the entry is a symbolic link (its size and type are
+// the target's), or one whose target is missing (its own size). A link's
+// size does not count in the panel's total.
+inline constexpr uint32_t ATTR_LINK = 0x4000;
+inline constexpr uint32_t ATTR_DANGLING = 0x8000;
 
 // One directory entry.
 struct FileEntry {
@@ -128,6 +134,12 @@ struct Panel {
   std::unique_ptr<Panel> second;               // the second list of the two-list layout
 };
 
+// Gives `to` everything of `from` that a panel does not own (geometry,
+// counters, drive, flags, path, mask, title, archive, the links to the
+// other panel); its list, cursor, window, tree, records and second panel
+// stay. A panel that stands where another stood starts from this.
+void copyPanelState(const Panel& from, Panel& to);
+
 // Allocation of the records. Entries and nodes come zero-filled.
 FileEntry* newEntry();
 char* newName(const char* text, size_t length);
@@ -197,6 +209,12 @@ void clearList(FileList& head, Panel& panel);
 FileNode* newPlaceholder(FileList& head);
 // Adds one archive member path to an archive panel's list.
 void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName);
+// Adds the members of a whole listing at once (one sort for all of them).
+struct ArchiveListingEntry {
+  FileEntry entry;   // its name is not used
+  std::string name;  // the member's stored path
+};
+void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members);
 
 // Filter for collectTree: 1 keeps a candidate, 27 keeps it and stops, any
 // other value drops it.

@@ -32,6 +32,7 @@ inline constexpr int OPEN_TRUNCATE = 0x40;
 inline constexpr int OPEN_APPEND = 0x80;
 inline constexpr int OPEN_DIRECTORY = 0x100;  // fail unless it is a directory
 inline constexpr int OPEN_NO_FOLLOW = 0x200;  // fail on a symbolic link
+inline constexpr int OPEN_NON_BLOCKING = 0x400;  // a FIFO or device does not make the open wait
 
 // Bits of a mode word: the type of a file and its permissions.
 inline constexpr uint32_t MODE_TYPE_MASK = 0170000;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "config/w_setup.h"
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
@@ -14,7 +14,7 @@
 #include "platform/system.h"
 #include "platform/unicode.h"
 #include "shell/winmain_setup.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_main.h"
@@ -24,12 +24,11 @@
 namespace kx {
 
 std::string gVersionText;
+std::string gNoteAfterExit;
 bool gKeyTest = false;
 int gStartOption = -1;
 int (*openEditorOnFile)(const std::string& file) = nullptr;
 int (*runUserMenuFromStart)(const std::string& setupPath) = nullptr;
-
-void installDialogHooks();
 
 namespace {
 
@@ -138,6 +137,26 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
   }
 }
 
+// Without the variable the fallbacks serve. The hint comes once per
+// configuration directory (a mark file beside the setup remembers it),
+// not on every start of a system where the variable is rarely set. Where
+// the directory cannot be written the mark could not be kept, so the box
+// would come every time: the hint goes to standard error once the
+// terminal is given back instead.
+void tellAboutKavorex(const std::string& directory, const std::string& setupPath) {
+  std::string mark = setupSibling(setupPath, "HNT");
+  FileStat st;
+  if (fileSystem().statAt(AT_CWD, mark, st, false) == 0) return;
+  if (!directoryWritable(directory)) {
+    gNoteAfterExit = "kx2: die Environmentvariable KAVOREX ist nicht gesetzt, und " + directory +
+                     " ist nicht beschreibbar: die Einstellungen werden nicht gespeichert. Setzen Sie "
+                     "KAVOREX auf ein beschreibbares Verzeichnis, z.B. export KAVOREX=$HOME/.config/kavorex";
+    return;
+  }
+  showMessage("%s", kKavorexMissing);
+  (void)writeFileAtomically(mark, "");  // without the mark the hint comes once more next time
+}
+
 namespace {
 
 void findAndLoadSetup(const CommandLine& cl, char** argv) {
@@ -151,11 +170,7 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
   in.fallbackDir = fallbackConfigDirectory();
   SetupPathResult where = findSetupPath(in);
   gSetupPath = where.setupPath;
-  FileStat st;
-  bool firstStart = fileSystem().statAt(AT_CWD, gSetupPath, st, true) != 0;
-  // Without the variable the fallbacks serve; the hint comes only on the
-  // first start, not on every start of a system where it is rarely set.
-  if ((!kavorex || !*kavorex) && firstStart) showMessage("%s", kKavorexMissing);
+  if (!kavorex || !*kavorex) tellAboutKavorex(where.directory, gSetupPath);
 
   takeSnapshot();
   gSetup.panelLayout = LAYOUT_TWO_LISTS;
@@ -166,6 +181,7 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
   applySetup(gSetupPath);
   installDefaultConfiguration(gSetupPath, shareDirectory());
 
+  FileStat st;
   std::string treeDir = where.directory + (where.directory == "/" ? "" : "/") + "KAVOREX.TRE";
   // Without the directory the tree files are not kept; the tree still works.
   if (fileSystem().statAt(AT_CWD, treeDir, st, true) != 0) (void)fileSystem().mkdirAt(AT_CWD, treeDir, 0755);
@@ -201,7 +217,9 @@ int winMain(int argc, char** argv) {
   if (cl.rows > 0 || cl.cols > 0)
     console().requestSize(cl.cols > 0 ? cl.cols : console().cols(), cl.rows > 0 ? cl.rows : console().rows());
   initScreen(1);
-  installDialogHooks();
+  // The message boxes and prompts of every command for this run.
+  ScreenDialogs dialogs;
+  DialogsInUse dialogsInUse(dialogs);
   findAndLoadSetup(cl, argv);
   videoModeNumber = gSetup.videoMode;
   initScreen(0);

@@ -18,7 +18,7 @@ void bindSetupColours() {
 
 void applySetup(const std::string& setupPath) {
   setBlankerDelay(gSetup.blankerDelay);
-  setHelpFile(helpFileBeside(setupPath));
+  setHelpLocation(setupPath, shareDirectory());
   // The input layer holds the emulation in force for every layer; an
   // unknown number in the file counts as the own layout.
   keyEmulation = gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fs.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
@@ -14,7 +15,9 @@ namespace kx {
 
 namespace {
 
-std::string g_helpFile;  // empty: beside the setup file
+std::string g_helpFile;                 // empty: found by the location below
+std::string g_setupPath;                // the help beside the setup file
+std::string g_shareDir = KX_SHARE_DIR;  // the shipped help
 bool g_showing = false;
 Window* g_helpWindow = nullptr;
 
@@ -104,20 +107,28 @@ constexpr auto kAboutScrambled = scramble(kAboutPlain);
 
 }  // namespace
 
+void setHelpLocation(const std::string& setupPath, const std::string& shareDir) {
+  g_setupPath = setupPath;
+  g_shareDir = shareDir;
+}
+
 void setHelpFile(const std::string& path) {
   g_helpFile = path;
 }
 
 std::string helpFile() {
-  return g_helpFile.empty() ? helpFileBeside("") : g_helpFile;
-}
-
-std::string helpFileBeside(const std::string& setupPath) {
-  if (setupPath.empty()) return KX_SHARE_DIR "/kx2.hlp";
-  size_t slash = setupPath.find_last_of('/');
-  size_t dot = setupPath.find_last_of('.');
+  if (!g_helpFile.empty()) return g_helpFile;
+  std::string shipped = g_shareDir + "/kx2.hlp";
+  if (g_setupPath.empty()) return shipped;
+  size_t slash = g_setupPath.find_last_of('/');
+  size_t dot = g_setupPath.find_last_of('.');
   bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? setupPath.substr(0, dot) : setupPath) + ".hlp";
+  std::string beside = (hasExtension ? g_setupPath.substr(0, dot) : g_setupPath) + ".hlp";
+  // Without a copy beside the setup (a directory that cannot be written,
+  // a copy removed) the shipped file serves, so help is never empty.
+  FileStat st;
+  if (fileSystem().statAt(AT_CWD, beside, st, true) == 0) return beside;
+  return shipped;
 }
 bool helpShowing() {
   return g_showing;

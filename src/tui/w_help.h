@@ -6,13 +6,15 @@
 
 namespace kx {
 
-// The help file named by setHelpFile; the file shipped with the program
-// while none is named (an empty path goes back to it).
+// The help file: the setup path with the extension "hlp"; the file shipped
+// with the program while no setup path is known. setHelpFile names another
+// one (an empty path goes back to the rule).
 void setHelpFile(const std::string& path);
 std::string helpFile();
-// The help file that belongs to a setup file: its path with the extension
-// "hlp"; the shipped file for an empty path.
-std::string helpFileBeside(const std::string& setupPath);
+// Where the help file is looked for: beside the setup file (its path with
+// the extension "hlp") while that copy is there, else in the share
+// directory. The shell sets it once the setup path is known.
+void setHelpLocation(const std::string& setupPath, const std::string& shareDir);
 
 // Shows a topic and returns when the user has read it; nothing while help
 // is already on screen.

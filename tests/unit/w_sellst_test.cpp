@@ -1,7 +1,8 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -10,11 +11,12 @@
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
-#include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/testing/fault_injecting_fs.h"
+#include "platform/drives.h"
+#include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 
 namespace kx {
 namespace {
@@ -40,12 +42,10 @@ class ReadDirectoryTest : public ::testing::Test {
     ASSERT_EQ(changeDirectory(dir_.root()), 0);
     gSetup.userLevel = LEVEL_ADVANCED;
     gSetup.sortOrder = SORT_NAME;
-    uiHooks().message = [this](const std::string& t) { messages_.push_back(t); };
   }
   void TearDown() override {
     clearList(panel_.list, panel_);
     setFileSystem(nullptr);
-    uiHooks() = UiHooks{};
     changeDirectory(start_);
     gSetup = SetupData{};
   }
@@ -64,7 +64,9 @@ class ReadDirectoryTest : public ::testing::Test {
   TempDir dir_;
   Panel panel_;
   std::string start_;
-  std::vector<std::string> messages_;
+  std::vector<std::string> messages() const { return dialogs_.texts("message: "); }
+  RecordingDialogs dialogs_;
+  DialogsInUse inUse_{dialogs_};
 };
 
 TEST_F(ReadDirectoryTest, DirectoriesFirstThenFilesByNameWithCounters) {
@@ -80,6 +82,34 @@ TEST_F(ReadDirectoryTest, DirectoriesFirstThenFilesByNameWithCounters) {
   EXPECT_TRUE(isDirectory(find("adir")->entry));
   EXPECT_EQ(find("adir")->entry->size, 0);
   EXPECT_EQ(find("b.txt")->marks, 0u);
+}
+
+// A link is marked as one; its target's size is shown but not counted in
+// the total; a dangling link shows its own size.
+TEST_F(ReadDirectoryTest, SymbolicLinksAreMarkedAndTheirTargetsNotCounted) {
+  dir_.writeFile("data.bin", std::string(1000, 'x'));
+  dir_.makeDir("real");
+  ASSERT_EQ(::symlink("data.bin", dir_.path("to-data").c_str()), 0);
+  ASSERT_EQ(::symlink("real", dir_.path("to-real").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere-at-all", dir_.path("dangling").c_str()), 0);
+  read();
+  struct Case {
+    const char* name;
+    uint32_t linkBits;
+    bool directory;
+    int64_t size;
+  } cases[] = {{"data.bin", 0, false, 1000},
+               {"to-data", ATTR_LINK, false, 1000},
+               {"to-real", ATTR_LINK, true, 0},
+               {"dangling", ATTR_LINK | ATTR_DANGLING, false, 14}};
+  for (const Case& c : cases) {
+    FileNode* n = find(c.name);
+    ASSERT_NE(n, nullptr) << c.name;
+    EXPECT_EQ(n->entry->attributes & (ATTR_LINK | ATTR_DANGLING), c.linkBits) << c.name;
+    EXPECT_EQ(isDirectory(n->entry), c.directory) << c.name;
+    EXPECT_EQ(n->entry->size, c.size) << c.name;
+  }
+  EXPECT_EQ(panel_.totalSize, 1000);
 }
 
 TEST_F(ReadDirectoryTest, AnEmptyDirectoryShowsOnlyDotDot) {
@@ -199,8 +229,8 @@ TEST_F(ReadDirectoryTest, AnUnreadableDirectoryReportsAccessError) {
   ASSERT_NE(panel_.list.first, nullptr);
   EXPECT_EQ(panel_.list.first->marks, MARKS_PLACEHOLDER);
   EXPECT_EQ(panel_.list.first->next, nullptr);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], "ACCESS ERROR");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], "ACCESS ERROR");
 }
 
 TEST_F(ReadDirectoryTest, OnFatNamesAreStoredInLowerCase) {
@@ -219,14 +249,12 @@ TEST_F(ReadDirectoryTest, OnFatNamesAreStoredInLowerCase) {
 
 TEST_F(ReadDirectoryTest, EscDuringALongReadingKeepsWhatWasRead) {
   for (int i = 0; i < 3000; ++i) dir_.writeFile("f" + std::to_string(i), "");
-  int asked = 0;
-  uiHooks().escPending = [] { return true; };
-  uiHooks().askYes = [&asked](const std::string& q) {
-    EXPECT_EQ(q, " Wollen Sie abbrechen ? ");
-    ++asked;
-    return true;
-  };
+  dialogs_.escapeAlways = true;
+  dialogs_.noAnswer = Answer::Yes;
   read();
+  std::vector<std::string> questions = dialogs_.texts("ask: ");
+  for (const std::string& q : questions) EXPECT_EQ(q, " Wollen Sie abbrechen ? ");
+  int asked = int(questions.size());
   EXPECT_EQ(asked, 1);
   EXPECT_GT(panel_.entryCount, 0);
   EXPECT_LT(panel_.entryCount, 3001);
@@ -292,20 +320,20 @@ TEST_F(ReadDirectoryTest, CollectionFilterDecidesAndCanStop) {
   clearList(result.list, result);
   Panel none;
   EXPECT_EQ(findFiles(dir_.root(), "*.zzz", nullptr, nullptr, none), 0);
-  EXPECT_EQ(messages_.back(), " Keine Dateien gefunden ! ");
+  EXPECT_EQ(messages().back(), " Keine Dateien gefunden ! ");
   clearList(none.list, none);
 }
 
 TEST_F(ReadDirectoryTest, OneListOwnLayoutShowsTheReadingNotice) {
-  std::vector<std::string> events;
-  uiHooks().openNotice = [&events](const std::string& text) -> std::function<void()> {
-    events.push_back("open" + text);
-    return [&events] { events.push_back("close"); };
-  };
   gSetup.panelLayout = LAYOUT_ONE_LIST;
   read();
   gSetup.panelLayout = LAYOUT_TWO_LISTS;
   read();
+  std::vector<std::string> events;
+  for (const std::string& entry : dialogs_.log) {
+    if (entry.rfind("notice: ", 0) == 0) events.push_back("open" + entry.substr(8));
+    if (entry == "progress closed") events.push_back("close");
+  }
   EXPECT_EQ(events, (std::vector<std::string>{"open Lese Verzeichnis  ", "close"}));
 }
 
@@ -320,11 +348,10 @@ TEST_F(ReadDirectoryTest, CollectionWritesAProgressLinePerFile) {
   time_t t = mktime(&tm);
   struct timespec times[2] = {{t, 0}, {t, 0}};
   ::utimensat(AT_FDCWD, dir_.path("sub/x.c").c_str(), times, 0);
-  std::vector<std::string> lines;
-  uiHooks().progressLine = [&lines](const std::string& line) { lines.push_back(line); };
   gSetup.timeFlags = TIME_24_HOURS;
   Panel result;
   findFiles(dir_.root(), "*.c", nullptr, nullptr, result);
+  std::vector<std::string> lines = dialogs_.texts("progress line: ");
   ASSERT_EQ(lines.size(), 1u);
   char expected[300];
   std::snprintf(expected, sizeof expected, "%-40s Bytes : %-9d %02d.%02d.%d", dir_.path("sub/x.c").c_str(), 4,

@@ -44,6 +44,7 @@ int systemOpenFlags(int flags) {
   if (flags & OPEN_APPEND) out |= O_APPEND;
   if (flags & OPEN_DIRECTORY) out |= O_DIRECTORY;
   if (flags & OPEN_NO_FOLLOW) out |= O_NOFOLLOW;
+  if (flags & OPEN_NON_BLOCKING) out |= O_NONBLOCK;
   return out;
 }
 

@@ -1,6 +1,10 @@
 // Command pipes through posix_spawn and a pipe into the child's input.
 #include "platform/process.h"
 
+#include "platform/posix/terminal_signals.h"
+
+#include <csignal>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -106,6 +110,14 @@ std::unique_ptr<CommandPipe> openCommandPipe(const std::string& command, int& er
 
 void setCommandPipeOpener(CommandPipeOpener o) {
   opener() = std::move(o);
+}
+
+void suspendToShell() {
+  // The stop handler gives the terminal back and stops; its SIGCONT
+  // counterpart takes the terminal again. The handler has run when raise
+  // returns.
+  ::raise(SIGTSTP);
+  takeTerminalBackIfNotStopped();
 }
 
 }  // namespace kx
