@@ -49,8 +49,9 @@ bool filePrecedes(const FileEntry& a, const FileEntry& b, int order) {
   }
 }
 
-// Makes the nodes the whole list, in vector order.
-void linkInOrder(FileList& head, const std::vector<FileNode*>& nodes) {
+// Makes the nodes the whole list, in vector order; the vector becomes the
+// list's index.
+void linkInOrder(FileList& head, std::vector<FileNode*>& nodes) {
   FileNode* prev = nullptr;
   for (FileNode* n : nodes) {
     n->prev = prev;
@@ -59,6 +60,139 @@ void linkInOrder(FileList& head, const std::vector<FileNode*>& nodes) {
     prev = n;
   }
   head.first = nodes.empty() ? nullptr : nodes.front();
+  head.index.swap(nodes);
+  nodes.clear();
+  head.indexed = true;
+  head.allInArena = false;
+}
+
+// --- sorting on a key kept beside each node ---------------------------------
+//
+// Each node is sorted with a 64-bit key that decides most comparisons
+// without touching the entry: the primary field of the order (size, time,
+// marks), or for the name orders eight bytes of the name from the first
+// position where the names of the group differ. Ties fall back to the
+// full comparison of the order, so the result is that of the comparison
+// alone.
+
+struct Keyed {
+  uint64_t key;
+  FileNode* node;
+};
+
+enum class KeyKind { Name, Size, Date, Marks, Extension, ExtensionResort, None };
+
+const char* nameOf(const FileNode* n) {
+  return n->entry->name ? n->entry->name : "";
+}
+
+// The length of the prefix all names share.
+size_t commonPrefix(const std::vector<Keyed>& group) {
+  if (group.empty()) return 0;
+  const char* first = nameOf(group.front().node);
+  size_t length = std::strlen(first);
+  for (const Keyed& k : group) {
+    const char* name = nameOf(k.node);
+    size_t i = 0;
+    while (i < length && name[i] == first[i]) ++i;
+    length = i;
+    if (length == 0) break;
+  }
+  return length;
+}
+
+uint64_t nameKey(const char* name, size_t from) {
+  uint64_t key = 0;
+  size_t i = 0;
+  const char* p = name + from;
+  for (; i < 8 && p[i]; ++i) key = (key << 8) | static_cast<unsigned char>(p[i]);
+  return key << (8 * (8 - i));
+}
+
+void fillKeys(std::vector<Keyed>& group, KeyKind kind, size_t& offset) {
+  offset = kind == KeyKind::Name ? commonPrefix(group) : 0;
+  for (Keyed& k : group) {
+    const FileEntry& e = *k.node->entry;
+    switch (kind) {
+      case KeyKind::Name:
+        k.key = nameKey(nameOf(k.node), offset);
+        break;
+      case KeyKind::Size:  // largest first
+        k.key = ~(static_cast<uint64_t>(e.size) ^ (uint64_t{1} << 63));
+        break;
+      case KeyKind::Date:  // newest first
+        k.key = ~((static_cast<uint64_t>(e.date) << 32) | e.time);
+        break;
+      case KeyKind::Marks:  // highest first
+        k.key = ~static_cast<uint64_t>(k.node->marks);
+        break;
+      default:
+        k.key = 0;
+    }
+  }
+}
+
+void sortGroup(std::vector<Keyed>& group, KeyKind kind) {
+  if (group.size() < 2 || kind == KeyKind::None) return;
+  size_t offset = 0;
+  fillKeys(group, kind, offset);
+  switch (kind) {
+    case KeyKind::Name:
+      parallelStableSort(group, [offset](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if ((a.key & 0xFF) == 0) return false;  // both names end inside the key
+        return std::strcmp(nameOf(a.node) + offset + 8, nameOf(b.node) + offset + 8) < 0;
+      });
+      return;
+    case KeyKind::Size:
+    case KeyKind::Date:
+    case KeyKind::Marks:
+      parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return std::strcmp(nameOf(a.node), nameOf(b.node)) < 0;
+      });
+      return;
+    case KeyKind::Extension:
+      parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
+        return filePrecedes(*a.node->entry, *b.node->entry, SORT_EXTENSION);
+      });
+      return;
+    default:
+      parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
+        return resortPrecedes(*a.node, *b.node, SORT_EXTENSION);
+      });
+  }
+}
+
+// The key of an order: sorting again knows orders 0-4 (any other keeps
+// the order), the reading treats every unknown order as the name order.
+KeyKind fileKind(int order, bool again) {
+  switch (order) {
+    case SORT_SIZE:
+      return KeyKind::Size;
+    case SORT_DATE:
+      return KeyKind::Date;
+    case SORT_EXTENSION:
+      return again ? KeyKind::ExtensionResort : KeyKind::Extension;
+    case SORT_MODE:
+      return again ? KeyKind::Marks : KeyKind::Name;
+    case SORT_NAME:
+      return KeyKind::Name;
+    default:
+      return again || order == SORT_UNSORTED ? KeyKind::None : KeyKind::Name;
+  }
+}
+
+// Puts the nodes in the order of the reading (again = false) or of sorting
+// again: directories first, each group by its order.
+void sortNodes(std::vector<FileNode*>& nodes, int order, bool again) {
+  std::vector<Keyed> dirs, files;
+  for (FileNode* n : nodes) (isDirectory(n->entry) ? dirs : files).push_back(Keyed{0, n});
+  sortGroup(dirs, again ? fileKind(order, true) : KeyKind::Name);
+  sortGroup(files, fileKind(order, again));
+  size_t i = 0;
+  for (const Keyed& k : dirs) nodes[i++] = k.node;
+  for (const Keyed& k : files) nodes[i++] = k.node;
 }
 
 }  // namespace
@@ -112,8 +246,12 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
   FileNode* node = newNode();
   const int order = gSetup.sortOrder;
   FileNode* at = first;
+  FileNode* tail = nullptr;  // the last node walked over
   if (isDirectory(&entry)) {
-    while (at && isDirectory(at->entry) && compareNames(at->entry->name, entry.name) <= 0) at = at->next;
+    while (at && isDirectory(at->entry) && compareNames(at->entry->name, entry.name) <= 0) {
+      tail = at;
+      at = at->next;
+    }
   } else {
     FileNode* last = nullptr;
     while (at && isDirectory(at->entry)) {
@@ -127,12 +265,16 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
       last->marks = 0;
       return last;
     }
-    while (at && !filePrecedes(entry, *at->entry, order)) at = at->next;
+    while (at && !filePrecedes(entry, *at->entry, order)) {
+      last = at;
+      at = at->next;
+    }
+    tail = last;
   }
   if (at) {
     linkBefore(head, at, node);
   } else {
-    linkAfter(head, lastNode(head), node);
+    linkAfter(head, tail, node);
   }
   return node;
 }
@@ -146,7 +288,7 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
   auto precedes = [sortOrder](const FileNode* a, const FileNode* b) {
     return readingPrecedes(*a->entry, *b->entry, sortOrder);
   };
-  parallelStableSort(nodes, precedes);
+  sortNodes(nodes, sortOrder, false);
   if (!head.first) {
     linkInOrder(head, nodes);
     return;
@@ -170,17 +312,17 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
 }
 
 void resort(FileList& head, int sortOrder) {
-  std::vector<FileNode*> nodes;
-  for (FileNode* n = head.first; n; n = n->next) nodes.push_back(n);
-  if (nodes.size() < 2) return;
+  size_t length = listLength(head);
+  if (length < 2) return;
+  std::vector<FileNode*> nodes(length);
+  for (size_t i = 0; i < length; ++i) nodes[i] = nodeAt(head, i);
   struct Contents {
     FileEntry* entry;
     uint32_t marks;
     DirRecord* dir;
   };
   std::vector<FileNode*> order = nodes;
-  parallelStableSort(
-      order, [sortOrder](const FileNode* a, const FileNode* b) { return resortPrecedes(*a, *b, sortOrder); });
+  sortNodes(order, sortOrder, true);
   std::vector<Contents> contents;
   contents.reserve(order.size());
   for (const FileNode* n : order) contents.push_back(Contents{n->entry, n->marks, n->dir});

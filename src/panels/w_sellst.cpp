@@ -28,14 +28,23 @@ void lowerAsciiInPlace(char* s, size_t n) {
     if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
 }
 
+// Nodes from the heap (placeholders, entries linked in one by one) are
+// freed one by one; the blocks of a reading go at once.
 void freeAllNodes(FileList& head) {
-  FileNode* n = head.first;
-  while (n) {
-    FileNode* next = n->next;
-    freeNode(n);
-    n = next;
+  if (!head.allInArena) {
+    FileNode* n = head.first;
+    while (n) {
+      FileNode* next = n->next;
+      freeNode(n);
+      n = next;
+    }
   }
   head.first = nullptr;
+  head.nodes.reset();
+  head.entries.reset();
+  std::vector<FileNode*>().swap(head.index);
+  head.indexed = false;
+  head.allInArena = false;
 }
 
 void writePlaceholderName(FileNode* node, int code) {
@@ -79,26 +88,36 @@ bool searchFinds(uint32_t attributes, uint32_t mask) {
 namespace {
 
 // The work shared by the readers: each candidate is tested and becomes a
-// filled node; the nodes are put in order at the end.
+// filled node in the reading's blocks; the nodes are put in order at the
+// end.
 struct Reading {
   Panel& panel;
   const std::string& mask;
   uint32_t searchMask;
+  std::shared_ptr<EntryArena> entries = std::make_shared<EntryArena>();
+  std::shared_ptr<NodeArena> nodes = std::make_shared<NodeArena>();
   std::vector<FileNode*> accepted;
+  bool allFiles = mask == "*.*";
 
-  // name must be writable (it may be turned to lower case).
-  void offer(uint32_t attributes, uint32_t date, uint32_t time, int64_t size, char* name, size_t length) {
+  // name must be writable (it may be turned to lower case). A packed name
+  // already lives in a block the entries own; others are copied.
+  void offer(uint32_t attributes, uint32_t date, uint32_t time, int64_t size, char* name, size_t length,
+             bool packed) {
     if (!searchFinds(attributes, searchMask)) return;
     if (!panel.caseFlag) lowerAsciiInPlace(name, length);
     bool directory = attributes & ATTR_DIRECTORY;
     if (directory) {
-      if (std::strcmp(name, ".") == 0) return;
-    } else if (!matchMaskList(mask, std::string(name, length))) {
+      if (name[0] == '.' && name[1] == 0) return;
+    } else if (!allFiles && !matchMaskList(mask, std::string(name, length))) {
       return;
     }
-    FileNode* node = new FileNode{};
-    node->entry = new FileEntry{attributes, time, date, directory ? 0 : size, newName(name, length)};
-    accepted.push_back(node);
+    FileEntry* e = entries->add(packed ? nullptr : name, length);
+    if (packed) e->name = name;
+    e->attributes = attributes;
+    e->time = time;
+    e->date = date;
+    e->size = directory ? 0 : size;
+    accepted.push_back(nodes->add(e));
     if (!directory) panel.totalSize += size;
     ++panel.entryCount;
   }
@@ -133,7 +152,10 @@ void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) 
     head.first = node;
     writePlaceholderName(node, endCode);
   } else {
+    head.entries = std::move(reading.entries);
+    head.nodes = std::move(reading.nodes);
     addSorted(head, reading.accepted, gSetup.sortOrder);
+    head.allInArena = true;
   }
   panel.selectedCount = 0;
   panel.selectedSize = 0;
@@ -154,7 +176,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
   std::string dir = currentDirectory();
   readVolume(panel, dir);
 
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel), {}};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, ".", O_RDONLY | O_DIRECTORY);
   DirScan scan;
@@ -174,20 +196,23 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     return 0;
   }
   // The scan is used up from the front, so its memory goes back while the
-  // list grows.
+  // list grows; its names stay where they are and become the entries'.
   reading.accepted.reserve(scan.entries.size());
+  reading.nodes->reserve(scan.entries.size());
+  std::vector<char*> nameBlocks;
+  std::vector<std::unique_ptr<char[]>> blocks = scan.names.takeBlocks();
+  for (auto& block : blocks) nameBlocks.push_back(block.get());
+  for (auto& block : blocks) reading.entries->adoptNames(std::move(block));
   while (!scan.entries.empty()) {
     const ScanEntry e = scan.entries.front();
     scan.entries.pop_front();
-    scan.names.releaseBefore(e);
     if (e.statError == -ENOENT) continue;  // gone since the directory was read
-    char* name = scan.names.at(e);
+    char* name = nameBlocks[e.nameBlock] + e.nameOffset;
     uint32_t date = 0, time = 0;
     packLocalTime(e.mtimeSec, date, time);
     reading.offer(attributesOf(name, e.mode, e.storedAttributes), date, time, static_cast<int64_t>(e.size),
-                  name, e.nameLength);
+                  name, e.nameLength, true);
   }
-  scan.names.clear();
   finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
   return 0;
 }
@@ -196,7 +221,7 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
                      void* context) {
   beginReading(head, panel);
   readVolume(panel, currentDirectory());
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel), {}};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
   FileEntry entry{};
   std::string name;
   int rc = source(0, entry, name, context);
@@ -204,7 +229,7 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
   while (rc == 0) {
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back(0);
-    reading.offer(entry.attributes, entry.date, entry.time, entry.size, buffer.data(), name.size());
+    reading.offer(entry.attributes, entry.date, entry.time, entry.size, buffer.data(), name.size(), false);
     if (!reading.accepted.empty() && askToStop()) break;
     entry = FileEntry{};
     rc = source(1, entry, name, context);
@@ -251,6 +276,58 @@ void clearList(FileList& head, Panel& panel) {
   panel.caseFlag = 0;
   panel.selectedCount = 0;
   panel.selectedSize = 0;
+}
+
+void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
+  freeAllNodes(head);
+  freeDirRecords(panel.dirRecords);
+  panel.dirRecords = nullptr;
+  panel.entryCount = from.entryCount;
+  panel.totalSize = from.totalSize;
+  panel.archiveKind = from.archiveKind;
+  panel.caseFlag = from.caseFlag;
+  panel.drive = from.drive;
+  panel.volumeLabel = from.volumeLabel;
+  panel.selectedCount = 0;
+  panel.selectedSize = 0;
+  size_t length = listLength(fromList);
+  if (!fromList.allInArena || !fromList.entries) {
+    // A placeholder or a list built by hand: entries of its own.
+    FileNode* prev = nullptr;
+    for (size_t i = 0; i < length; ++i) {
+      const FileNode* source = nodeAt(fromList, i);
+      FileNode* n = newNode();
+      *n->entry = *source->entry;
+      n->entry->store = 0;
+      n->entry->name = nullptr;
+      size_t nameSize = source->marks == MARKS_PLACEHOLDER ? PLACEHOLDER_NAME_SIZE : 0;
+      if (nameSize) {
+        n->entry->name = new char[nameSize]();
+        std::strncpy(n->entry->name, source->entry->name, nameSize - 1);
+      } else if (source->entry->name) {
+        n->entry->name = newName(source->entry->name, std::strlen(source->entry->name));
+      }
+      n->marks = source->marks == MARKS_PLACEHOLDER ? MARKS_PLACEHOLDER : 0;
+      linkAfter(head, prev, n);
+      prev = n;
+    }
+    return;
+  }
+  head.entries = fromList.entries;
+  head.nodes = std::make_shared<NodeArena>();
+  head.nodes->reserve(length);
+  head.index.resize(length);
+  FileNode* prev = nullptr;
+  for (size_t i = 0; i < length; ++i) {
+    FileNode* n = head.nodes->add(nodeAt(fromList, i)->entry);
+    n->prev = prev;
+    if (prev) prev->next = n;
+    head.index[i] = n;
+    prev = n;
+  }
+  head.first = length ? head.index[0] : nullptr;
+  head.indexed = true;
+  head.allInArena = true;
 }
 
 FileNode* newPlaceholder(FileList& head) {
