@@ -555,6 +555,9 @@ int CommandLoop::run() {
   started_ = true;
   if (currentEmulation() == EMULATION_XTREE && panel_->layoutKind == LAYOUT_FILE_WINDOW)
     panel_->layoutKind = LAYOUT_LIST_AND_TREE;
+  // The windows of the loop reach the terminal together with the first
+  // cycle's drawing, in one write.
+  beginDeferredRefresh(2);
   if (panelsShown()) kx::menuBar(&mainMenuBar, 1, 0);
   panel_->mask = mask_;
   applyLayoutGeometry();
