@@ -2,6 +2,9 @@
 #include "panels/w_sellst.h"
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +25,7 @@ namespace {
 
 constexpr int ERROR_NO_MORE_FILES = 18;
 constexpr size_t PLACEHOLDER_NAME_SIZE = 256;
+constexpr int64_t LARGE_READING = 50000;
 
 void lowerAsciiInPlace(char* s, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -146,6 +150,47 @@ void readVolume(Panel& panel, const std::string& dir) {
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
 }
 
+// After sorting, the records are laid out again in list order: the
+// entries are permuted in their blocks, the i-th node of the blocks
+// becomes the i-th of the list and the names are packed anew in that
+// order, so that walking the list (drawing, searching, counting) reads
+// memory from front to back. The nodes of the reading lie in one block,
+// the i-th node beside the i-th entry.
+void layOutInListOrder(FileList& head, EntryArena& entries, FileNode* base, size_t n) {
+  // from[k]: where the entry that goes to place k was added.
+  std::vector<uint32_t> from(n);
+  for (size_t k = 0; k < n; ++k) from[k] = static_cast<uint32_t>(head.index[k] - base);
+  std::vector<bool> placed(n, false);
+  for (size_t start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    FileEntry held = *entries.at(start);
+    size_t k = start;
+    for (;;) {
+      placed[k] = true;
+      size_t source = from[k];
+      if (source == start) {
+        *entries.at(k) = held;
+        break;
+      }
+      *entries.at(k) = *entries.at(source);
+      k = source;
+    }
+  }
+  entries.repackNames();
+  FileNode* prev = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    FileNode* node = base + k;
+    node->entry = entries.at(k);
+    node->prev = prev;
+    node->next = nullptr;
+    if (prev) prev->next = node;
+    head.index[k] = node;
+    prev = node;
+  }
+  head.first = n ? base : nullptr;
+  head.indexed = true;
+}
+
 void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) {
   if (reading.accepted.empty()) {
     FileNode* node = newNode();
@@ -154,11 +199,21 @@ void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) 
   } else {
     head.entries = std::move(reading.entries);
     head.nodes = std::move(reading.nodes);
+    size_t n = reading.accepted.size();
+    FileNode* base = head.nodes->lastBlock();
+    bool oneBlock = base && reading.accepted.front() == base && head.nodes->usedInLastBlock() == n &&
+                    head.entries->size() == n;
     addSorted(head, reading.accepted, gSetup.sortOrder);
+    if (oneBlock && listLength(head) == n) layOutInListOrder(head, *head.entries, base, n);
     head.allInArena = true;
   }
   panel.selectedCount = 0;
   panel.selectedSize = 0;
+#ifdef __GLIBC__
+  // The scan's records went back in small pieces between the blocks of
+  // the list; a large reading gives the emptied pages back to the system.
+  if (panel.entryCount >= LARGE_READING) malloc_trim(0);
+#endif
 }
 
 bool askToStop() {
@@ -313,20 +368,22 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
     }
     return;
   }
+  // The copy's index is made when it is first asked for (a walk over
+  // nodes that lie in list order).
   head.entries = fromList.entries;
   head.nodes = std::make_shared<NodeArena>();
   head.nodes->reserve(length);
-  head.index.resize(length);
   FileNode* prev = nullptr;
-  for (size_t i = 0; i < length; ++i) {
-    FileNode* n = head.nodes->add(nodeAt(fromList, i)->entry);
+  for (FileNode* source = fromList.first; source; source = source->next) {
+    FileNode* n = head.nodes->add(source->entry);
     n->prev = prev;
-    if (prev) prev->next = n;
-    head.index[i] = n;
+    if (prev)
+      prev->next = n;
+    else
+      head.first = n;
     prev = n;
   }
-  head.first = length ? head.index[0] : nullptr;
-  head.indexed = true;
+  head.indexed = false;
   head.allInArena = true;
 }
 
