@@ -8,7 +8,9 @@ machine's speed hit both alike.
   bench/compare_nnn.py KX2_BINARY FIXTURE_ROOT [counts...] [--rounds N]
 
 Fixtures: directories FIXTURE_ROOT/f<count> of <count> empty files named
-f0000000 ... (made here when missing). nnn is only run when installed."""
+f0000000 ... (made here when missing). With KX_USR_BIN set, /usr/bin is
+timed too, up to the screen that stays the same. nnn is only run when
+installed. KX_HOME is the program directory kx2 gets (its setup)."""
 import os, shutil, statistics, subprocess, sys, time
 
 def tmux(*args):
@@ -38,6 +40,21 @@ def wait_until(session, test, limit=60.0):
         time.sleep(0.002)
     return None
 
+def wait_settled(session, quiet=0.3, limit=30.0):
+    """Time of the last change of the screen (its first row, kx2's clock,
+    left out) before it stayed the same for `quiet` seconds."""
+    start = time.monotonic()
+    last, changed = None, start
+    while time.monotonic() - start < limit:
+        screen = "\n".join(capture(session).split("\n")[1:])
+        now = time.monotonic()
+        if screen != last:
+            last, changed = screen, now
+        elif now - changed >= quiet and screen.strip():
+            return changed
+        time.sleep(0.002)
+    return None
+
 def vm_hwm(pid):
     try:
         with open("/proc/%d/status" % pid) as f:
@@ -57,7 +74,10 @@ def run_once(name, command, directory, last_name, copies, keys):
          "cd '%s' && %s exec %s" % (directory, env, command))
     pid = int(tmux("display", "-p", "-t", session, "#{pane_pid}").strip() or 0)
     first = "f0000005"
-    shown = wait_until(session, lambda s: s.count(first) >= copies)
+    if copies == 0:
+        shown = wait_settled(session)
+    else:
+        shown = wait_until(session, lambda s: s.count(first) >= copies)
     result = {"screen": (shown - t0) if shown else float("nan")}
     time.sleep(0.3)
     result["mem"] = vm_hwm(pid)
@@ -99,7 +119,9 @@ def main():
                 if nnn:
                     res["nnn"].append(run_once("nnn", nnn, d, last, 1, True))
             else:
-                res["kx2"].append(run_once("kx2", kx2, d, "\x00", 2, False))
+                res["kx2"].append(run_once("kx2", kx2, d, None, 0, False))
+                if nnn:
+                    res["nnn"].append(run_once("nnn", nnn, d, None, 0, False))
         def med(who, key):
             vals = [r[key] for r in res[who] if key in r and r[key] == r[key]]
             return statistics.median(vals) if vals else float("nan")

@@ -4,10 +4,12 @@
 #include "panels/w_selbas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "config/w_setup.h"
 #include "panels/parallel_sort.h"
+#include "platform/dir_scan_pool.h"
 
 namespace kx {
 
@@ -86,19 +88,44 @@ const char* nameOf(const FileNode* n) {
   return n->entry->name ? n->entry->name : "";
 }
 
+// The entries lie wherever the last sort left them: their records and
+// names are asked for a few nodes ahead so that the walks over a large
+// list wait for memory seldom.
+constexpr size_t AHEAD = 16;
+
+template <typename At>
+void prefetchAhead(size_t i, size_t n, At nodeAt) {
+  if (i + AHEAD < n) __builtin_prefetch(nodeAt(i + AHEAD)->entry);
+  if (i + AHEAD / 2 < n) __builtin_prefetch(nodeAt(i + AHEAD / 2)->entry->name);
+}
+
+// Runs work(begin, end) over parts of [0, n) on the worker pool.
+template <typename Work>
+void inParts(size_t n, Work work) {
+  unsigned parts = n < PARALLEL_SORT_MINIMUM ? 1u : poolWidth();
+  runInPool(parts, [&](unsigned p) { work(n * p / parts, n * (p + 1) / parts); });
+}
+
 // The length of the prefix all names share.
 size_t commonPrefix(const std::vector<Keyed>& group) {
   if (group.empty()) return 0;
   const char* first = nameOf(group.front().node);
-  size_t length = std::strlen(first);
-  for (const Keyed& k : group) {
-    const char* name = nameOf(k.node);
-    size_t i = 0;
-    while (i < length && name[i] == first[i]) ++i;
-    length = i;
-    if (length == 0) break;
-  }
-  return length;
+  const size_t full = std::strlen(first);
+  std::vector<size_t> partLength(poolWidth() + 1, full);
+  std::atomic<unsigned> nextPart{0};
+  inParts(group.size(), [&](size_t begin, size_t end) {
+    size_t length = full;
+    auto at = [&](size_t i) { return group[i].node; };
+    for (size_t i = begin; i < end && length > 0; ++i) {
+      prefetchAhead(i, end, at);
+      const char* name = nameOf(group[i].node);
+      size_t c = 0;
+      while (c < length && name[c] == first[c]) ++c;
+      length = c;
+    }
+    partLength[nextPart++] = length;
+  });
+  return *std::min_element(partLength.begin(), partLength.end());
 }
 
 uint64_t nameKey(const char* name, size_t from) {
@@ -109,58 +136,104 @@ uint64_t nameKey(const char* name, size_t from) {
   return key << (8 * (8 - i));
 }
 
+uint64_t keyOf(const Keyed& k, KeyKind kind, size_t offset) {
+  const FileEntry& e = *k.node->entry;
+  switch (kind) {
+    case KeyKind::Name:
+      return nameKey(nameOf(k.node), offset);
+    case KeyKind::Size:  // largest first
+      return ~(static_cast<uint64_t>(e.size) ^ (uint64_t{1} << 63));
+    case KeyKind::Date:  // newest first
+      return ~((static_cast<uint64_t>(e.date) << 32) | e.time);
+    case KeyKind::Marks:  // highest first
+      return ~static_cast<uint64_t>(k.node->marks);
+    default:
+      return 0;
+  }
+}
+
 void fillKeys(std::vector<Keyed>& group, KeyKind kind, size_t& offset) {
   offset = kind == KeyKind::Name ? commonPrefix(group) : 0;
-  for (Keyed& k : group) {
-    const FileEntry& e = *k.node->entry;
-    switch (kind) {
-      case KeyKind::Name:
-        k.key = nameKey(nameOf(k.node), offset);
-        break;
-      case KeyKind::Size:  // largest first
-        k.key = ~(static_cast<uint64_t>(e.size) ^ (uint64_t{1} << 63));
-        break;
-      case KeyKind::Date:  // newest first
-        k.key = ~((static_cast<uint64_t>(e.date) << 32) | e.time);
-        break;
-      case KeyKind::Marks:  // highest first
-        k.key = ~static_cast<uint64_t>(k.node->marks);
-        break;
-      default:
-        k.key = 0;
+  const size_t from = offset;
+  inParts(group.size(), [&](size_t begin, size_t end) {
+    auto at = [&](size_t i) { return group[i].node; };
+    for (size_t i = begin; i < end; ++i) {
+      prefetchAhead(i, end, at);
+      group[i].key = keyOf(group[i], kind, from);
     }
-  }
+  });
+}
+
+void sortByName(std::vector<Keyed>& group) {
+  if (group.size() < 2) return;
+  size_t offset = 0;
+  fillKeys(group, KeyKind::Name, offset);
+  parallelStableSort(group, [offset](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if ((a.key & 0xFF) == 0) return false;  // both names end inside the key
+    return std::strcmp(nameOf(a.node) + offset + 8, nameOf(b.node) + offset + 8) < 0;
+  });
+}
+
+// Orders whose ties go by name: sorted by name first, then stably by the
+// primary key alone, which keeps the name order among equal keys.
+void sortByKeyThenName(std::vector<Keyed>& group, KeyKind kind) {
+  sortByName(group);
+  size_t offset = 0;
+  fillKeys(group, kind, offset);
+  parallelStableSort(group, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+}
+
+const char* extensionAfterDot(const FileNode* n) {
+  const char* dot = std::strchr(nameOf(n), '.');
+  return dot ? dot + 1 : nullptr;
+}
+
+// The extension order: names with an extension first, by extension and
+// then by name; the names without one after them, by name when reading
+// and in their order when sorting again.
+void sortByExtension(std::vector<Keyed>& group, bool again) {
+  std::vector<Keyed> without;
+  auto eachWithPrefetch = [&group](auto work) {
+    inParts(group.size(), [&](size_t begin, size_t end) {
+      auto at = [&](size_t i) { return group[i].node; };
+      for (size_t i = begin; i < end; ++i) {
+        prefetchAhead(i, end, at);
+        work(group[i]);
+      }
+    });
+  };
+  eachWithPrefetch([](Keyed& k) { k.key = extensionAfterDot(k.node) != nullptr; });
+  auto split = std::stable_partition(group.begin(), group.end(), [](const Keyed& k) { return k.key != 0; });
+  without.assign(split, group.end());
+  group.erase(split, group.end());
+  sortByName(group);
+  eachWithPrefetch([](Keyed& k) { k.key = nameKey(extensionAfterDot(k.node), 0); });
+  parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if ((a.key & 0xFF) == 0) return false;  // the same extension
+    return std::strcmp(extensionAfterDot(a.node) + 8, extensionAfterDot(b.node) + 8) < 0;
+  });
+  if (!again) sortByName(without);
+  group.insert(group.end(), without.begin(), without.end());
 }
 
 void sortGroup(std::vector<Keyed>& group, KeyKind kind) {
   if (group.size() < 2 || kind == KeyKind::None) return;
-  size_t offset = 0;
-  fillKeys(group, kind, offset);
   switch (kind) {
     case KeyKind::Name:
-      parallelStableSort(group, [offset](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key) return a.key < b.key;
-        if ((a.key & 0xFF) == 0) return false;  // both names end inside the key
-        return std::strcmp(nameOf(a.node) + offset + 8, nameOf(b.node) + offset + 8) < 0;
-      });
+      sortByName(group);
       return;
     case KeyKind::Size:
     case KeyKind::Date:
     case KeyKind::Marks:
-      parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return std::strcmp(nameOf(a.node), nameOf(b.node)) < 0;
-      });
+      sortByKeyThenName(group, kind);
       return;
     case KeyKind::Extension:
-      parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
-        return filePrecedes(*a.node->entry, *b.node->entry, SORT_EXTENSION);
-      });
+      sortByExtension(group, false);
       return;
     default:
-      parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
-        return resortPrecedes(*a.node, *b.node, SORT_EXTENSION);
-      });
+      sortByExtension(group, true);
   }
 }
 
@@ -187,7 +260,12 @@ KeyKind fileKind(int order, bool again) {
 // again: directories first, each group by its order.
 void sortNodes(std::vector<FileNode*>& nodes, int order, bool again) {
   std::vector<Keyed> dirs, files;
-  for (FileNode* n : nodes) (isDirectory(n->entry) ? dirs : files).push_back(Keyed{0, n});
+  files.reserve(nodes.size());
+  const size_t n = nodes.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + AHEAD < n) __builtin_prefetch(nodes[i + AHEAD]->entry);
+    (isDirectory(nodes[i]->entry) ? dirs : files).push_back(Keyed{0, nodes[i]});
+  }
   sortGroup(dirs, again ? fileKind(order, true) : KeyKind::Name);
   sortGroup(files, fileKind(order, again));
   size_t i = 0;
@@ -323,9 +401,14 @@ void resort(FileList& head, int sortOrder) {
   };
   std::vector<FileNode*> order = nodes;
   sortNodes(order, sortOrder, true);
-  std::vector<Contents> contents;
-  contents.reserve(order.size());
-  for (const FileNode* n : order) contents.push_back(Contents{n->entry, n->marks, n->dir});
+  std::vector<Contents> contents(order.size());
+  inParts(order.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (i + AHEAD < end) __builtin_prefetch(order[i + AHEAD]);
+      const FileNode* n = order[i];
+      contents[i] = Contents{n->entry, n->marks, n->dir};
+    }
+  });
   for (size_t i = 0; i < nodes.size(); ++i) {
     nodes[i]->entry = contents[i].entry;
     nodes[i]->marks = contents[i].marks;
