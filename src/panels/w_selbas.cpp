@@ -133,7 +133,7 @@ uint64_t nameKey(const char* name, size_t from) {
   size_t i = 0;
   const char* p = name + from;
   for (; i < 8 && p[i]; ++i) key = (key << 8) | static_cast<unsigned char>(p[i]);
-  return key << (8 * (8 - i));
+  return i == 0 ? 0 : key << (8 * (8 - i));  // names shorter than the key end in zero bytes
 }
 
 uint64_t keyOf(const Keyed& k, KeyKind kind, size_t offset) {
