@@ -33,9 +33,11 @@ void lowerAsciiInPlace(char* s, size_t n) {
     if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
 }
 
+}  // namespace
+
 // Nodes from the heap (placeholders, entries linked in one by one) are
 // freed one by one; the blocks of a reading go at once.
-void freeAllNodes(FileList& head) {
+void freeList(FileList& head) {
   if (!head.allInArena) {
     FileNode* n = head.first;
     while (n) {
@@ -50,6 +52,16 @@ void freeAllNodes(FileList& head) {
   std::vector<FileNode*>().swap(head.index);
   head.indexed = false;
   head.allInArena = false;
+}
+
+FileList::~FileList() {
+  freeList(*this);
+}
+
+namespace {
+
+void freeAllNodes(FileList& head) {
+  freeList(head);
 }
 
 void writePlaceholderName(FileNode* node, int code) {

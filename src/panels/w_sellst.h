@@ -74,6 +74,12 @@ struct FileNode {
 // one and the length are found at once. Linking and unlinking through the
 // functions below renews the index when it is next asked for.
 struct FileList {
+  FileList() = default;
+  FileList(const FileList&) = delete;
+  FileList& operator=(const FileList&) = delete;
+  // The list frees what its chain holds when it goes.
+  ~FileList();
+
   FileNode* first = nullptr;
   std::shared_ptr<EntryArena> entries;  // shared with a list copied from this one
   std::shared_ptr<NodeArena> nodes;
@@ -207,6 +213,8 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
 int refreshEntry(FileNode* node, Panel& panel);
 // Frees all nodes and resets the counters.
 void clearList(FileList& head, Panel& panel);
+// Frees all nodes of the chain (heap nodes one by one, blocks at once).
+void freeList(FileList& head);
 // Gives an empty list one node with a 256-character name buffer.
 FileNode* newPlaceholder(FileList& head);
 // Adds one archive member path to an archive panel's list.

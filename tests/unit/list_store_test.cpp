@@ -145,7 +145,6 @@ TEST(KeyedSortTest, LongCommonPrefixesSortAsByName) {
     for (FileNode* n = list.first; n; n = n->next, ++i) {
       ASSERT_EQ(n->entry, again[i].entry) << "order " << order << " at " << i;
     }
-    for (FileNode* n : nodes) freeNode(n);
   }
 }
 
