@@ -101,6 +101,23 @@ BENCHMARK(BM_ReadDirectory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A directory of a real system: /usr/bin (links among the programs).
+void BM_ReadUsrBin(benchmark::State& state) {
+  std::string start = kx::currentDirectory();
+  kx::changeDirectory("/usr/bin");
+  kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
+  kx::Panel panel, second;
+  for (auto _ : state) {
+    kx::readDirectory(panel.list, "*.*", panel);
+    kx::copyReading(second.list, second, panel.list, panel);
+  }
+  state.counters["entries"] = static_cast<double>(panel.entryCount);
+  kx::clearList(panel.list, panel);
+  kx::clearList(second.list, second);
+  kx::changeDirectory(start);
+}
+BENCHMARK(BM_ReadUsrBin)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReadDirectorySortOrder(benchmark::State& state) {
   readInto(state, 100000, static_cast<int>(state.range(0)));
 }

@@ -65,6 +65,7 @@ void linkInOrder(FileList& head, std::vector<FileNode*>& nodes) {
   head.index.swap(nodes);
   nodes.clear();
   head.indexed = true;
+  head.run = nullptr;
   head.allInArena = false;
 }
 

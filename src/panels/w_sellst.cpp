@@ -51,6 +51,8 @@ void freeList(FileList& head) {
   head.entries.reset();
   std::vector<FileNode*>().swap(head.index);
   head.indexed = false;
+  head.run = nullptr;
+  head.runLength = 0;
   head.allInArena = false;
 }
 
@@ -190,6 +192,7 @@ void layOutInListOrder(FileList& head, EntryArena& entries, FileNode* base, size
     }
   }
   entries.repackNames();
+  std::vector<FileNode*>().swap(head.index);
   FileNode* prev = nullptr;
   for (size_t k = 0; k < n; ++k) {
     FileNode* node = base + k;
@@ -197,10 +200,11 @@ void layOutInListOrder(FileList& head, EntryArena& entries, FileNode* base, size
     node->prev = prev;
     node->next = nullptr;
     if (prev) prev->next = node;
-    head.index[k] = node;
     prev = node;
   }
   head.first = n ? base : nullptr;
+  head.run = head.first;
+  head.runLength = n;
   head.indexed = true;
 }
 
@@ -385,8 +389,7 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
     }
     return;
   }
-  // The copy's index is made when it is first asked for (a walk over
-  // nodes that lie in list order).
+  // The copy's nodes lie in list order in one block: that is its index.
   head.entries = fromList.entries;
   head.nodes = std::make_shared<NodeArena>();
   head.nodes->reserve(length);
@@ -400,7 +403,9 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
       head.first = n;
     prev = n;
   }
-  head.indexed = false;
+  head.run = head.first;
+  head.runLength = length;
+  head.indexed = head.first != nullptr;
   head.allInArena = true;
 }
 

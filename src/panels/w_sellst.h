@@ -85,6 +85,10 @@ struct FileList {
   std::shared_ptr<NodeArena> nodes;
   mutable std::vector<FileNode*> index;
   mutable bool indexed = false;
+  // A chain whose nodes lie one after another in a block, in list order
+  // (a fresh reading or copy): the index is the block itself.
+  mutable FileNode* run = nullptr;
+  size_t runLength = 0;
   // Every node of the chain lives in the blocks: clearing needs no walk.
   // Linking a node in by the functions below clears it.
   bool allInArena = false;

@@ -107,18 +107,34 @@ const std::vector<FileNode*>& indexOf(const FileList& head) {
   return head.index;
 }
 
+// The chain still is the block it was laid out in.
+bool runHolds(const FileList& head) {
+  return head.indexed && head.run && head.first == head.run;
+}
+
+void leaveRun(const FileList& head) {
+  if (head.run && !runHolds(head)) head.indexed = false;
+  head.run = nullptr;
+}
+
 }  // namespace
 
 FileNode* lastNode(const FileList& head) {
+  if (runHolds(head)) return head.run + head.runLength - 1;
+  leaveRun(head);
   const auto& index = indexOf(head);
   return index.empty() ? nullptr : index.back();
 }
 
 size_t listLength(const FileList& head) {
+  if (runHolds(head)) return head.runLength;
+  leaveRun(head);
   return indexOf(head).size();
 }
 
 FileNode* nodeAt(const FileList& head, size_t position) {
+  if (runHolds(head)) return position < head.runLength ? head.run + position : nullptr;
+  leaveRun(head);
   const auto& index = indexOf(head);
   return position < index.size() ? index[position] : nullptr;
 }
