@@ -90,6 +90,7 @@ void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveLi
     if (!listed.insert(key(name)).second) continue;
     FileNode* node = newNode();
     *node->entry = entry;
+    node->entry->store = 0;  // the node's own record, whatever the member's came from
     node->entry->name = newName(name.data(), name.size());
     node->marks = 0;
     nodes.push_back(node);
