@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "config/w_setup.h"
@@ -58,6 +59,30 @@ void freeList(FileList& head) {
 
 FileList::~FileList() {
   freeList(*this);
+}
+
+FileList& FileList::operator=(const FileList& other) {
+  if (this != &other) freeList(*this);
+  return *this;
+}
+
+FileList::FileList(FileList&& other) noexcept {
+  *this = std::move(other);
+}
+
+FileList& FileList::operator=(FileList&& other) noexcept {
+  if (this == &other) return *this;
+  freeList(*this);
+  first = std::exchange(other.first, nullptr);
+  entries = std::move(other.entries);
+  nodes = std::move(other.nodes);
+  index = std::move(other.index);
+  other.index.clear();
+  indexed = std::exchange(other.indexed, false);
+  run = std::exchange(other.run, nullptr);
+  runLength = std::exchange(other.runLength, 0);
+  allInArena = std::exchange(other.allInArena, false);
+  return *this;
 }
 
 namespace {

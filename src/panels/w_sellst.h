@@ -75,8 +75,13 @@ struct FileNode {
 // functions below renews the index when it is next asked for.
 struct FileList {
   FileList() = default;
-  FileList(const FileList&) = delete;
-  FileList& operator=(const FileList&) = delete;
+  // The nodes belong to one list: a copied panel starts with an empty list
+  // of its own (assigning a list frees this one's nodes and leaves it
+  // empty); moving hands the nodes over.
+  FileList(const FileList&) {}
+  FileList& operator=(const FileList& other);
+  FileList(FileList&& other) noexcept;
+  FileList& operator=(FileList&& other) noexcept;
   // The list frees what its chain holds when it goes.
   ~FileList();
 

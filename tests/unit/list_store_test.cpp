@@ -96,6 +96,22 @@ TEST_F(ListStoreTest, IndexFollowsLinkingAndAHeadSetByHand) {
   expectIndexMatchesChain(first_.list);
 }
 
+// A panel copied for a nested loop must not free the nodes of the one it
+// was copied from; a moved list hands its nodes over.
+TEST_F(ListStoreTest, ACopiedPanelStartsEmptyAndAMovedListTakesTheNodes) {
+  readDirectory(first_.list, "*.*", first_);
+  std::vector<std::string> before = namesOf(first_.list);
+  {
+    Panel copy = first_;
+    EXPECT_EQ(copy.list.first, nullptr);
+  }
+  EXPECT_EQ(namesOf(first_.list), before);
+  FileList moved = std::move(first_.list);
+  EXPECT_EQ(first_.list.first, nullptr);
+  EXPECT_EQ(namesOf(moved), before);
+  expectIndexMatchesChain(moved);
+}
+
 TEST_F(ListStoreTest, AnEmptyReadingCopiesItsPlaceholder) {
   EntrySource nothing = [](int, FileEntry&, std::string&, void*) { return 18; };
   readDirectoryVia(first_.list, "*.*", first_, nothing, nullptr);
