@@ -1,9 +1,6 @@
 // The tree list and the directory scan.
 #include "disp/dispdirs.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "platform/fs.h"
@@ -224,7 +221,7 @@ ScanState& scanState() {
 
 int openDirectoryPath(const std::string& rootPath, const std::string& path) {
   FileSystem& fs = fileSystem();
-  const int dirFlags = O_RDONLY | O_DIRECTORY;
+  const int dirFlags = OPEN_READ | OPEN_DIRECTORY;
   std::string base = rootPath.empty() ? std::string("/") : rootPath;
   bool onRoot = path.compare(0, base.size(), base) == 0 &&
                 (path.size() == base.size() || base.back() == '/' || path[base.size()] == '/');
@@ -238,7 +235,7 @@ int openDirectoryPath(const std::string& rootPath, const std::string& path) {
     if (slash == std::string::npos) slash = path.size();
     if (slash > pos) {
       std::string name = path.substr(pos, slash - pos);
-      int child = fs.openAt(current.get(), name, dirFlags | O_NOFOLLOW);
+      int child = fs.openAt(current.get(), name, dirFlags | OPEN_NO_FOLLOW);
       if (child < 0) return child;
       current = UniqueFd(child);
     }
@@ -270,7 +267,7 @@ class Scanner {
   // recursive setting allows, the directories below it.
   void scan(int dirFd, const std::string& path, const FileStat& identity) {
     topPath_ = path;
-    int dup = fs_.openAt(dirFd, ".", O_RDONLY | O_DIRECTORY);
+    int dup = fs_.openAt(dirFd, ".", OPEN_READ | OPEN_DIRECTORY);
     if (dup < 0) {
       message(std::string("Cant change to ") + path);
       return;
@@ -345,21 +342,21 @@ class Scanner {
   // directory that was left there.
   bool reopenParent(size_t index) {
     Frame& parent = frames_[index - 1];
-    int fd = fs_.openAt(frames_[index].fd.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(frames_[index].fd.get(), "..", OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     FileStat st;
     if (fd >= 0 && fs_.fstat(fd, st) == 0 && st.sameObject(parent.identity)) {
       parent.fd = UniqueFd(fd);
       lowestOpen_ = index - 1;
       return true;
     }
-    if (fd >= 0) fs_.close(fd);
+    if (fd >= 0) (void)fs_.close(fd);
     message(std::string("CD Err ") + pathOf(index - 1));
     return false;
   }
 
   // A directory, not a link; listed gets what lstat says of it.
   bool isDirectory(int dirFd, const DirEntry& e, FileStat& listed) {
-    if (e.type != DT_DIR && e.type != DT_UNKNOWN) return false;  // links and files
+    if (e.type != ENTRY_DIRECTORY && e.type != ENTRY_UNKNOWN) return false;  // links and files
     return fs_.statAt(dirFd, e.name, listed, false) == 0 && listed.isDirectory();
   }
 
@@ -371,7 +368,7 @@ class Scanner {
   // Enters a subdirectory: the very one listed, on the drive's own mount
   // (another mount is another drive's tree, a bind mount too).
   bool descend(int dirFd, const std::string& name, const FileStat& listed) {
-    int fd = fs_.openAt(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(dirFd, name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (fd < 0) {
       message(std::string("Cant change to ") + pathBelow(name));
       return false;
@@ -433,7 +430,7 @@ int scanDirectory(Tree& tree, const std::string& path, uint64_t device, Dialogs&
     boundary = FileStat{};
     boundary.device = device;
     int rootFd =
-        fileSystem().openAt(AT_CWD, tree.rootPath.empty() ? "/" : tree.rootPath, O_RDONLY | O_DIRECTORY);
+        fileSystem().openAt(AT_CWD, tree.rootPath.empty() ? "/" : tree.rootPath, OPEN_READ | OPEN_DIRECTORY);
     UniqueFd rootGuard(rootFd);
     FileStat root;
     if (rootFd >= 0 && fileSystem().fstat(rootFd, root) == 0 && root.device == device) boundary = root;

@@ -1,7 +1,7 @@
 // Removing directory trees through directory descriptors.
 //
 // Every directory is opened relative to its parent's descriptor with
-// O_NOFOLLOW | O_DIRECTORY and must be the very directory that was listed
+// OPEN_NO_FOLLOW | OPEN_DIRECTORY and must be the very directory that was listed
 // (device and inode) on the mount the removal started on; every removal is
 // an unlinkat on the parent's descriptor. A directory that is replaced by a
 // symbolic link or by another directory while the removal runs cannot lead
@@ -9,15 +9,13 @@
 // PATH_MAX nor the descriptor limit bounds the depth.
 #include "fileops/w_rdsub.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <memory>
 #include <vector>
 
 #include "fileops/w_mdsub.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -108,12 +106,12 @@ class TreeRemover {
   // (reported) when it cannot be opened, is not the directory listed, or
   // lies on another mount.
   bool enter(int parentFd, const std::string& name, const FileStat& listed) {
-    int fd = fs_.openAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(parentFd, name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     FileStat st;
     bool ok = fd >= 0 && fs_.fstat(fd, st) == 0 && st.isDirectory() && st.sameObject(listed) &&
               st.sameMount(boundary_);
     if (!ok) {
-      if (fd >= 0) fs_.close(fd);
+      if (fd >= 0) (void)fs_.close(fd);
       message(std::string("\nFehler : Dir ") + pathBelow(name) + " nicht gelöscht !");
       return false;
     }
@@ -169,7 +167,8 @@ class TreeRemover {
       ++counters_.directories;
     } else {
       result = 0;
-      if (level.modeBefore >= 0) fs_.chmodAt(level.fd.get(), ".", static_cast<mode_t>(level.modeBefore));
+      if (level.modeBefore >= 0)
+        (void)fs_.chmodAt(level.fd.get(), ".", static_cast<uint32_t>(level.modeBefore));
       // A directory kept by a subdirectory that stayed was reported
       // through that one: one message, not one per level above it.
       if (!level.subdirectoryStayed)
@@ -189,14 +188,14 @@ class TreeRemover {
   // descriptor; it must be the directory that was left there.
   int reopenParent(size_t index) {
     Level& parent = levels_[index - 1];
-    int fd = fs_.openAt(levels_[index].fd.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(levels_[index].fd.get(), "..", OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     FileStat st;
     if (fd >= 0 && fs_.fstat(fd, st) == 0 && st.sameObject(parent.identity)) {
       parent.fd = UniqueFd(fd);
       lowestOpen_ = index - 1;
       return fd;
     }
-    if (fd >= 0) fs_.close(fd);
+    if (fd >= 0) (void)fs_.close(fd);
     // After a failure below, the same cause usually keeps the parent out
     // of reach too: it has been reported.
     if (!reported_) message(std::string("\nFehler : Dir ") + pathOf(index - 1) + " nicht gelöscht !");
@@ -205,7 +204,7 @@ class TreeRemover {
 
   // A directory (not a link) as listed; st gets what lstat says of it.
   bool listedDirectory(int fd, const DirEntry& e, FileStat& st) {
-    if (e.type != DT_DIR && e.type != DT_UNKNOWN) return false;
+    if (e.type != ENTRY_DIRECTORY && e.type != ENTRY_UNKNOWN) return false;
     return fs_.statAt(fd, e.name, st, false) == 0 && st.isDirectory();
   }
 
@@ -234,8 +233,8 @@ class TreeRemover {
   int makeWritable(int dirFd) {
     FileStat st;
     if (fs_.fstat(dirFd, st) != 0) return -1;
-    mode_t before = static_cast<mode_t>(st.mode & 07777);
-    mode_t wanted = static_cast<mode_t>(before | S_IRWXU);
+    uint32_t before = static_cast<uint32_t>(st.mode & 07777);
+    uint32_t wanted = before | MODE_OWNER_ALL;
     if (wanted == before) return -1;  // nothing a permission change can mend
     if (fs_.chmodAt(dirFd, ".", wanted) != 0) return -1;
     return static_cast<int>(before);
@@ -325,17 +324,17 @@ bool isRootDirectory(const FileStat& st) {
 // going up through ".." until the top, whose ".." is itself).
 bool isDirectoryOrAncestor(const FileStat& st, const std::string& dir) {
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY);
+  int fd = fs.openAt(AT_CWD, dir, OPEN_READ | OPEN_DIRECTORY);
   if (fd < 0) return false;
   UniqueFd current(fd);
   FileStat here;
   if (fs.fstat(current.get(), here) != 0) return false;
   for (;;) {
     if (here.sameObject(st)) return true;
-    int up = fs.openAt(current.get(), "..", O_RDONLY | O_DIRECTORY);
+    int up = fs.openAt(current.get(), "..", OPEN_READ | OPEN_DIRECTORY);
     FileStat above;
     if (up < 0 || fs.fstat(up, above) != 0) {
-      if (up >= 0) fs.close(up);
+      if (up >= 0) (void)fs.close(up);
       return false;
     }
     current = UniqueFd(up);
@@ -364,7 +363,7 @@ int removeWholeTree(const std::string& dir, Dialogs& dialogs, DialogPolicy polic
     directoryNotDeleted(dialogs, dir);
     return 0;
   }
-  int parentFd = fs.openAt(AT_CWD, parent, O_RDONLY | O_DIRECTORY);
+  int parentFd = fs.openAt(AT_CWD, parent, OPEN_READ | OPEN_DIRECTORY);
   if (parentFd < 0) {
     directoryNotDeleted(dialogs, dir);
     return 0;
@@ -385,11 +384,11 @@ int removeWholeTree(const std::string& dir, Dialogs& dialogs, DialogPolicy polic
   bool mountPoint = st.isDirectory() && !st.sameMount(parentSt);
   if (!mountPoint && st.isDirectory()) {
     // The mount identity of a path may be unknown; the opened one tells.
-    int fd = fs.openAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs.openAt(parentFd, name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     FileStat opened;
     if (fd >= 0 && fs.fstat(fd, opened) == 0 && opened.sameObject(st))
       mountPoint = !opened.sameMount(parentSt);
-    if (fd >= 0) fs.close(fd);
+    if (fd >= 0) (void)fs.close(fd);
   }
   if (mountPoint || isRootDirectory(st) || isDirectoryOrAncestor(st, panelDir)) {
     directoryNotDeleted(dialogs, dir);
@@ -418,7 +417,7 @@ int deleteTreeFrom(const std::string& path, bool showCount, Dialogs& dialogs, Di
 }
 
 // Opens the directory path for removing below it: the root of its drive as
-// it is named, every directory below it with O_NOFOLLOW (the tree holds no
+// it is named, every directory below it with OPEN_NO_FOLLOW (the tree holds no
 // links, so a link on the way means the tree is out of date).
 int openBelowDriveRoot(const std::string& path) {
   FileSystem& fs = fileSystem();
@@ -427,7 +426,7 @@ int openBelowDriveRoot(const std::string& path) {
   bool onRoot = path.compare(0, root.size(), root) == 0 &&
                 (path.size() == root.size() || root.back() == '/' || path[root.size()] == '/');
   if (!onRoot) root = "/";
-  int fd = fs.openAt(AT_CWD, root, O_RDONLY | O_DIRECTORY);
+  int fd = fs.openAt(AT_CWD, root, OPEN_READ | OPEN_DIRECTORY);
   if (fd < 0) return fd;
   UniqueFd current(fd);
   size_t pos = root.size();
@@ -437,7 +436,7 @@ int openBelowDriveRoot(const std::string& path) {
     std::string name = path.substr(pos, slash - pos);
     if (isDotOrDotDot(name)) return -EINVAL;
     if (!name.empty()) {
-      int child = fs.openAt(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+      int child = fs.openAt(current.get(), name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
       if (child < 0) return child;
       current = UniqueFd(child);
     }
@@ -519,11 +518,11 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, Dial
     // attribute.
     FileStat st;
     if (fs.statAt(AT_CWD, full, st, false) == 0 && st.isRegular()) {
-      mode_t before = static_cast<mode_t>(st.mode & 07777);
-      mode_t writable = static_cast<mode_t>(before | S_IRUSR | S_IWUSR);
+      uint32_t before = static_cast<uint32_t>(st.mode & 07777);
+      uint32_t writable = static_cast<uint32_t>(before | MODE_OWNER_READ | MODE_OWNER_WRITE);
       bool changed = writable != before && fs.chmodAt(AT_CWD, full, writable) == 0;
       removed = fs.unlinkAt(AT_CWD, full, false) == 0;
-      if (!removed && changed) fs.chmodAt(AT_CWD, full, before);
+      if (!removed && changed) (void)fs.chmodAt(AT_CWD, full, before);
     }
   }
   if (!removed) {

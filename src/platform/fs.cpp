@@ -1,24 +1,24 @@
+// The file system in use and the whole-file helpers.
 #include "platform/fs.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/process_info.h"
+
 namespace kx {
 
 bool FileStat::isDirectory() const {
-  return S_ISDIR(mode);
+  return modeIsDirectory(mode);
 }
 bool FileStat::isRegular() const {
-  return S_ISREG(mode);
+  return modeIsRegular(mode);
 }
 bool FileStat::isSymlink() const {
-  return S_ISLNK(mode);
+  return modeIsSymlink(mode);
 }
 bool FileStat::isSpecial() const {
-  return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+  return modeIsSpecial(mode);
 }
 
 namespace {
@@ -33,150 +33,15 @@ void setFileSystem(FileSystem* fs) {
 }
 
 void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) fileSystem().close(fd_);
+  if (fd_ >= 0) (void)fileSystem().close(fd_);  // at scope end nobody could act on a failure
   fd_ = fd;
-}
-
-// --- fault injection ---
-
-void FaultInjectingFileSystem::failCall(FsOp op, int nth, int err, bool repeat) {
-  rules_.push_back(Rule{op, nth, err, repeat});
-}
-
-void FaultInjectingFileSystem::clear() {
-  rules_.clear();
-  for (int& c : counts_) c = 0;
-  totalCalls_ = 0;
-  failures_ = 0;
-}
-
-int FaultInjectingFileSystem::callCount(FsOp op) const {
-  return op == FsOp::Other ? totalCalls_ : counts_[static_cast<int>(op)];
-}
-
-int FaultInjectingFileSystem::check(FsOp op) {
-  int n = ++counts_[static_cast<int>(op)];
-  int total = ++totalCalls_;
-  for (const Rule& r : rules_) {
-    int count = r.op == FsOp::Other ? total : (r.op == op ? n : 0);
-    if (count == 0) continue;
-    if (count == r.nth || (r.repeat && count > r.nth)) {
-      ++failures_;
-      return -r.err;
-    }
-  }
-  return 0;
-}
-
-int FaultInjectingFileSystem::openAt(int dirFd, const std::string& path, int flags, mode_t mode) {
-  if (int e = check(FsOp::Open)) return e;
-  return inner_.openAt(dirFd, path, flags, mode);
-}
-int FaultInjectingFileSystem::close(int fd) {
-  // The descriptor is closed even when the call "fails", as close(2) does.
-  int e = check(FsOp::Close);
-  int rc = inner_.close(fd);
-  return e ? e : rc;
-}
-int64_t FaultInjectingFileSystem::read(int fd, void* buf, size_t len) {
-  if (int e = check(FsOp::Read)) return e;
-  return inner_.read(fd, buf, len);
-}
-int64_t FaultInjectingFileSystem::write(int fd, const void* buf, size_t len) {
-  if (int e = check(FsOp::Write)) return e;
-  return inner_.write(fd, buf, len);
-}
-int64_t FaultInjectingFileSystem::seek(int fd, int64_t offset, int whence) {
-  if (int e = check(FsOp::Other)) return e;
-  return inner_.seek(fd, offset, whence);
-}
-int FaultInjectingFileSystem::truncate(int fd, uint64_t size) {
-  if (int e = check(FsOp::Truncate)) return e;
-  return inner_.truncate(fd, size);
-}
-int FaultInjectingFileSystem::sync(int fd) {
-  if (int e = check(FsOp::Sync)) return e;
-  return inner_.sync(fd);
-}
-int FaultInjectingFileSystem::statAt(int dirFd, const std::string& path, FileStat& st, bool follow) {
-  if (int e = check(FsOp::Stat)) return e;
-  return inner_.statAt(dirFd, path, st, follow);
-}
-int FaultInjectingFileSystem::fstat(int fd, FileStat& st) {
-  if (int e = check(FsOp::Stat)) return e;
-  return inner_.fstat(fd, st);
-}
-int FaultInjectingFileSystem::readDir(int dirFd, std::vector<DirEntry>& entries) {
-  if (int e = check(FsOp::ReadDir)) return e;
-  return inner_.readDir(dirFd, entries);
-}
-int FaultInjectingFileSystem::mkdirAt(int dirFd, const std::string& path, mode_t mode) {
-  if (int e = check(FsOp::Mkdir)) return e;
-  return inner_.mkdirAt(dirFd, path, mode);
-}
-int FaultInjectingFileSystem::unlinkAt(int dirFd, const std::string& path, bool dir) {
-  if (int e = check(dir ? FsOp::Rmdir : FsOp::Unlink)) return e;
-  return inner_.unlinkAt(dirFd, path, dir);
-}
-int FaultInjectingFileSystem::renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                                       const std::string& newPath) {
-  if (int e = check(FsOp::Rename)) return e;
-  return inner_.renameAt(oldDirFd, oldPath, newDirFd, newPath);
-}
-int FaultInjectingFileSystem::replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                                        const std::string& newPath) {
-  if (int e = check(FsOp::Rename)) return e;
-  return inner_.replaceAt(oldDirFd, oldPath, newDirFd, newPath);
-}
-int FaultInjectingFileSystem::chmodAt(int dirFd, const std::string& path, mode_t mode) {
-  if (int e = check(FsOp::Chmod)) return e;
-  return inner_.chmodAt(dirFd, path, mode);
-}
-int FaultInjectingFileSystem::setTimesAt(int dirFd, const std::string& path, int64_t atimeSec,
-                                         int64_t mtimeSec) {
-  if (int e = check(FsOp::SetTimes)) return e;
-  return inner_.setTimesAt(dirFd, path, atimeSec, mtimeSec);
-}
-int FaultInjectingFileSystem::readLinkAt(int dirFd, const std::string& path, std::string& target) {
-  if (int e = check(FsOp::ReadLink)) return e;
-  return inner_.readLinkAt(dirFd, path, target);
-}
-int FaultInjectingFileSystem::symlinkAt(const std::string& target, int dirFd, const std::string& path) {
-  if (int e = check(FsOp::Symlink)) return e;
-  return inner_.symlinkAt(target, dirFd, path);
-}
-int64_t FaultInjectingFileSystem::getXattr(const std::string& path, const std::string& name,
-                                           std::vector<uint8_t>& value) {
-  if (int e = check(FsOp::GetXattr)) return e;
-  return inner_.getXattr(path, name, value);
-}
-int FaultInjectingFileSystem::setXattr(const std::string& path, const std::string& name,
-                                       const std::vector<uint8_t>& value) {
-  if (int e = check(FsOp::SetXattr)) return e;
-  return inner_.setXattr(path, name, value);
-}
-int FaultInjectingFileSystem::listXattr(const std::string& path, std::vector<std::string>& names) {
-  if (int e = check(FsOp::ListXattr)) return e;
-  return inner_.listXattr(path, names);
-}
-int FaultInjectingFileSystem::removeXattr(const std::string& path, const std::string& name) {
-  if (int e = check(FsOp::RemoveXattr)) return e;
-  return inner_.removeXattr(path, name);
-}
-int FaultInjectingFileSystem::statVfs(const std::string& path, VfsInfo& info) {
-  if (int e = check(FsOp::StatVfs)) return e;
-  return inner_.statVfs(path, info);
-}
-int FaultInjectingFileSystem::fsTypeName(const std::string& path, std::string& type) {
-  if (int e = check(FsOp::Other)) return e;
-  return inner_.fsTypeName(path, type);
 }
 
 // --- whole files ---
 
 int readWholeFile(const std::string& path, std::string& contents) {
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, path, O_RDONLY);
+  int fd = fs.openAt(AT_CWD, path, OPEN_READ);
   if (fd < 0) return fd;
   UniqueFd guard(fd);
   contents.clear();
@@ -218,15 +83,15 @@ std::string resolveLinks(const std::string& path) {
 
 // The permissions a new file gets: 0644 within the process's umask (read
 // from /proc, since asking umask(2) would change it).
-mode_t newFileMode() {
+uint32_t newFileMode() {
   std::string status;
-  mode_t mask = 022;
+  uint32_t mask = 022;
   if (readWholeFile("/proc/self/status", status) == 0) {
     size_t at = status.find("Umask:");
     if (at != std::string::npos)
-      mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 6, nullptr, 8));
+      mask = static_cast<uint32_t>(std::strtoul(status.c_str() + at + 6, nullptr, 8));
   }
-  return static_cast<mode_t>(0644 & ~mask);
+  return 0644 & ~mask;
 }
 
 // Creates a fresh temporary file beside target that nobody else can have
@@ -234,9 +99,9 @@ mode_t newFileMode() {
 int createTemporary(const std::string& target, std::string& tmp) {
   FileSystem& fs = fileSystem();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = target + ".tmp" + std::to_string(::getpid());
+    tmp = target + ".tmp" + std::to_string(processId());
     if (attempt > 0) tmp += "." + std::to_string(attempt);
-    int fd = fs.openAt(AT_CWD, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    int fd = fs.openAt(AT_CWD, tmp, OPEN_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE | OPEN_NO_FOLLOW, 0600);
     if (fd != -EEXIST) return fd;
   }
   return -EEXIST;
@@ -250,9 +115,9 @@ int writeFileAtomically(const std::string& path, const std::string& contents) {
   std::string target = resolveLinks(path);
   if (target.empty()) return -ELOOP;
   FileStat old;
-  mode_t mode = fs.statAt(AT_CWD, target, old, false) == 0 && old.isRegular()
-                    ? static_cast<mode_t>(old.mode & 07777)
-                    : newFileMode();
+  uint32_t mode = fs.statAt(AT_CWD, target, old, false) == 0 && old.isRegular()
+                      ? (old.mode & MODE_PERMISSIONS)
+                      : newFileMode();
   std::string tmp;
   int fd = createTemporary(target, tmp);
   if (fd < 0) return fd;
@@ -268,7 +133,7 @@ int writeFileAtomically(const std::string& path, const std::string& contents) {
   // The temporary file stays private until it has the file's own mode.
   if (rc == 0) rc = fs.chmodAt(AT_CWD, tmp, mode);
   if (rc == 0) rc = fs.replaceAt(AT_CWD, tmp, AT_CWD, target);
-  if (rc != 0) fs.unlinkAt(AT_CWD, tmp, false);
+  if (rc != 0) (void)fs.unlinkAt(AT_CWD, tmp, false);  // the write's error is the one to report
   return rc;
 }
 
