@@ -175,7 +175,8 @@ void makeDirectories(const std::string& path) {
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);
     partial = path.substr(0, pos);
-    if (!partial.empty() && !isDirectoryPath(partial)) fileSystem().mkdirAt(AT_CWD, partial, 0755);
+    if (!partial.empty() && !isDirectoryPath(partial))
+      (void)fileSystem().mkdirAt(AT_CWD, partial, 0755);  // a failure shows when the directory is used
   }
 }
 

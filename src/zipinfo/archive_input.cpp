@@ -16,7 +16,7 @@ int64_t MemoryArchiveInput::readAt(uint64_t offset, void* buf, size_t len) {
 }
 
 FileArchiveInput::~FileArchiveInput() {
-  fileSystem().close(fd_);
+  (void)fileSystem().close(fd_);  // nothing is left to do about a failed close here
 }
 
 std::unique_ptr<FileArchiveInput> FileArchiveInput::open(const std::string& path, int* error) {
@@ -29,7 +29,7 @@ std::unique_ptr<FileArchiveInput> FileArchiveInput::open(const std::string& path
   int rc = fileSystem().fstat(fd, st);
   if (rc == 0 && !st.isRegular()) rc = -EINVAL;
   if (rc != 0) {
-    fileSystem().close(fd);
+    (void)fileSystem().close(fd);  // the error of the check is the one to report
     if (error) *error = rc;
     return nullptr;
   }
