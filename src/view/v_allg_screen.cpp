@@ -101,6 +101,12 @@ void drawRows(const TextArea& area, uint8_t attr, const std::vector<ViewRow>& ro
       }
     }
   }
+  // Full-width rows go out in one show, so that a text moved by a line
+  // reaches the terminal as a scroll.
+  if (area.col == 0 && area.width == screenCols) {
+    refreshRows(area.row, area.height);
+    return;
+  }
   for (int r = 0; r < area.height; ++r) refreshCells(area.col, area.row + r, area.width);
 }
 
