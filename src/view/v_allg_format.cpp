@@ -140,23 +140,21 @@ void formatHexRow(const uint8_t* bytes, size_t& pos, size_t end, uint64_t offset
   pos += count;
 }
 
-std::string rowText(const ViewRow& row, int first, int width) {
-  std::string out;
-  int n = static_cast<int>(row.cells.size());
-  int last = first + width;
-  for (int i = first; i < n && i < last; ++i) {
-    char32_t ch = row.cells[static_cast<size_t>(i)];
-    if (ch == WIDE_CONTINUATION) {
-      if (i == first) out += ' ';  // the first half lies left of the view
-      continue;
+void paintRows(Cell* out, int stride, int width, int height, uint8_t attr, const std::vector<ViewRow>& rows,
+               int columnOffset) {
+  for (int r = 0; r < height; ++r) {
+    Cell* line = out + static_cast<ptrdiff_t>(r) * stride;
+    const std::vector<char32_t>* cells =
+        r < static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(r)].cells : nullptr;
+    int n = cells ? static_cast<int>(cells->size()) : 0;
+    for (int c = 0; c < width; ++c) {
+      int i = columnOffset + c;
+      char32_t ch = i < n ? (*cells)[static_cast<size_t>(i)] : U' ';
+      if (ch == WIDE_CONTINUATION && c == 0) ch = U' ';
+      if (ch != WIDE_CONTINUATION && charWidth(ch) == 2 && c + 1 >= width) ch = U' ';
+      line[c] = Cell{ch, attr};
     }
-    if (charWidth(ch) == 2 && i + 1 >= last) {
-      out += ' ';  // the second half would lie right of the view
-      continue;
-    }
-    appendUtf8(out, ch);
   }
-  return out;
 }
 
 }  // namespace kx

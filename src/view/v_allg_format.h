@@ -31,8 +31,12 @@ void formatTextRow(const uint8_t* bytes, size_t& pos, size_t end, int limit, Vie
 void formatHexRow(const uint8_t* bytes, size_t& pos, size_t end, uint64_t offset, ViewFilter filter,
                   ViewRow& row);
 
-// The row as UTF-8 from cell first on, cut at width cells (a wide
-// character cut in half shows as a blank).
-std::string rowText(const ViewRow& row, int first, int width);
+struct Cell;
+
+// Writes height rows of width cells (stride cells apart) in attr: each row
+// from cell columnOffset on, blanks after its end, half a wide character
+// at either edge as a blank.
+void paintRows(Cell* out, int stride, int width, int height, uint8_t attr, const std::vector<ViewRow>& rows,
+               int columnOffset);
 
 }  // namespace kx

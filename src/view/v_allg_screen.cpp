@@ -87,19 +87,8 @@ void drawRows(const TextArea& area, uint8_t attr, const std::vector<ViewRow>& ro
   {
     MutexGuard lock(MUTEX_SCREEN);
     Cell* screen = screenBuffer();
-    for (int r = 0; r < area.height; ++r) {
-      Cell* out = screen + (area.row + r) * screenCols + area.col;
-      const std::vector<char32_t>* cells = r < static_cast<int>(rows.size()) ? &rows[r].cells : nullptr;
-      int n = cells ? static_cast<int>(cells->size()) : 0;
-      for (int c = 0; c < area.width; ++c) {
-        int i = columnOffset + c;
-        char32_t ch = i < n ? (*cells)[static_cast<size_t>(i)] : U' ';
-        // Half a wide character at either edge shows as a blank.
-        if (ch == WIDE_CONTINUATION && c == 0) ch = U' ';
-        if (ch != WIDE_CONTINUATION && charWidth(ch) == 2 && c + 1 >= area.width) ch = U' ';
-        out[c] = Cell{ch, attr};
-      }
-    }
+    paintRows(screen + area.row * screenCols + area.col, screenCols, area.width, area.height, attr, rows,
+              columnOffset);
   }
   // Full-width rows go out in one show, so that a text moved by a line
   // reaches the terminal as a scroll.

@@ -136,6 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPageCase{"InvalidBytesShowAsCp850", "\x81\x94\xe1\x01\x7f", false, false, 40, {"üöß☺⌂"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST(ViewPaint, ColumnOffsetCutsWideCharactersToBlanksAtTheEdges) {
+  Viewed v("a中文b\n");  // a 中 文 b: cells a, 中, -, 文, -, b
+  v.view->format(v.rows);
+  struct {
+    int offset;
+    int width;
+    std::u32string shown;
+  } cases[] = {{0, 6, U"a中文b"}, {2, 4, U" 文b"}, {0, 4, U"a中 "}, {1, 3, U"中 "}, {5, 3, U"b  "}};
+  for (const auto& c : cases) {
+    std::vector<Cell> cells(static_cast<size_t>(c.width));
+    paintRows(cells.data(), c.width, c.width, 1, 0x17, v.rows, c.offset);
+    std::u32string got;
+    for (const Cell& cell : cells) {
+      EXPECT_EQ(cell.attr, 0x17);
+      if (cell.ch != WIDE_CONTINUATION) got += cell.ch;
+    }
+    EXPECT_EQ(got, c.shown) << c.offset << "/" << c.width;
+  }
+}
+
 // --- filters ---------------------------------------------------------------
 
 TEST(ViewFilters, AsciiAndPrintFilterToggleThroughNone) {
