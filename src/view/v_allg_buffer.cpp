@@ -58,12 +58,16 @@ size_t ViewBuffer::readAt(uint64_t offset, size_t len) {
   FileSystem& fs = fileSystem();
   ++fills_;
   if (fs.seek(fd_.get(), static_cast<int64_t>(offset), SEEK_SET) < 0) return 0;
+  // A short read that brings everything up to the size taken at open is
+  // the end of the file: no second call just to hear so.
+  uint64_t expected = fileSize_ > offset ? std::min<uint64_t>(len, fileSize_ - offset) : 0;
   size_t got = 0;
   while (got < len) {
     int64_t n = fs.read(fd_.get(), bytes_.data() + got, len - got);
-    if (n < 0 && n == -EINTR) continue;
+    if (n == -EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
+    if (got >= expected && got < len) break;
   }
   return got;
 }
