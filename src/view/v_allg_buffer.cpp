@@ -2,7 +2,7 @@
 // at the end of a full block, and the tail read for End.
 #include "view/v_allg_buffer.h"
 
-#include <errno.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 // viewFile on the screen: the full-screen view with its menu bar, status
 // line and mouse zones, the quick view and the panel view into a window.
-#include <errno.h>
+#include <cerrno>
 
 #include <cinttypes>
 #include <cstdio>

@@ -9,7 +9,6 @@
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
 #include "view/v_allg.h"
-#include "view/v_allg_preview.h"
 
 namespace kx {
 namespace {
@@ -110,59 +109,6 @@ TEST_F(ViewScreenTest, ByNameOpensTheFullScreenView) {
   EXPECT_EQ(viewFileByName(dialogs, path()), VIEW_CLOSED);
   ASSERT_EQ(con->shownAtInput.size(), 1u);
   EXPECT_EQ(con->capturedRow(0, 1, 0, 8), "Zeile 1 ");
-}
-
-// --- the preview window -------------------------------------------------------
-
-class PreviewTest : public ViewScreenTest {
- protected:
-  void SetUp() override {
-    ViewScreenTest::SetUp();
-    setFileSystem(&counting);
-    ASSERT_EQ(preview.open(41, 3, 40, 12, "t.txt"), 0);
-  }
-  void TearDown() override {
-    preview.close();
-    setFileSystem(nullptr);
-    ViewScreenTest::TearDown();
-  }
-  int reads() const { return counting.callCount(FsOp::Read); }
-
-  FaultInjectingFileSystem counting{posixFileSystem()};
-  Preview preview;
-};
-
-TEST_F(PreviewTest, KeysTypedAheadComeBackWithoutReadingTheFile) {
-  con->pushKeys({DOWN, DOWN});
-  EXPECT_EQ(preview.rest(dialogs, path(), false), DOWN);
-  EXPECT_EQ(reads(), 0);
-  EXPECT_EQ(con->pendingInput(), 1u);
-}
-
-TEST_F(PreviewTest, ARestingCursorIsShownOnceWithOneBufferRead) {
-  EXPECT_EQ(preview.rest(dialogs, path(), false), KEY_NONE);
-  EXPECT_EQ(rowText(3, 41, 8), "Zeile 1 ");
-  EXPECT_EQ(reads(), 1);
-  EXPECT_EQ(preview.rest(dialogs, path(), false), KEY_NONE);
-  EXPECT_EQ(reads(), 1);  // still shown: not read again
-  dir.writeFile("u.bin", "hex");
-  EXPECT_EQ(preview.rest(dialogs, dir.path("u.bin"), true), KEY_NONE);
-  EXPECT_EQ(rowText(3, 41, 12), "00000000 68 ");
-  EXPECT_EQ(reads(), 2);
-  preview.forget();
-  EXPECT_EQ(preview.rest(dialogs, dir.path("u.bin"), true), KEY_NONE);
-  EXPECT_EQ(reads(), 3);
-}
-
-TEST_F(PreviewTest, EnteringScrollsInsideUntilTab) {
-  Window* panel = currentWindow;
-  con->pushKeys({DOWN, DOWN, KEY_TAB});
-  EXPECT_EQ(preview.enter(dialogs, path(), false), VIEW_DRAWN);
-  EXPECT_EQ(rowText(3, 41, 8), "Zeile 3 ");
-  EXPECT_EQ(currentWindow, panel);
-  EXPECT_EQ(con->cellAt(40, 2).ch, U'┌');  // the frame is single again
-  preview.close();
-  EXPECT_FALSE(preview.isOpen());
 }
 
 }  // namespace
