@@ -37,6 +37,9 @@ KeyCode Preview::rest(Dialogs& dialogs, const std::string& path, bool hexMode) {
   KeyCode key = waitKey(PREVIEW_REST_TICKS);
   if (key != KEY_NONE) return key;
   Window* previous = currentWindow;
+  // Whatever was drawn over the preview since it last showed a file goes
+  // with the frame and the page drawn anew.
+  drawFrame(window_);
   viewFile(dialogs, path, window_, ViewMode::Quick, hexMode);
   if (previous && previous != window_) selectWindow(previous);
   shownPath_ = path;

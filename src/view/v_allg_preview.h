@@ -36,8 +36,8 @@ class Preview {
   // shown is not read again until forget(). Returns the key that came
   // (0 when none); the caller acts on it.
   KeyCode rest(Dialogs& dialogs, const std::string& path, bool hexMode);
-  // What the preview shows is no longer on the screen (drawn over, another
-  // file, a changed file): the next rest draws again.
+  // What the preview shows is no longer on the screen (drawn over, or the
+  // file changed): the next rest draws frame and page again.
   void forget() { shownPath_.clear(); }
   // The panel view inside the preview: the viewer's result.
   int enter(Dialogs& dialogs, const std::string& path, bool hexMode);
