@@ -82,13 +82,19 @@ TextArea textAreaOf(const Window* w) {
   return a;
 }
 
-// Writes the rows into the area and shows them in one go.
-void drawRows(const TextArea& area, uint8_t attr, const std::vector<ViewRow>& rows, int columnOffset) {
+// Writes the rows into the window's text area and shows them in one go.
+// The area is taken under the screen lock, clipped to the screen as it is
+// now: a terminal made smaller while the view runs must not be written
+// past its end.
+void drawRows(const Window* w, const std::vector<ViewRow>& rows, int columnOffset) {
+  TextArea area;
   {
     MutexGuard lock(MUTEX_SCREEN);
     Cell* screen = screenBuffer();
-    paintRows(screen + area.row * screenCols + area.col, screenCols, area.width, area.height, attr, rows,
-              columnOffset);
+    area = textAreaOf(w);
+    if (area.width <= 0 || area.height <= 0) return;
+    paintRows(screen + area.row * screenCols + area.col, screenCols, area.width, area.height, w->textAttr,
+              rows, columnOffset);
   }
   // Full-width rows go out in one show, so that a text moved by a line
   // reaches the terminal as a scroll.
@@ -152,7 +158,6 @@ struct ViewScreen {
 };
 
 int runView(ViewScreen& s) {
-  TextArea area = textAreaOf(s.text);
   std::vector<ViewRow> rows;
   std::vector<MouseRegion> zones;
   bool moved = true;
@@ -163,7 +168,7 @@ int runView(ViewScreen& s) {
       zones = fullScreenZones();
       setMouseRegions(zones.data());
     }
-    drawRows(area, s.text->textAttr, rows, s.view.columnOffset());
+    drawRows(s.text, rows, s.view.columnOffset());
     if (s.status)
       drawStatus(s.status, s.path, s.view, (s.text->textAttr & 0xF0) | (slotAttr(COLOR_MENU) & 0x0F));
     if (s.mode == ViewMode::Quick) return VIEW_DRAWN;

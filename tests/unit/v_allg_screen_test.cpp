@@ -104,6 +104,37 @@ TEST_F(ViewScreenTest, UnopenableFilesAreReportedAndNothingIsShown) {
   EXPECT_EQ(bufferCells(), before);
 }
 
+// A terminal made smaller while a key is read.
+class ShrinkingConsole : public CapturingConsole {
+ public:
+  using CapturingConsole::CapturingConsole;
+  bool pollEvent(InputEvent& event) override {
+    if (pendingInput() == shrinkWhenLeft) {
+      requestSize(40, 10);
+      shrinkWhenLeft = 0;
+    }
+    return CapturingConsole::pollEvent(event);
+  }
+  size_t shrinkWhenLeft = 2;
+};
+
+TEST_F(ViewScreenTest, AfterTheTerminalShrinksPagesAreDrawnAtItsNewSize) {
+  resetScreenForTesting();
+  con = std::make_unique<ShrinkingConsole>(80, 25);
+  setConsole(con.get());
+  resetScreenForTesting();
+  initScreen(1);
+  con->pushKeys({DOWN, PGDN, KEY_ESC});
+  EXPECT_EQ(viewFile(dialogs, path(), nullptr, ViewMode::FullScreen, false), VIEW_CLOSED);
+  EXPECT_EQ(screenCols, 40);
+  EXPECT_EQ(screenRows, 10);
+  // PgDn drew into the smaller screen row by row at its own width.
+  ASSERT_EQ(con->shownAtInput.size(), 3u);
+  EXPECT_EQ(con->capturedRow(2, 1, 0, 9), "Zeile 24 ");
+  EXPECT_EQ(con->capturedRow(2, 2, 0, 9), "Zeile 25 ");
+  EXPECT_EQ(con->capturedRow(2, 9, 0, 9), "Zeile 32 ");
+}
+
 TEST_F(ViewScreenTest, ByNameOpensTheFullScreenView) {
   con->pushKey(KEY_ESC);
   EXPECT_EQ(viewFileByName(dialogs, path()), VIEW_CLOSED);
