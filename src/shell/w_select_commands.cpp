@@ -36,8 +36,8 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {KEY_ENTER, KEY_ENTER, "enter directory / toggle selection", &CommandLoop::enterKey},
     {KEY_BACKSPACE, KEY_BACKSPACE, "parent directory", &CommandLoop::parentDirectory},
     {CTRL_BACKSPACE, CTRL_BACKSPACE, "root directory", &CommandLoop::rootDirectory},
-    {KEY_TAB, KEY_TAB, "switch panels", &CommandLoop::switchPanels},
-    {SHIFT_TAB, SHIFT_TAB, "switch panels", &CommandLoop::switchPanels},
+    {KEY_TAB, KEY_TAB, "switch panels / enter the preview", &CommandLoop::tabKey},
+    {SHIFT_TAB, SHIFT_TAB, "switch panels / enter the preview", &CommandLoop::tabKey},
     {KEY_ESC, KEY_ESC, "end the loop", &CommandLoop::askToQuit},
     {' ', ' ', "next display format", &CommandLoop::nextDisplayFormat},
     {'!', '!', "toggle selection", &CommandLoop::toggleAndDown},
@@ -78,6 +78,11 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {MOUSE_LEFT, MOUSE_LEFT, "click on an entry", &CommandLoop::clickMoved},
     {MOUSE_RIGHT, MOUSE_RIGHT, "right click on an entry", &CommandLoop::clickToggled},
     {KEY_WHEEL_UP, KEY_WHEEL_DOWN, "mouse wheel", &CommandLoop::wheelScroll},
+    {'z', 'z', "view the file", &CommandLoop::viewCursorFile},
+    {'Z', 'Z', "view the file", &CommandLoop::viewCursorFile},
+    {'h', 'h', "view the file in hex", &CommandLoop::viewCursorFile},
+    {'H', 'H', "view the file in hex", &CommandLoop::viewCursorFile},
+    {'*', '*', "autoview on/off", &CommandLoop::toggleAutoview},
 };
 // clang-format on
 

@@ -16,6 +16,7 @@
 #include "tui/dialogs.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
+#include "view/v_allg_preview.h"
 
 namespace kx {
 
@@ -139,6 +140,10 @@ class CommandLoop {
   void makeDirectoryPath(KeyCode key);
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
+  // The viewer's commands (w_select_view.cpp).
+  void viewCursorFile(KeyCode key);
+  void toggleAutoview(KeyCode key);
+  void tabKey(KeyCode key);
   void wheelScroll(KeyCode key);
 
   // --- what the handlers share ---
@@ -181,6 +186,15 @@ class CommandLoop {
   Panel* otherPanel() const;
   std::string cursorName() const;
   bool cursorIsDirectory() const;
+  // The cursor entry is a file (not a directory, not the placeholder).
+  bool cursorIsFile() const;
+  // The full path of the cursor entry (in a global list its own directory's).
+  std::string cursorFilePath() const;
+  // Cycle step 8: while the autoview is on, the resting cursor's file is
+  // shown in the preview; a key typed meanwhile is the next key read.
+  void autoviewRest();
+  // Where the preview goes: 1-based column and row, width, height.
+  void previewPlace(int& col, int& row, int& width, int& height) const;
 
   // --- loop variables ---
   Panel* panel_;
@@ -216,6 +230,7 @@ class CommandLoop {
   Window* driveBarWindow_ = nullptr;
   Window* commandWindow_ = nullptr;
   Window* treeWindow_ = nullptr;  // the tree beside or above the list
+  Preview preview_;               // the autoview's window, open while it is on
   int emulationAtRead_ = 0;
   std::string otherKeptCursor_;
   ListCursor clickPrevious_;
