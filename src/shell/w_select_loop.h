@@ -145,6 +145,12 @@ class CommandLoop {
   void toggleAutoview(KeyCode key);
   void tabKey(KeyCode key);
   void wheelScroll(KeyCode key);
+  // Archives (w_select_archive.cpp).
+  void openArchive(KeyCode key);
+  void enterOrLeaveArchiveFolder(KeyCode key);
+  void packCursorFile(KeyCode key);
+  void unpackCursorArchive(KeyCode key);
+  bool deleteArchiveMember(const std::string& name);
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the
