@@ -2,9 +2,14 @@
 // full screen, "*" opens and closes the autoview preview at the other
 // panel's place, and while it is open the resting cursor's file is shown
 // in it and Tab enters it.
+#include <memory>
+
+#include "archive/w_sonder.h"
+#include "config/w_setup.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 #include "view/v_allg.h"
+#include "zipinfo/zipinfo_panel.h"
 
 namespace kx {
 
@@ -19,11 +24,45 @@ std::string CommandLoop::cursorFilePath() const {
   return (!path.empty() && path.back() == '/') ? path + name : path + "/" + name;
 }
 
+namespace {
+
+// An archive member extracted into a private directory for as long as the
+// view lasts; the directory goes with it.
+struct ExtractedMember {
+  std::unique_ptr<ExtractionDirectory> directory;
+  std::string path;
+};
+
+// Extracts the member; on failure the message has been shown and the path
+// stays empty.
+ExtractedMember extractForView(const Panel& panel, const std::string& shownName) {
+  ExtractedMember out;
+  ArchiverDef def;
+  const std::string archive = archiveFileOf(panel);
+  if (loadArchiverDef(archiverDefinitionFile(gSetupPath), archive, def, activeDialogs()) != 0) return out;
+  out.directory = ExtractionDirectory::create(activeDialogs());
+  if (!out.directory) return out;
+  std::string extracted;
+  if (extractMember(def, archive, memberPathOf(panel, shownName), *out.directory, extracted,
+                    activeDialogs()) == 0)
+    out.path = extracted;
+  return out;
+}
+
+}  // namespace
+
 void CommandLoop::viewCursorFile(KeyCode key) {
   if (!cursorIsFile()) return;
   bool hex = key == 'h' || key == 'H';
   loopState().viewHex = hex;
-  viewFile(activeDialogs(), cursorFilePath(), nullptr, ViewMode::FullScreen, hex);
+  ExtractedMember member;
+  if (inArchive()) {
+    showDeferred();
+    member = extractForView(*panel_, cursorName());
+  }
+  // A member that could not be extracted goes on under its own name.
+  const std::string path = member.path.empty() ? cursorFilePath() : member.path;
+  viewFile(activeDialogs(), path, nullptr, ViewMode::FullScreen, hex);
 }
 
 void CommandLoop::toggleAutoview(KeyCode) {
@@ -64,7 +103,9 @@ void CommandLoop::previewPlace(int& col, int& row, int& width, int& height) cons
 }
 
 void CommandLoop::autoviewRest() {
-  if (!preview_.isOpen() || !panelsShown() || !cursorIsFile()) return;
+  // Archive members would be extracted by a program at every rest: the
+  // preview shows files of the file system only.
+  if (!preview_.isOpen() || !panelsShown() || !cursorIsFile() || inArchive()) return;
   KeyCode key = preview_.rest(activeDialogs(), cursorFilePath(), loopState().viewHex);
   if (key != KEY_NONE) keepKey(key);
 }
@@ -76,7 +117,7 @@ void CommandLoop::tabKey(KeyCode key) {
   }
   // The panel or tree below the preview cannot take the keys: only a file
   // in the two-list layout is entered, and Tab does nothing otherwise.
-  if (panel_->layoutKind != LAYOUT_TWO_LISTS || !panelsShown() || !cursorIsFile()) return;
+  if (panel_->layoutKind != LAYOUT_TWO_LISTS || !panelsShown() || !cursorIsFile() || inArchive()) return;
   setFrameStyle(*panel_, 2);
   preview_.enter(activeDialogs(), cursorFilePath(), loopState().viewHex);
   setFrameStyle(*panel_, 1);
