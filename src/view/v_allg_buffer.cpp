@@ -34,7 +34,7 @@ int ViewBuffer::open(const std::string& path) {
   if (rc < 0) return rc;
   if (st.isSpecial()) return -ENXIO;
   if (st.isDirectory()) return -EISDIR;
-  int fd = fs.openAt(AT_CWD, path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  int fd = fs.openAt(AT_CWD, path, OPEN_READ | OPEN_NO_WAIT);
   if (fd < 0) return fd;
   UniqueFd owned(fd);
   // The path may have been replaced between the stat and the open.

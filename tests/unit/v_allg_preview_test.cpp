@@ -7,6 +7,7 @@
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "view/v_allg.h"
 #include "view/v_allg_preview.h"
 

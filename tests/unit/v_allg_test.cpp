@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/unicode.h"
 #include "test_support/temp_dir.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "view/v_allg_lines.h"
 #include "view/v_allg_state.h"
 
