@@ -7,9 +7,15 @@
 
 namespace kx {
 
-bool FileStat::isDirectory() const { return S_ISDIR(mode); }
-bool FileStat::isRegular() const { return S_ISREG(mode); }
-bool FileStat::isSymlink() const { return S_ISLNK(mode); }
+bool FileStat::isDirectory() const {
+  return S_ISDIR(mode);
+}
+bool FileStat::isRegular() const {
+  return S_ISREG(mode);
+}
+bool FileStat::isSymlink() const {
+  return S_ISLNK(mode);
+}
 bool FileStat::isSpecial() const {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
 }
@@ -18,8 +24,12 @@ namespace {
 FileSystem* g_fs = nullptr;
 }
 
-FileSystem& fileSystem() { return g_fs ? *g_fs : posixFileSystem(); }
-void setFileSystem(FileSystem* fs) { g_fs = fs; }
+FileSystem& fileSystem() {
+  return g_fs ? *g_fs : posixFileSystem();
+}
+void setFileSystem(FileSystem* fs) {
+  g_fs = fs;
+}
 
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) fileSystem().close(fd_);
@@ -125,6 +135,13 @@ int FaultInjectingFileSystem::setTimesAt(int dirFd, const std::string& path, int
                                          int64_t mtimeSec) {
   if (int e = check(FsOp::SetTimes)) return e;
   return inner_.setTimesAt(dirFd, path, atimeSec, mtimeSec);
+}
+int FaultInjectingFileSystem::setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) {
+  if (int e = check(FsOp::SetTimes)) return e;
+  return inner_.setModificationTimeAt(dirFd, path, mtimeSec);
+}
+int FileSystem::setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) {
+  return setTimesAt(dirFd, path, mtimeSec, mtimeSec);
 }
 int FaultInjectingFileSystem::readLinkAt(int dirFd, const std::string& path, std::string& target) {
   if (int e = check(FsOp::ReadLink)) return e;

@@ -169,6 +169,9 @@ class FileSystem {
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
   virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
+  // Sets only the modification time (the access time stays); follows no
+  // link. The base version sets both through setTimesAt.
+  virtual int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec);
   virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
   virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 
@@ -247,6 +250,7 @@ class FaultInjectingFileSystem : public FileSystem {
   int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override;
   int chmodAt(int dirFd, const std::string& path, mode_t mode) override;
   int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override;
+  int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) override;
   int readLinkAt(int dirFd, const std::string& path, std::string& target) override;
   int symlinkAt(const std::string& target, int dirFd, const std::string& path) override;
   int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) override;
