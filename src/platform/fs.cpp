@@ -7,15 +7,9 @@
 
 namespace kx {
 
-bool FileStat::isDirectory() const {
-  return S_ISDIR(mode);
-}
-bool FileStat::isRegular() const {
-  return S_ISREG(mode);
-}
-bool FileStat::isSymlink() const {
-  return S_ISLNK(mode);
-}
+bool FileStat::isDirectory() const { return S_ISDIR(mode); }
+bool FileStat::isRegular() const { return S_ISREG(mode); }
+bool FileStat::isSymlink() const { return S_ISLNK(mode); }
 bool FileStat::isSpecial() const {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
 }
@@ -24,12 +18,8 @@ namespace {
 FileSystem* g_fs = nullptr;
 }
 
-FileSystem& fileSystem() {
-  return g_fs ? *g_fs : posixFileSystem();
-}
-void setFileSystem(FileSystem* fs) {
-  g_fs = fs;
-}
+FileSystem& fileSystem() { return g_fs ? *g_fs : posixFileSystem(); }
+void setFileSystem(FileSystem* fs) { g_fs = fs; }
 
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) fileSystem().close(fd_);
