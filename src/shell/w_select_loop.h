@@ -140,6 +140,15 @@ class CommandLoop {
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   void wheelScroll(KeyCode key);
+  // w_select_attr.cpp
+  void attributes(KeyCode key);
+  void splitOrJoin(KeyCode key);
+  void textSearch(KeyCode key);
+  void findFilesInTree(KeyCode key);
+  void searchTextInTree(KeyCode key);
+  void showFound(Panel& found, int count);
+  // The cursor entry's path: its name, in a global list its full path.
+  std::string cursorPath() const;
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the
