@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -83,6 +86,35 @@ std::string_view shownText(const char* block, size_t length, size_t hit) {
   return std::string_view(block + start, std::min(length - start, GREP_SHOWN_MAX));
 }
 
+// ASCII letters only, sixteen bytes at a time where the processor can:
+// enough for a search text without bytes above 127, whose matches never
+// depend on how the other bytes are cased.
+void upperAscii(const char* in, char* out, size_t length) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8('a' - 1);
+  const __m128i above = _mm_set1_epi8('z' + 1);
+  const __m128i flip = _mm_set1_epi8(0x20);
+  for (; i + 16 <= length; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    // Signed compares: bytes above 127 are negative and stay as they are.
+    __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+    v = _mm_xor_si128(v, _mm_and_si128(lower, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+#endif
+  for (; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    out[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+}
+
+bool isAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > 127) return false;
+  return true;
+}
+
 }  // namespace
 
 void upperCaseForSearch(const char* in, char* out, size_t length) {
@@ -132,6 +164,7 @@ int searchTextInFile(const std::string& path, const std::string& text, bool show
   }
   if (text.empty()) return GREP_NOT_FOUND;
   std::string needle = ignoreCase ? upperCaseForSearch(text) : text;
+  bool asciiText = isAscii(needle);
   // The block, after the last bytes of the one before so that a hit that
   // crosses the block end is found; the upper-case copy beside it.
   size_t carry = needle.size() - 1;
@@ -147,7 +180,10 @@ int searchTextInFile(const std::string& path, const std::string& text, bool show
     if (firstBlock) binary = memchr(buffer.data(), 0, length) != nullptr;
     const char* searched = buffer.data();
     if (ignoreCase) {
-      upperCaseForSearch(buffer.data(), upper.data(), length);
+      if (asciiText)
+        upperAscii(buffer.data(), upper.data(), length);
+      else
+        upperCaseForSearch(buffer.data(), upper.data(), length);
       searched = upper.data();
     }
     for (size_t from = 0; from < length;) {

@@ -192,6 +192,21 @@ TEST_F(GrepTest, UnopenableFilesAndSpecialFiles) {
   }
 }
 
+TEST_F(GrepTest, IgnoringCaseInFilesWithAndWithoutLettersAboveAscii) {
+  std::string data = std::string(GREP_BUFFER - 20, 'x') + " Viele GRÜSSE aus Köln, Straße 7 [at] {z} ";
+  tmp.writeFile("u.txt", data);
+  struct Case {
+    const char* text;
+    bool ignoreCase;
+    int result;
+  } cases[] = {{"grüsse", true, GREP_FOUND},    {"grüsse", false, GREP_NOT_FOUND},
+               {"KÖLN", true, GREP_FOUND},      {"Köln", false, GREP_FOUND},
+               {"köln", false, GREP_NOT_FOUND}, {"STRASSE", true, GREP_NOT_FOUND},
+               {"straße", true, GREP_FOUND},    {"[AT] {Z}", true, GREP_FOUND},
+               {"@", true, GREP_NOT_FOUND},     {"viele", true, GREP_FOUND}};
+  for (const Case& c : cases) EXPECT_EQ(search("u.txt", c.text, false, c.ignoreCase), c.result) << c.text;
+}
+
 TEST_F(GrepTest, NotFoundIsReportedForTheCursorFile) {
   tmp.writeFile("n.txt", "abc");
   TextSearchSettings s;
