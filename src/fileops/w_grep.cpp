@@ -64,9 +64,11 @@ std::string cannotOpen(const std::string& name) {
 }
 
 // Reads up to length bytes; the count read (less only at the end).
-size_t readBlock(int fd, char* buf, size_t length) {
+// The read stops early once the size the file had when it was looked up
+// is reached, which saves the read that would only report its end.
+size_t readBlock(int fd, char* buf, size_t length, uint64_t remaining) {
   size_t done = 0;
-  while (done < length) {
+  while (done < length && done < remaining) {
     int64_t n = fileSystem().read(fd, buf + done, length - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -150,10 +152,15 @@ void setHitEditor(HitEditor editor) {
 
 int searchTextInFile(const std::string& path, const std::string& text, bool showHits, bool ignoreCase,
                      Dialogs& dialogs, HitDisplay& display) {
+  return searchTextInFileAt(AT_CWD, path, path, text, showHits, ignoreCase, dialogs, display);
+}
+
+int searchTextInFileAt(int dirFd, const std::string& name, const std::string& path, const std::string& text,
+                       bool showHits, bool ignoreCase, Dialogs& dialogs, HitDisplay& display) {
   FileStat st;
   int fd = -1;
-  if (fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isRegular())
-    fd = fileSystem().openAt(AT_CWD, path, O_RDONLY);
+  if (fileSystem().statAt(dirFd, name, st, true) == 0 && st.isRegular())
+    fd = fileSystem().openAt(dirFd, name, O_RDONLY);
   UniqueFd file(fd);
   if (!file.valid()) {
     if (showHits)
@@ -162,29 +169,34 @@ int searchTextInFile(const std::string& path, const std::string& text, bool show
       dialogs.flash(cannotOpen(path), 1000);
     return GREP_NOT_FOUND;
   }
-  if (text.empty()) return GREP_NOT_FOUND;
+  if (text.empty() || text.size() > GREP_BUFFER / 4) return GREP_NOT_FOUND;
   std::string needle = ignoreCase ? upperCaseForSearch(text) : text;
   bool asciiText = isAscii(needle);
   // The block, after the last bytes of the one before so that a hit that
   // crosses the block end is found; the upper-case copy beside it.
   size_t carry = needle.size() - 1;
   size_t blockSize = GREP_BUFFER - (needle.size() + 1);
-  std::vector<char> buffer(carry + blockSize);
-  std::vector<char> upper(ignoreCase ? buffer.size() : 0);
+  // Two buffers of the same size for every file: made once, not cleared.
+  static thread_local std::unique_ptr<char[]> blockStore(new char[GREP_BUFFER]);
+  static thread_local std::unique_ptr<char[]> upperStore(new char[GREP_BUFFER]);
+  char* const block = blockStore.get();
+  char* const upper = upperStore.get();
   int result = GREP_NOT_FOUND;
   bool binary = false;
-  size_t kept = 0;  // bytes carried over at the start of buffer
+  size_t kept = 0;        // bytes carried over at the start of buffer
+  uint64_t consumed = 0;  // bytes read from the file
   for (bool firstBlock = true;; firstBlock = false) {
-    size_t got = readBlock(file.get(), buffer.data() + kept, blockSize);
+    size_t got = readBlock(file.get(), block + kept, blockSize, st.size - std::min(st.size, consumed));
+    consumed += got;
     size_t length = kept + got;
-    if (firstBlock) binary = memchr(buffer.data(), 0, length) != nullptr;
-    const char* searched = buffer.data();
+    if (firstBlock) binary = memchr(block, 0, length) != nullptr;
+    const char* searched = block;
     if (ignoreCase) {
       if (asciiText)
-        upperAscii(buffer.data(), upper.data(), length);
+        upperAscii(block, upper, length);
       else
-        upperCaseForSearch(buffer.data(), upper.data(), length);
-      searched = upper.data();
+        upperCaseForSearch(block, upper, length);
+      searched = upper;
     }
     for (size_t from = 0; from < length;) {
       size_t at = findText(searched + from, length - from, needle, binary, false);
@@ -192,7 +204,7 @@ int searchTextInFile(const std::string& path, const std::string& text, bool show
       at += from;
       if (!showHits) return GREP_FOUND;
       result = GREP_FOUND;
-      std::string_view shown = shownText(buffer.data(), length, at);
+      std::string_view shown = shownText(block, length, at);
       KeyCode key = display.showHit(path, shown, binary);
       if (key >= 'a' && key <= 'z') key -= 32;
       if (key == KEY_ESC) return GREP_ABORTED;
@@ -209,7 +221,7 @@ int searchTextInFile(const std::string& path, const std::string& text, bool show
     }
     if (got < blockSize) break;
     kept = std::min(carry, length);
-    std::memmove(buffer.data(), buffer.data() + length - kept, kept);
+    std::memmove(block, block + length - kept, kept);
   }
   return result;
 }
@@ -251,8 +263,18 @@ int treeSearchFilter(const std::string& fullPath, void* context) {
   auto* search = static_cast<TreeSearch*>(context);
   if (search->stopped) return 0;
   if (search->settings.text.empty()) return 1;
-  int result = searchTextInFile(fullPath, search->settings.text, search->settings.showHits,
-                                search->settings.ignoreCase, *search->dialogs, *search->display);
+  // The files of one directory come one after the other: their names are
+  // looked up from the directory, not along the whole path each time.
+  size_t slash = fullPath.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : fullPath.substr(0, slash + 1);
+  if (!search->directory.valid() || dir != search->directoryPath) {
+    search->directory = UniqueFd(fileSystem().openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY));
+    search->directoryPath = dir;
+  }
+  int dirFd = search->directory.valid() ? search->directory.get() : AT_CWD;
+  std::string name = search->directory.valid() ? fullPath.substr(slash + 1) : fullPath;
+  int result = searchTextInFileAt(dirFd, name, fullPath, search->settings.text, search->settings.showHits,
+                                  search->settings.ignoreCase, *search->dialogs, *search->display);
   if (result == GREP_NOT_FOUND) return 0;
   if (result == GREP_ABORTED) {
     search->stopped = true;

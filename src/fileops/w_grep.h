@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs.h"
 #include "platform/keycodes.h"
 #include "tui/dialogs.h"
 
@@ -69,6 +70,11 @@ void setHitEditor(HitEditor editor);
 int searchTextInFile(const std::string& path, const std::string& text, bool showHits, bool ignoreCase,
                      Dialogs& dialogs, HitDisplay& display);
 
+// The same for the file name in the directory dirFd; path is what the
+// hit window and the messages show.
+int searchTextInFileAt(int dirFd, const std::string& name, const std::string& path, const std::string& text,
+                       bool showHits, bool ignoreCase, Dialogs& dialogs, HitDisplay& display);
+
 // The search dialog " Datei/Textsuche parametrieren" with "Suche :" and
 // "G/K ignorieren ? "; true on Enter.
 bool textSearchDialog(TextSearchSettings& settings);
@@ -89,6 +95,8 @@ struct TreeSearch {
   Dialogs* dialogs = nullptr;
   HitDisplay* display = nullptr;
   bool stopped = false;
+  UniqueFd directory;  // the directory of the last file searched
+  std::string directoryPath;
 };
 int treeSearchFilter(const std::string& fullPath, void* context);
 
