@@ -135,8 +135,9 @@ TEST_F(FileOpsScreen, TextSearchShowsTheHitWindowAndItsKeys) {
   ASSERT_TRUE(term->waitForText("Datei/Textsuche parametrieren")) << term->dump();
   term->send("word\r");
   ASSERT_TRUE(term->waitForText("the secret word")) << term->dump();
+  // The key line is written after the text: wait for it.
+  ASSERT_TRUE(term->waitForText("Weiter suchen mit beliebiger Taste")) << term->dump();
   EXPECT_TRUE(term->contains("Abbruch = ESC, File skip, Hexdump, Nur Suchen, Ungültig, Edit"));
-  EXPECT_TRUE(term->contains("Weiter suchen mit beliebiger Taste"));
   EXPECT_FALSE(term->contains("first line"));  // the shown text starts at the hit's line
   term->send(" ");
   ASSERT_TRUE(
