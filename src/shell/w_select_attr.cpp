@@ -70,7 +70,14 @@ void CommandLoop::textSearch(KeyCode) {
   if (!cursor_ || isPlaceholder(cursor_) || cursorIsDirectory()) return;
   TextSearchSettings& settings = searchSettings();
   if (!textSearchDialog(settings) || settings.text.empty()) return;
-  searchCursorFile(cursorPath(), settings, activeDialogs(), screenHitDisplay());
+  auto search = [&](const std::string& path) {
+    searchCursorFile(path, settings, activeDialogs(), screenHitDisplay());
+  };
+  // An archive member is searched in an extracted copy.
+  if (inArchive())
+    withCursorFile(search);
+  else
+    search(cursorPath());
   refresh_ = Refresh::Recount;
 }
 
