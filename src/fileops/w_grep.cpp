@@ -237,14 +237,14 @@ bool textSearchDialog(TextSearchSettings& settings) {
   return true;
 }
 
-bool recursiveSearchForm(TextSearchSettings& settings, std::string& fileSpec) {
+bool recursiveSearchForm(TextSearchSettings& settings, std::string& filePattern) {
   int ignore = settings.ignoreCase ? 1 : 0;
   int show = settings.showHits ? 1 : 0;
   FormField textField{"Suchtext   : ", &settings.text, nullptr, nullptr, GREP_TEXT_MAX + 1, FIELD_TEXT, 64};
-  FormField specField{"Dateien    : ", &fileSpec, nullptr, nullptr, 256, FIELD_TEXT, 64};
+  FormField filesField{"Dateien    : ", &filePattern, nullptr, nullptr, 256, FIELD_TEXT, 64};
   FormField caseField{"G/K ignorieren ? ", nullptr, &ignore, nullptr, 0, FIELD_YES_NO, 64};
   FormField showField{"Fundstelle zeigen ?", nullptr, &show, nullptr, 0, FIELD_YES_NO, 64};
-  FormField* fields[] = {&textField, &specField, &caseField, &showField, nullptr};
+  FormField* fields[] = {&textField, &filesField, &caseField, &showField, nullptr};
   Form form{10, 8, 60, 0, " Datei/Textsuche parametrieren", fields};
   if (runForm(&form) != KEY_ENTER) return false;
   settings.ignoreCase = ignore != 0;

@@ -80,7 +80,7 @@ int searchTextInFileAt(int dirFd, const std::string& name, const std::string& pa
 bool textSearchDialog(TextSearchSettings& settings);
 // The recursive search form with "Suchtext   : ", "Dateien    : ",
 // "G/K ignorieren ? " and "Fundstelle zeigen ?"; true on Enter.
-bool recursiveSearchForm(TextSearchSettings& settings, std::string& fileSpec);
+bool recursiveSearchForm(TextSearchSettings& settings, std::string& filePattern);
 
 // The `i` command on one file: searchTextInFile with hits shown and, when
 // it finds nothing, "String '%s' nicht gefunden ! ". The result.

@@ -25,7 +25,7 @@ TextSearchSettings& searchSettings() {
 
 // Splits "dir/pattern" into the start directory and the name pattern; a
 // text without "/" is a pattern in the current directory.
-void splitSpecification(const std::string& text, std::string& dir, std::string& pattern) {
+void splitStartAndPattern(const std::string& text, std::string& dir, std::string& pattern) {
   size_t slash = text.find_last_of('/');
   if (slash == std::string::npos) {
     dir = currentDirectory();
@@ -98,7 +98,7 @@ void CommandLoop::findFilesInTree(KeyCode) {
   int row = (w ? w->row + 1 : 1) + 10;
   if (inputBox(text, "Suche :", col, row, 35, 81) != KEY_ENTER || text.empty()) return;
   std::string dir, pattern;
-  splitSpecification(text, dir, pattern);
+  splitStartAndPattern(text, dir, pattern);
   auto found = std::make_unique<Panel>();
   int count = 0;
   withScreenShown([&] { count = findFiles(dir, pattern, nullptr, nullptr, *found); });
@@ -107,10 +107,10 @@ void CommandLoop::findFilesInTree(KeyCode) {
 
 void CommandLoop::searchTextInTree(KeyCode) {
   TextSearchSettings& settings = searchSettings();
-  std::string spec = panel_->path + (panel_->path.empty() || panel_->path.back() != '/' ? "/" : "") + "*";
-  if (!recursiveSearchForm(settings, spec) || spec.empty()) return;
+  std::string files = panel_->path + (panel_->path.empty() || panel_->path.back() != '/' ? "/" : "") + "*";
+  if (!recursiveSearchForm(settings, files) || files.empty()) return;
   std::string dir, pattern;
-  splitSpecification(spec, dir, pattern);
+  splitStartAndPattern(files, dir, pattern);
   TreeSearch search;
   search.settings = settings;
   search.dialogs = &activeDialogs();
