@@ -1,8 +1,6 @@
 // The attribute and time dialog's work on the file.
 #include "fileops/w_attr.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -73,8 +71,10 @@ int queryAttrInfo(const std::string& path, AttrInfo& info) {
 
 int toggleAttribute(const std::string& path, const AttrInfo& info, uint32_t bit) {
   if (bit == ATTR_READONLY) {
-    mode_t perms = info.mode & 07777;
-    mode_t next = (info.attributes & ATTR_READONLY) ? (perms | S_IWUSR) : (perms & ~mode_t{0222});
+    constexpr uint32_t kOwnerWrite = 0200;
+    constexpr uint32_t kAllWrite = 0222;
+    uint32_t perms = info.mode & 07777;
+    uint32_t next = (info.attributes & ATTR_READONLY) ? (perms | kOwnerWrite) : (perms & ~kAllWrite);
     return fileSystem().chmodAt(AT_CWD, path, next);
   }
   return writeStored(path, static_cast<uint8_t>(info.stored ^ bit));
@@ -173,7 +173,7 @@ KeyCode upperKey(KeyCode key) {
 int runAttributeDialog(const std::string& path, AttrScreen& screen) {
   FileStat st;
   if (fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isRegular()) {
-    UniqueFd probe(fileSystem().openAt(AT_CWD, path, O_RDONLY | O_NONBLOCK));
+    UniqueFd probe(fileSystem().openAt(AT_CWD, path, OPEN_READ | OPEN_NON_BLOCKING));
     if (!probe.valid()) screen.message("Datei " + path + " kann nicht geöffnet werden\n");
   }
   for (;;) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fileops/w_split2.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "tui/w_edit.h"
 
 namespace kx {
@@ -53,7 +53,7 @@ int openPart(const std::string& path) {
   FileStat st;
   if (fileSystem().statAt(AT_CWD, path, st, true) != 0) return -ENOENT;
   if (!st.isRegular()) return -EINVAL;
-  return fileSystem().openAt(AT_CWD, path, O_RDONLY);
+  return fileSystem().openAt(AT_CWD, path, OPEN_READ);
 }
 
 // The name of part number: a set split on a FAT drive has upper-case
@@ -75,7 +75,7 @@ int createTemporary(const std::string& target, std::string& tempPath) {
   std::string name = target.substr(slash + 1);
   for (int n = 0; n < 100; ++n) {
     tempPath = dir + "." + name + ".kxjoin" + std::to_string(n);
-    int fd = fileSystem().openAt(AT_CWD, tempPath, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    int fd = fileSystem().openAt(AT_CWD, tempPath, OPEN_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0666);
     if (fd != -EEXIST) return fd;
   }
   return -EEXIST;

@@ -5,7 +5,7 @@
 
 #include "config/w_setup.h"
 #include "panels/w_sellst.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 
 namespace kx {
 

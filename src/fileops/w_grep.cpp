@@ -160,7 +160,7 @@ int searchTextInFileAt(int dirFd, const std::string& name, const std::string& pa
   FileStat st;
   int fd = -1;
   if (fileSystem().statAt(dirFd, name, st, true) == 0 && st.isRegular())
-    fd = fileSystem().openAt(dirFd, name, O_RDONLY);
+    fd = fileSystem().openAt(dirFd, name, OPEN_READ);
   UniqueFd file(fd);
   if (!file.valid()) {
     if (showHits)
@@ -268,7 +268,7 @@ int treeSearchFilter(const std::string& fullPath, void* context) {
   size_t slash = fullPath.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : fullPath.substr(0, slash + 1);
   if (!search->directory.valid() || dir != search->directoryPath) {
-    search->directory = UniqueFd(fileSystem().openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY));
+    search->directory = UniqueFd(fileSystem().openAt(AT_CWD, dir, OPEN_READ | OPEN_DIRECTORY));
     search->directoryPath = dir;
   }
   int dirFd = search->directory.valid() ? search->directory.get() : AT_CWD;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "tui/string.h"
 #include "tui/w_edit.h"
 
@@ -95,7 +95,7 @@ int writePart(SplitRun& run, const std::string& partName, const std::vector<uint
     run.dialogs.message(cannotOpen(partName));  // the part would overwrite the file itself
     return 1;
   }
-  UniqueFd out(fileSystem().openAt(AT_CWD, partName, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  UniqueFd out(fileSystem().openAt(AT_CWD, partName, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0666));
   if (!out.valid()) {
     run.dialogs.message(cannotOpen(partName));
     return 1;
@@ -185,7 +185,7 @@ int splitWith(const std::string& source, const SplitSettings& settings, Dialogs&
     dialogs.message(" Teilgröße mindestens " + std::to_string(header.size() + 1) + " Bytes ! ");
     return 1;
   }
-  UniqueFd in(fileSystem().openAt(AT_CWD, source, O_RDONLY));
+  UniqueFd in(fileSystem().openAt(AT_CWD, source, OPEN_READ));
   if (!in.valid() || fileSystem().fstat(in.get(), run.sourceStat) != 0) {
     dialogs.message(cannotOpen(source));
     return 1;

@@ -8,7 +8,7 @@
 #include "fileops/w_grep.h"
 #include "fileops/w_split2.h"
 #include "panels/w_sellst.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_select_loop.h"
 #include "tui/string.h"
 #include "tui/w_edit.h"

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "fileops/w_fsel.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {

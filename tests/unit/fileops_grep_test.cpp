@@ -1,5 +1,6 @@
 // The text search in files: findText, the block loop and the keys of the
 // hit window.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
 // Splitting files into parts and joining them again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,8 +8,9 @@
 
 #include "fileops/w_build2.h"
 #include "fileops/w_split2.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 
