@@ -229,6 +229,9 @@ class FileSystem {
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
   [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
+  // Sets only the modification time (the access time stays); follows no
+  // link. The base version sets both through setTimesAt.
+  [[nodiscard]] virtual int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec);
   [[nodiscard]] virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
   [[nodiscard]] virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 

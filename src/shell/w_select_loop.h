@@ -146,6 +146,16 @@ class CommandLoop {
   void toggleAutoview(KeyCode key);
   void tabKey(KeyCode key);
   void wheelScroll(KeyCode key);
+  // Attributes, split and join, text search and searches over a tree
+  // (w_select_attr.cpp).
+  void attributes(KeyCode key);
+  void splitOrJoin(KeyCode key);
+  void textSearch(KeyCode key);
+  void findFilesInTree(KeyCode key);
+  void searchTextInTree(KeyCode key);
+  void showFound(Panel& found, int count);
+  // The cursor entry's path: its name, in a global list its full path.
+  std::string cursorPath() const;
   // Archives (w_select_archive.cpp).
   void openArchive(KeyCode key);
   void enterOrLeaveArchiveFolder(KeyCode key);
