@@ -30,8 +30,11 @@ inline constexpr int OPEN_CREATE = 0x10;
 inline constexpr int OPEN_EXCLUSIVE = 0x20;  // with OPEN_CREATE: fail when it exists
 inline constexpr int OPEN_TRUNCATE = 0x40;
 inline constexpr int OPEN_APPEND = 0x80;
-inline constexpr int OPEN_DIRECTORY = 0x100;     // fail unless it is a directory
-inline constexpr int OPEN_NO_FOLLOW = 0x200;     // fail on a symbolic link
+inline constexpr int OPEN_DIRECTORY = 0x100;  // fail unless it is a directory
+inline constexpr int OPEN_NO_FOLLOW = 0x200;  // fail on a symbolic link
+// Never wait in the open itself (a FIFO without a writer), and never make
+// a terminal the controlling one.
+inline constexpr int OPEN_NO_WAIT = 0x400;
 inline constexpr int OPEN_NON_BLOCKING = 0x400;  // a FIFO or device does not make the open wait
 
 // Bits of a mode word: the type of a file and its permissions.
@@ -226,24 +229,25 @@ class FileSystem {
   // Never replaces an existing target (RENAME_NOREPLACE, with a
   // link-then-unlink fallback); a different file system gives -EXDEV.
   [[nodiscard]] virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                                     const std::string& newPath) = 0;
+                       const std::string& newPath) = 0;
   // Rename that replaces an existing target atomically (for writing a file
   // through a temporary file beside it).
   [[nodiscard]] virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                                      const std::string& newPath) = 0;
+                        const std::string& newPath) = 0;
   [[nodiscard]] virtual int chmodAt(int dirFd, const std::string& path, uint32_t mode) = 0;
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
-  [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec,
-                                       int64_t mtimeSec) = 0;
+  [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
+  // Sets only the modification time (the access time stays); follows no
+  // link. The base version sets both through setTimesAt.
+  [[nodiscard]] virtual int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec);
   [[nodiscard]] virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
   [[nodiscard]] virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 
   // Extended attributes of a path (links not followed).
-  [[nodiscard]] virtual int64_t getXattr(const std::string& path, const std::string& name,
-                                         std::vector<uint8_t>& value) = 0;
+  [[nodiscard]] virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
   [[nodiscard]] virtual int setXattr(const std::string& path, const std::string& name,
-                                     const std::vector<uint8_t>& value) = 0;
+                       const std::vector<uint8_t>& value) = 0;
   [[nodiscard]] virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
   [[nodiscard]] virtual int removeXattr(const std::string& path, const std::string& name) = 0;
 
