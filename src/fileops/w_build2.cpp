@@ -173,21 +173,21 @@ int joinWith(const std::string& partName, const std::string& targetPath, Dialogs
   if (!writeOk || !closed) {
     window.reset();
     dialogs.message("Write Error");
-    fileSystem().unlinkAt(AT_CWD, temp, false);
+    (void)fileSystem().unlinkAt(AT_CWD, temp, false);  // the write error is what the user is told
     return 1;
   }
   if (run.written != header.size) {
     window.reset();
     dialogs.message("Achtung Fehler !,\n" + std::to_string(run.written) + " Bytes statt " +
                     std::to_string(header.size) + " Bytes nach " + target + " geschrieben !");
-    fileSystem().unlinkAt(AT_CWD, temp, false);
+    (void)fileSystem().unlinkAt(AT_CWD, temp, false);  // the short write is what the user is told
     return 1;
   }
   (void)fileSystem().setTimesAt(AT_CWD, temp, partTime, partTime);
   if (fileSystem().renameAt(AT_CWD, temp, AT_CWD, target) != 0) {
     window.reset();
     dialogs.message(cannotOpen(target));
-    fileSystem().unlinkAt(AT_CWD, temp, false);
+    (void)fileSystem().unlinkAt(AT_CWD, temp, false);  // the failed rename is what the user is told
     return 1;
   }
   if (run.diskettes) return 0;
