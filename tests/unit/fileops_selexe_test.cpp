@@ -1,0 +1,232 @@
+// The selection engine: the progress line, per-entry questions, the
+// delete over the selection by user level, compare marks, commands per
+// file, directories that an operation passes over, and Esc.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/w_setup.h"
+#include "fileops/w_selexe.h"
+#include "platform/fs.h"
+#include "test_support/panel_builder.h"
+#include "test_support/recording_dialogs.h"
+#include "test_support/temp_dir.h"
+
+namespace kx {
+namespace {
+
+DialogPolicy level(int userLevel) {
+  DialogPolicy p;
+  p.userLevel = userLevel;
+  return p;
+}
+
+class SelectionRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(cwd.ok()); }
+
+  // Runs operation over the panel with the target tgt.
+  int runOn(BuiltPanel& b, int operation, int userLevel = LEVEL_ADVANCED) {
+    CopyRun copy(dialogs, level(userLevel));
+    SelectionRun run(copy, b.panel, target);
+    run.services = services;
+    run.services.askTarget = [](std::string& t) { return !t.empty(); };
+    return applyToSelection(run, operation);
+  }
+
+  TempDir dir;
+  CurrentDirectory cwd{dir.root()};
+  RecordingDialogs dialogs;
+  SelectionServices services;
+  std::string target;
+};
+
+TEST_F(SelectionRunTest, NothingSelected) {
+  dir.writeFile("a", "1");
+  BuiltPanel b(dir.root());
+  b.add("a", false);
+  EXPECT_EQ(runOn(b, SEL_DELETE), 1);
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"message:  Keine Dateien selektiert ! "});
+  EXPECT_TRUE(dir.exists("a"));
+}
+
+// Copy with per-entry confirmation, Nein for the second of three: the
+// first and third are copied, the counter runs 1/3, 2/3, 3/3.
+TEST_F(SelectionRunTest, PerEntryNeinPassesOneEntryOver) {
+  for (const char* n : {"f1", "f2", "f3"}) dir.writeFile(n, n);
+  dir.makeDir("t");
+  target = dir.path("t");
+  BuiltPanel b(dir.root());
+  for (const char* n : {"f1", "f2", "f3"}) b.add(n, true);
+  dialogs.answers = {Answer::Yes, Answer::Yes, Answer::No, Answer::Yes};
+  EXPECT_EQ(runOn(b, SEL_COPY), 0);
+  EXPECT_EQ(dialogs.entries("ask: ")[0], "ask:  Mit Einzelbestätigung ? ");
+  EXPECT_TRUE(dir.exists("t/f1"));
+  EXPECT_FALSE(dir.exists("t/f2"));
+  EXPECT_TRUE(dir.exists("t/f3"));
+  std::vector<std::string> lines = dialogs.entries("line 1: ");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].find("line 1: 1/3 : Kopiere f1 "), 0u) << lines[0];
+  EXPECT_EQ(lines[1].find("line 1: 2/3 : Kopiere f2 "), 0u);
+  EXPECT_EQ(lines[2].find("line 1: 3/3 : Kopiere f3 "), 0u);
+  EXPECT_EQ(dialogs.openProgressWindows, 0);
+}
+
+TEST_F(SelectionRunTest, MoveTakesTheMovedEntriesOffTheList) {
+  for (const char* n : {"f1", "f2", "f3"}) dir.writeFile(n, "xx");
+  dir.makeDir("t");
+  target = dir.path("t");
+  BuiltPanel b(dir.root());
+  b.add("f1", true);
+  b.add("f2", false);
+  b.add("f3", true);
+  dialogs.answers = {Answer::No};
+  EXPECT_EQ(runOn(b, SEL_MOVE), 0);
+  EXPECT_EQ(b.names(), std::vector<std::string>{"f2"});
+  EXPECT_EQ(b.panel.selectedCount, 0);
+  EXPECT_EQ(b.panel.entryCount, 1);
+  EXPECT_EQ(b.panel.totalSize, 2);
+  EXPECT_TRUE(dir.exists("t/f1") && dir.exists("t/f3") && dir.exists("f2"));
+}
+
+// A read-only file is kept at the beginner level and deleted above it;
+// ".." stays, a directory goes with its tree and leaves the list.
+TEST_F(SelectionRunTest, DeleteByUserLevel) {
+  struct Case {
+    int userLevel;
+    bool readOnlyDeleted;
+  };
+  for (Case c : {Case{LEVEL_BEGINNER, false}, Case{LEVEL_ADVANCED, true}, Case{LEVEL_PROFESSIONAL, true}}) {
+    SCOPED_TRACE(c.userLevel);
+    TempDir p;
+    p.writeFile("ro", "r");
+    ::chmod(p.path("ro").c_str(), 0444);
+    p.writeFile("plain", "pp");
+    p.writeFile("tree/a/b", "b");
+    CurrentDirectory in(p.root());
+    BuiltPanel b(p.root());
+    b.add("..", true);
+    b.add("ro", true);
+    b.add("plain", true);
+    b.add("tree", true);
+    RecordingDialogs d;
+    d.answers = {Answer::No};
+    CopyRun copy(d, level(c.userLevel));
+    SelectionRun run(copy, b.panel, target);
+    EXPECT_EQ(applyToSelection(run, SEL_DELETE), 0);
+    EXPECT_EQ(p.exists("ro"), !c.readOnlyDeleted);
+    EXPECT_FALSE(p.exists("plain"));
+    EXPECT_FALSE(p.exists("tree"));
+    std::vector<std::string> want = {".."};
+    if (!c.readOnlyDeleted) want.push_back("ro");
+    EXPECT_EQ(b.names(), want);
+    EXPECT_EQ(b.panel.selectedCount, c.readOnlyDeleted ? 1 : 2);  // what stays keeps its mark
+    std::vector<std::string> messages = d.entries("message: ");
+    EXPECT_EQ(messages, c.readOnlyDeleted
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{"message: \nFehler : Datei ro nicht gelöscht !"});
+  }
+}
+
+TEST_F(SelectionRunTest, PerEntryNeinStopsTheDelete) {
+  for (const char* n : {"f1", "f2", "f3"}) dir.writeFile(n, n);
+  BuiltPanel b(dir.root());
+  for (const char* n : {"f1", "f2", "f3"}) b.add(n, true);
+  dialogs.answers = {Answer::Yes, Answer::Yes, Answer::No};
+  EXPECT_EQ(runOn(b, SEL_DELETE), 0);
+  EXPECT_FALSE(dir.exists("f1"));
+  EXPECT_TRUE(dir.exists("f2"));
+  EXPECT_TRUE(dir.exists("f3"));
+  EXPECT_EQ(dialogs.entries("ask:  Bearbeitung fortsetzen ? ").size(), 2u);
+  EXPECT_EQ(b.names(), (std::vector<std::string>{"f2", "f3"}));
+}
+
+// Compare against a target directory: older entries get 0x01, entries
+// without counterpart 0x04, identical ones lose their mark; the counters
+// follow the marks.
+TEST_F(SelectionRunTest, CompareMarks) {
+  dir.writeFile("older", "same size");
+  dir.writeFile("same", "identical");
+  dir.writeFile("alone", "x");
+  dir.writeFile("t/older", "same size");
+  dir.writeFile("t/same", "identical");
+  auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(dir.path("older"), past);
+  std::filesystem::last_write_time(dir.path("t/same"), std::filesystem::last_write_time(dir.path("same")));
+  target = dir.path("t");
+  BuiltPanel b(dir.root());
+  FileNode* older = b.add("older", true);
+  FileNode* same = b.add("same", true);
+  FileNode* alone = b.add("alone", true);
+  dialogs.answers = {Answer::No};
+  EXPECT_EQ(runOn(b, SEL_COMPARE), 0);
+  EXPECT_EQ(older->marks, MARK_SELECTED | MARK_OLDER);
+  EXPECT_EQ(same->marks, 0u);
+  EXPECT_EQ(alone->marks, MARK_SELECTED | MARK_NO_COUNTERPART);
+  EXPECT_EQ(b.panel.selectedCount, 2);
+  EXPECT_EQ(b.panel.selectedSize, older->entry->size + alone->entry->size);
+}
+
+TEST_F(SelectionRunTest, CommandRunsOncePerFileAndDirectoriesArePassedOver) {
+  for (const char* n : {"a", "b", "c"}) dir.writeFile(n, "");
+  dir.makeDir("d");
+  BuiltPanel b(dir.root());
+  for (const char* n : {"a", "d", "b", "c"}) b.add(n, true);
+  std::vector<std::string> ran;
+  services.askCommand = [](std::string& c) {
+    c = "echo %s";
+    return true;
+  };
+  services.substitute = [](const std::string& command, const std::string& path, std::string& out) {
+    out = command.substr(0, command.find("%s")) + path;
+    return true;
+  };
+  services.runCommandLine = [&](const std::string& line) { ran.push_back(line); };
+  dialogs.answers = {Answer::No};
+  EXPECT_EQ(runOn(b, SEL_COMMAND), 0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"echo a", "echo b", "echo c"}));
+  std::vector<std::string> lines = dialogs.entries("line 1: ");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "line 1: 2/4 : echo %sd");  // counted, not run
+  EXPECT_EQ(dialogs.log.back(), "message: Beliebige Taste betätigen !");
+}
+
+TEST_F(SelectionRunTest, MissingProgramCancelsTheRun) {
+  dir.writeFile("a", "");
+  BuiltPanel b(dir.root());
+  b.add("a", true);
+  services.viewerProgram = "noviewer -x";
+  services.programExists = [](const std::string&) { return false; };
+  EXPECT_EQ(runOn(b, SEL_VIEW_PROGRAM), 1);
+  EXPECT_EQ(dialogs.log,
+            std::vector<std::string>{
+                "message: Kommando 'noviewer -x' nicht ausführbar,\nBitte überprüfen Sie den Aufruf !"});
+}
+
+// Esc during the walk asks " Wollen Sie abbrechen ? ": Nein goes on, Ja stops.
+TEST_F(SelectionRunTest, EscAsksWhetherToStop) {
+  struct Case {
+    Answer answer;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {{Answer::No, {}}, {Answer::Yes, {"f2", "f3"}}};
+  for (const Case& c : cases) {
+    for (const char* n : {"f1", "f2", "f3"}) dir.writeFile(n, n);
+    BuiltPanel b(dir.root());
+    for (const char* n : {"f1", "f2", "f3"}) b.add(n, true);
+    RecordingDialogs d;
+    d.answers = {Answer::No, c.answer};
+    d.escapeAtCall = {1};
+    CopyRun copy(d, level(LEVEL_ADVANCED));
+    SelectionRun run(copy, b.panel, target);
+    EXPECT_EQ(applyToSelection(run, SEL_DELETE), 0);
+    EXPECT_EQ(b.names(), c.left);
+    EXPECT_EQ(d.entries("ask:  Wollen Sie abbrechen ? ").size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace kx
