@@ -13,7 +13,7 @@ namespace kx {
 
 class RecordingDialogs final : public Dialogs {
  public:
-  // What was shown, in order: "message: …", "flash: …", "ask: …",
+  // What was shown, in order: "message: …", "flash: …", "beep", "ask: …",
   // "input: …", "progress: …", "line N: …", "progress closed".
   std::vector<std::string> log;
   // Answers for ask(), in order; when they run out the answer is noAnswer.
@@ -28,6 +28,7 @@ class RecordingDialogs final : public Dialogs {
 
   void message(const std::string& text) override { log.push_back("message: " + text); }
   void flash(const std::string& text, int) override { log.push_back("flash: " + text); }
+  void beep() override { log.push_back("beep"); }
   Answer ask(const std::string& question, bool) override {
     log.push_back("ask: " + question);
     if (answers.empty()) return noAnswer;

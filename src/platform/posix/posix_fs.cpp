@@ -21,7 +21,9 @@ namespace kx {
 
 namespace {
 
-int fail() { return -errno; }
+int fail() {
+  return -errno;
+}
 
 void fillStat(const struct stat& s, FileStat& st) {
   st.size = static_cast<uint64_t>(s.st_size);
@@ -38,16 +40,26 @@ void fillStat(const struct stat& s, FileStat& st) {
 // readable.
 const char* nameOfMagic(long magic) {
   switch (static_cast<unsigned long>(magic)) {
-    case 0xEF53: return "ext4";
-    case 0x01021994: return "tmpfs";
-    case 0x4d44: return "vfat";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x6969: return "nfs";
-    case 0x794c7630: return "overlay";
-    case 0x2011BAB0: return "exfat";
-    case 0x5346544e: return "ntfs";
-    default: return nullptr;
+    case 0xEF53:
+      return "ext4";
+    case 0x01021994:
+      return "tmpfs";
+    case 0x4d44:
+      return "vfat";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x6969:
+      return "nfs";
+    case 0x794c7630:
+      return "overlay";
+    case 0x2011BAB0:
+      return "exfat";
+    case 0x5346544e:
+      return "ntfs";
+    default:
+      return nullptr;
   }
 }
 
@@ -61,6 +73,13 @@ class PosixFileSystem : public FileSystem {
   int64_t read(int fd, void* buf, size_t len) override {
     for (;;) {
       ssize_t n = ::read(fd, buf, len);
+      if (n >= 0) return n;
+      if (errno != EINTR) return fail();
+    }
+  }
+  int64_t copyFileRange(int inFd, int outFd, size_t len) override {
+    for (;;) {
+      ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, len, 0);
       if (n >= 0) return n;
       if (errno != EINTR) return fail();
     }
