@@ -114,7 +114,7 @@ class FileCopy {
                uint64_t size);
   int64_t readBlock(int in, char* buf, size_t want, const std::string& shownSource, uint64_t remaining);
   void showFrom(const std::string& shownSource, uint64_t remaining, int retry);
-  void showBar(uint64_t size, uint64_t copied, bool force);
+  void showBar(uint64_t size, uint64_t copied);
   bool cancelled();
   void removePartial();
 
@@ -126,7 +126,6 @@ class FileCopy {
   bool viaTemporary_ = false;
   UniqueFd out_;
   uint64_t lastDrawMs_ = 0;
-  bool drawn_ = false;
 };
 
 bool FileCopy::cancelled() {
@@ -138,8 +137,7 @@ void FileCopy::showFrom(const std::string& shownSource, uint64_t remaining, int 
   run_.window().setLine(1, copyFromLine(shownSource, remaining, retry));
 }
 
-void FileCopy::showBar(uint64_t size, uint64_t copied, bool force) {
-  (void)force;
+void FileCopy::showBar(uint64_t size, uint64_t copied) {
   run_.window().setLine(3, copyBarLine(size, copied));
 }
 
@@ -185,9 +183,9 @@ int FileCopy::openTarget(const std::string& target, uint64_t size) {
   FileStat old;
   bool exists = fileSystem().statAt(AT_CWD, target, old, true) == 0;
   if (exists) {
-    // Special files are never opened; a read-only target is refused
-    // before anything is written.
-    if (!old.isRegular()) return COPY_TARGET_UNUSABLE;
+    // Special files are never opened; a read-only target (the owner may
+    // not write) is refused before anything is written, also for root.
+    if (!old.isRegular() || !(old.mode & S_IWUSR)) return COPY_TARGET_UNUSABLE;
     UniqueFd probe(fileSystem().openAt(AT_CWD, target, O_WRONLY | O_NOCTTY));
     if (!probe.valid()) return COPY_TARGET_UNUSABLE;
     FileStat link;
@@ -232,11 +230,11 @@ int64_t FileCopy::readBlock(int in, char* buf, size_t want, const std::string& s
 int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
                        uint64_t size) {
   std::vector<char> buffer(COPY_BLOCK_SIZE);
-  bool fast = true;
+  bool fast = run_.kernelCopy;
   uint64_t remaining = size;
   uint64_t lastBlock = COPY_BLOCK_SIZE;
   run_.window().setLine(2, copyToLine(shownTarget));
-  showBar(size, 0, true);
+  showBar(size, 0);
   showFrom(shownSource, remaining, 0);
   lastDrawMs_ = nowMs();
   while (remaining > 0) {
@@ -244,7 +242,7 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
     uint64_t now = nowMs();
     if (now - lastDrawMs_ >= static_cast<uint64_t>(run_.redrawIntervalMs)) {
       showFrom(shownSource, remaining, 0);
-      showBar(size, size - remaining, false);
+      showBar(size, size - remaining);
       lastDrawMs_ = now;
     }
     int64_t done = -1;
@@ -272,7 +270,7 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
     if (cancelled()) return COPY_CANCELLED;
   }
   showFrom(shownSource, remaining, 0);
-  showBar(size, size - remaining, true);
+  showBar(size, size - remaining);
   return COPY_OK;
 }
 
