@@ -68,6 +68,9 @@ class CopyRun {
   // Keys are looked at at most every this many milliseconds of drawing
   // (0: every block). The screen is redrawn at most this often.
   int redrawIntervalMs = 50;
+  // The data may move inside the kernel (copy_file_range) where the two
+  // files allow it; off: always read and write.
+  bool kernelCopy = true;
 
  private:
   Dialogs& dialogs_;

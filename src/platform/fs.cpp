@@ -7,9 +7,15 @@
 
 namespace kx {
 
-bool FileStat::isDirectory() const { return S_ISDIR(mode); }
-bool FileStat::isRegular() const { return S_ISREG(mode); }
-bool FileStat::isSymlink() const { return S_ISLNK(mode); }
+bool FileStat::isDirectory() const {
+  return S_ISDIR(mode);
+}
+bool FileStat::isRegular() const {
+  return S_ISREG(mode);
+}
+bool FileStat::isSymlink() const {
+  return S_ISLNK(mode);
+}
 bool FileStat::isSpecial() const {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
 }
@@ -18,12 +24,20 @@ namespace {
 FileSystem* g_fs = nullptr;
 }
 
-FileSystem& fileSystem() { return g_fs ? *g_fs : posixFileSystem(); }
-void setFileSystem(FileSystem* fs) { g_fs = fs; }
+FileSystem& fileSystem() {
+  return g_fs ? *g_fs : posixFileSystem();
+}
+void setFileSystem(FileSystem* fs) {
+  g_fs = fs;
+}
 
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) fileSystem().close(fd_);
   fd_ = fd;
+}
+
+int64_t FileSystem::copyFileRange(int, int, size_t) {
+  return -ENOSYS;
 }
 
 // --- fault injection ---
@@ -83,6 +97,12 @@ int FaultInjectingFileSystem::truncate(int fd, uint64_t size) {
   if (int e = check(FsOp::Truncate)) return e;
   return inner_.truncate(fd, size);
 }
+int64_t FaultInjectingFileSystem::copyFileRange(int inFd, int outFd, size_t len) {
+  if (int e = check(FsOp::Read)) return e;
+  if (int e = check(FsOp::Write)) return e;
+  return inner_.copyFileRange(inFd, outFd, len);
+}
+
 int FaultInjectingFileSystem::sync(int fd) {
   if (int e = check(FsOp::Sync)) return e;
   return inner_.sync(fd);

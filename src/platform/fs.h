@@ -140,6 +140,11 @@ class FileSystem {
   virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
   virtual int truncate(int fd, uint64_t size) = 0;
   virtual int sync(int fd) = 0;
+  // Moves up to len bytes from inFd to outFd at their current offsets
+  // inside the kernel: the count moved (0 at the end of the source) or
+  // -errno. -ENOSYS, -EXDEV, -EINVAL or -EOPNOTSUPP where the two files
+  // cannot do it; the caller then reads and writes itself.
+  virtual int64_t copyFileRange(int inFd, int outFd, size_t len);
 
   // follow = false: lstat semantics.
   virtual int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) = 0;
@@ -244,6 +249,9 @@ class FaultInjectingFileSystem : public FileSystem {
   int64_t seek(int fd, int64_t offset, int whence) override;
   int truncate(int fd, uint64_t size) override;
   int sync(int fd) override;
+  // Counts as one read and one write, so that a fault at block N hits the
+  // same block on either way of copying.
+  int64_t copyFileRange(int inFd, int outFd, size_t len) override;
   int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) override;
   int fstat(int fd, FileStat& st) override;
   int readDir(int dirFd, std::vector<DirEntry>& entries) override;

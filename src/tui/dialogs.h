@@ -36,6 +36,8 @@ class Dialogs {
   virtual void message(const std::string& text) = 0;
   // A message box that closes by itself after ms milliseconds.
   virtual void flash(const std::string& text, int ms) = 0;
+  // The warning tone before a question about an existing file.
+  virtual void beep() {}
   // A yes/no question with the answer keys "JjNnA".
   virtual Answer ask(const std::string& question, bool defaultYes) = 0;
   // True when Esc is waiting in the keyboard buffer (it is taken out);
@@ -55,6 +57,7 @@ class ScreenDialogs final : public Dialogs {
  public:
   void message(const std::string& text) override;
   void flash(const std::string& text, int ms) override;
+  void beep() override;
   Answer ask(const std::string& question, bool defaultYes) override;
   bool escapePending() override;
   bool inputLine(const std::string& prompt, std::string& text, int maxChars) override;

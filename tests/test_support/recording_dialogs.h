@@ -13,12 +13,14 @@ namespace kx {
 
 class RecordingDialogs final : public Dialogs {
  public:
-  // What was shown, in order: "message: …", "flash: …", "ask: …",
+  // What was shown, in order: "message: …", "flash: …", "beep", "ask: …",
   // "input: …", "progress: …", "line N: …", "progress closed".
   std::vector<std::string> log;
   // Answers for ask(), in order; when they run out the answer is noAnswer.
   std::deque<Answer> answers;
   Answer noAnswer = Answer::Cancel;
+  // The default answer (true: Ja) of each question asked, in order.
+  std::vector<bool> askDefaults;
   // Answers for inputLine(), in order: the typed text, "\x1b" for Esc.
   std::deque<std::string> inputs;
   // escapePending() answers true on the calls with these (1-based) numbers.
@@ -28,8 +30,10 @@ class RecordingDialogs final : public Dialogs {
 
   void message(const std::string& text) override { log.push_back("message: " + text); }
   void flash(const std::string& text, int) override { log.push_back("flash: " + text); }
-  Answer ask(const std::string& question, bool) override {
+  void beep() override { log.push_back("beep"); }
+  Answer ask(const std::string& question, bool defaultYes) override {
     log.push_back("ask: " + question);
+    askDefaults.push_back(defaultYes);
     if (answers.empty()) return noAnswer;
     Answer a = answers.front();
     answers.pop_front();
