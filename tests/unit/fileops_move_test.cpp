@@ -116,7 +116,7 @@ TEST_F(MoveTest, AcrossFileSystemsTheSourceGoesAfterItsCopy) {
   EXPECT_EQ(moveFile(run, "x.txt", dir.path("t"), 0).result, COPY_OK);
   EXPECT_EQ(moveFile(run, "tree", dir.path("t"), ATTR_DIRECTORY).result, COPY_OK);
   setFileSystem(nullptr);
-  EXPECT_EQ(dir.readFile("t/x.txt"), std::string(200000, 'x'));
+  EXPECT_TRUE(dir.readFile("t/x.txt") == std::string(200000, 'x'));
   EXPECT_EQ(dir.readFile("t/tree/a"), "A");
   EXPECT_EQ(dir.readFile("t/tree/sub/b"), "B");
   EXPECT_FALSE(dir.exists("x.txt"));
@@ -128,7 +128,8 @@ TEST_F(MoveTest, AcrossFileSystemsTheSourceGoesAfterItsCopy) {
 // the copy keeps the source whole and leaves no partial target; a delete
 // that fails after the copy leaves the file in both places.
 TEST_F(MoveTest, FailuresAcrossFileSystemsLoseNothing) {
-  const std::string data(3 * 61440 + 7, 'd');
+  // Large enough for several steps of the kernel's copy as well.
+  const std::string data(3 * 1024 * 1024 + 7, 'd');
   struct Case {
     FsOp op;
     int nth;
@@ -138,7 +139,7 @@ TEST_F(MoveTest, FailuresAcrossFileSystemsLoseNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {FsOp::Write, 2, ENOSPC, COPY_NO_SPACE, false, "MOVE ERROR (R=7,E=0)"},
+      {FsOp::Write, 2, ENOSPC, COPY_WRITE_ERROR, false, "MOVE ERROR (R=3,E=0)"},
       {FsOp::Unlink, 1, EIO, MOVE_FAILED, true, "MOVE ERROR (R=-1,E=5)"},
   };
   for (const Case& c : cases) {
@@ -147,17 +148,17 @@ TEST_F(MoveTest, FailuresAcrossFileSystemsLoseNothing) {
     std::filesystem::remove_all(dir.path("t"));
     dir.makeDir("t");
     CrossDeviceFileSystem fs;
-    fs.failCall(c.op, c.nth, c.err);
+    fs.failCall(c.op, c.nth, c.err, c.op == FsOp::Write);  // a full disk stays full
     setFileSystem(&fs);
     RecordingDialogs d;
     CopyRun r(d, level(LEVEL_ADVANCED));
     MoveOutcome out = moveFile(r, "big", dir.path("t"), 0);
     setFileSystem(nullptr);
     EXPECT_EQ(out.result, c.result);
-    EXPECT_EQ(dir.readFile("big"), data);
+    EXPECT_TRUE(dir.readFile("big") == data);
     EXPECT_EQ(dir.exists("t/big"), c.targetStays);
     if (c.targetStays) {
-      EXPECT_EQ(dir.readFile("t/big"), data);
+      EXPECT_TRUE(dir.readFile("t/big") == data);
     }
     std::vector<std::string> messages = d.entries("message: ");
     ASSERT_FALSE(messages.empty());

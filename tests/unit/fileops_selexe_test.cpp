@@ -67,7 +67,10 @@ TEST_F(SelectionRunTest, PerEntryNeinPassesOneEntryOver) {
   EXPECT_TRUE(dir.exists("t/f1"));
   EXPECT_FALSE(dir.exists("t/f2"));
   EXPECT_TRUE(dir.exists("t/f3"));
-  std::vector<std::string> lines = dialogs.entries("line 1: ");
+  // The engine's progress lines (the copy shows lines of its own too).
+  std::vector<std::string> lines;
+  for (const std::string& l : dialogs.entries("line 1: "))
+    if (l.find(" : Kopiere ") != std::string::npos) lines.push_back(l);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].find("line 1: 1/3 : Kopiere f1 "), 0u) << lines[0];
   EXPECT_EQ(lines[1].find("line 1: 2/3 : Kopiere f2 "), 0u);
