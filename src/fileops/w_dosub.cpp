@@ -134,8 +134,8 @@ class Walker {
     }
     for (const DirEntry& e : entries) {
       if (w_.totals.aborted) break;
-      if (userAborts()) break;
       if (e.type != DT_DIR || e.name[0] == '.') continue;
+      if (userAborts()) break;
       int rc = descend(e.name);
       if (rc != 0) result = rc;
     }
