@@ -11,6 +11,7 @@
 #include "config/w_setup.h"
 #include "fileops/w_selexe.h"
 #include "platform/fs.h"
+#include "platform/posix/drives.h"
 #include "test_support/panel_builder.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
@@ -76,6 +77,34 @@ TEST_F(SelectionRunTest, PerEntryNeinPassesOneEntryOver) {
   EXPECT_EQ(lines[1].find("line 1: 2/3 : Kopiere f2 "), 0u);
   EXPECT_EQ(lines[2].find("line 1: 3/3 : Kopiere f3 "), 0u);
   EXPECT_EQ(dialogs.openProgressWindows, 0);
+}
+
+// A full diskette while the second file is copied: the new-disk question,
+// and Ja copies the same file again (the counter shows 2/3 once more).
+TEST_F(SelectionRunTest, FullDisketteAsksForANewDisk) {
+  for (const char* n : {"f1", "f2", "f3"}) dir.writeFile(n, n);
+  TempDir floppy;
+  setDriveTable({{'A', floppy.root(), "vfat", ""}, {'C', "/", "ext4", ""}});
+  target = floppy.root();
+  BuiltPanel b(dir.root());
+  for (const char* n : {"f1", "f2", "f3"}) b.add(n, true);
+  // Both ways of writing the second file fail (the kernel's copy, then the
+  // plain write it falls back to).
+  FaultInjectingFileSystem fs(posixFileSystem());
+  fs.failCall(FsOp::Write, 2, ENOSPC);
+  fs.failCall(FsOp::Write, 3, ENOSPC);
+  setFileSystem(&fs);
+  dialogs.answers = {Answer::No, Answer::Yes};
+  int rc = runOn(b, SEL_COPY);
+  setFileSystem(nullptr);
+  reloadDriveTable();
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(dialogs.entries("ask: Wollen Sie eine neue Disk in Laufwerk A: einlegen ? ").size(), 1u);
+  for (const char* n : {"f1", "f2", "f3"}) EXPECT_EQ(floppy.readFile(n), n);
+  std::vector<std::string> counters;
+  for (const std::string& l : dialogs.entries("line 1: "))
+    if (l.find(" : Kopiere ") != std::string::npos) counters.push_back(l.substr(8, 3));
+  EXPECT_EQ(counters, (std::vector<std::string>{"1/3", "2/3", "2/3", "3/3"}));
 }
 
 TEST_F(SelectionRunTest, MoveTakesTheMovedEntriesOffTheList) {
