@@ -20,24 +20,6 @@
 namespace kx {
 namespace {
 
-// Answers nothing and shows nothing.
-class QuietDialogs final : public Dialogs {
- public:
-  void message(const std::string&) override {}
-  void flash(const std::string&, int) override {}
-  Answer ask(const std::string&, bool) override { return Answer::No; }
-  bool escapePending() override { return false; }
-  bool inputLine(const std::string&, std::string&, int) override { return false; }
-  std::unique_ptr<ProgressWindow> openProgress(const std::string&, int, int) override {
-    return std::make_unique<Window>();
-  }
-
- private:
-  struct Window final : ProgressWindow {
-    void setLine(int, const std::string&) override {}
-  };
-};
-
 std::string makeTempDir(const std::string& base) {
   std::string pattern = base + "/kxbench.XXXXXX";
   return ::mkdtemp(pattern.data()) ? pattern : std::string();
@@ -80,7 +62,7 @@ bool run(const std::string& command) {
 
 void BM_MoveFiles(benchmark::State& state) {
   std::string base = makeTempDir("/tmp");
-  QuietDialogs dialogs;
+  Dialogs& dialogs = activeDialogs();  // the silent set: nothing shown, nothing asked
   CopyRun copy(dialogs, DialogPolicy{1, false, false});
   for (auto _ : state) {
     state.PauseTiming();
@@ -133,7 +115,7 @@ SizeFixture& sizeFixture() {
 }
 
 void BM_DirectorySize(benchmark::State& state) {
-  QuietDialogs dialogs;
+  Dialogs& dialogs = activeDialogs();  // the silent set: nothing shown, nothing asked
   uint64_t bytes = 0;
   (void)sizeFixture();  // made before the clock runs
   for (auto _ : state)
@@ -170,7 +152,7 @@ void BM_MoveTreeAcross(benchmark::State& state) {
   }
   std::string base = makeTempDir("/tmp");
   std::string target = makeTempDir("/dev/shm");
-  QuietDialogs dialogs;
+  Dialogs& dialogs = activeDialogs();  // the silent set: nothing shown, nothing asked
   for (auto _ : state) {
     state.PauseTiming();
     makeGibTree(base + "/tree");

@@ -161,7 +161,7 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
     run_.dialogs().message(cannotOpen(target));
     return COPY_TARGET_UNUSABLE;
   }
-  (void)makePath(directoryOf(target), PathHooks{});
+  (void)makePath(directoryOf(target), run_.dialogs(), run_.policy());
   std::string temporary = target + ".kx2~";
   (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
   if (fileSystem().symlinkAt(linkTarget, AT_CWD, temporary) != 0 ||
@@ -324,7 +324,8 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
   }
   std::string dir = directoryOf(fullTarget);
   FileStat dirStat;
-  if (fileSystem().statAt(AT_CWD, dir, dirStat, true) != 0) (void)makePath(dir, PathHooks{});
+  if (fileSystem().statAt(AT_CWD, dir, dirStat, true) != 0)
+    (void)makePath(dir, run_.dialogs(), run_.policy());
 
   if (openTarget(fullTarget, size) != COPY_OK) {
     run_.dialogs().message(cannotOpen(fullTarget));

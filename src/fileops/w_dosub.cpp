@@ -20,6 +20,7 @@
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
 #include "tui/string.h"
+#include "tui/string_params.h"
 
 namespace kx {
 
@@ -374,26 +375,13 @@ void splitPattern(const std::string& pattern, std::string& directory, std::strin
   mask = pattern.substr(slash + 1);
 }
 
-std::string quoteForShell(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  out += '\'';
-  return out;
-}
-
 uint64_t directorySize(Dialogs& dialogs, DialogPolicy policy, const std::string& pattern, bool show,
                        WalkTotals* totals) {
   TreeWalk walk(dialogs, policy);
   std::string directory;
   splitPattern(pattern, directory, walk.mask);
   {
-    std::unique_ptr<ProgressWindow> window = dialogs.openProgress("", 34, 1);
-    if (window) window->setLine(1, " Ermittle Verzeichnisgröße !      ");
+    std::unique_ptr<ProgressWindow> notice = dialogs.openNotice(" Ermittle Verzeichnisgröße !      ");
     (void)walk.walk(directory, WALK_COUNT);
   }
   if (show)

@@ -85,7 +85,4 @@ int runRecursive(Dialogs& dialogs, DialogPolicy policy, const std::string& patte
 // mask.
 void splitPattern(const std::string& pattern, std::string& directory, std::string& mask);
 
-// The text quoted for the shell as one argument.
-std::string quoteForShell(const std::string& text);
-
 }  // namespace kx

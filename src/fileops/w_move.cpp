@@ -7,6 +7,7 @@
 
 #include "config/w_setup.h"
 #include "fileops/w_dosub.h"
+#include "panels/w_sellst_unlink.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
 
@@ -170,21 +171,6 @@ MoveOutcome moveFile(CopyRun& run, const std::string& source, const std::string&
   return out;
 }
 
-FileNode* takeEntryOffList(Panel& panel, FileNode* node) {
-  FileNode* next = node->next ? node->next : node->prev;
-  const FileEntry* e = node->entry;
-  panel.entryCount -= 1;
-  if (!isDirectory(e)) panel.totalSize -= e->size;
-  if (node->marks & MARK_SELECTED) {
-    panel.selectedCount -= 1;
-    panel.selectedSize -= e->size;
-  }
-  if (panel.cursor == node) panel.cursor = next;
-  unlinkNode(panel.list, node);
-  freeNode(node);
-  return panel.list.first ? next : nullptr;
-}
-
 EntryCommandResult moveEntry(CopyRun& run, Panel& panel, FileNode* node, const std::string& targetDir) {
   EntryCommandResult r;
   r.cursor = node;
@@ -192,7 +178,7 @@ EntryCommandResult moveEntry(CopyRun& run, Panel& panel, FileNode* node, const s
   r.move = moveFile(run, node->entry->name, targetDir, node->entry->attributes);
   if (r.move.result != COPY_OK) return r;
   r.done = true;
-  r.cursor = takeEntryOffList(panel, node);
+  r.cursor = removeListEntry(panel.list, panel, node);
   return r;
 }
 
@@ -220,7 +206,7 @@ EntryCommandResult renameEntry(Dialogs& dialogs, DialogPolicy policy, Panel& pan
   r.done = true;
   if (name.find('/') != std::string::npos) {
     // The entry went into another directory: it is no longer in this list.
-    r.cursor = takeEntryOffList(panel, node);
+    r.cursor = removeListEntry(panel.list, panel, node);
     return r;
   }
   setEntryName(node->entry, policy.lowerCaseNames ? lowerAscii(name) : name);

@@ -35,12 +35,6 @@ struct MoveOutcome {
 MoveOutcome moveFile(CopyRun& run, const std::string& source, const std::string& targetDir,
                      uint32_t attributes, bool overwriteConfirmed = false);
 
-// Takes a node off the panel's list and frees it, with the counters: the
-// entry count, the total bytes (files), and for a selected entry the
-// selected count and bytes. Returns the node the cursor goes to (the
-// following one, else the previous), null when the list is empty.
-FileNode* takeEntryOffList(Panel& panel, FileNode* node);
-
 struct EntryCommandResult {
   bool done = false;           // the entry was moved or renamed
   FileNode* cursor = nullptr;  // where the cursor goes (null: the list is empty, read it again)

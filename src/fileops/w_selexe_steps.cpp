@@ -11,8 +11,10 @@
 #include "fileops/w_mdsub.h"
 #include "fileops/w_move.h"
 #include "fileops/w_rdsub.h"
+#include "panels/w_sellst_unlink.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
+#include "tui/string_params.h"
 
 namespace kx {
 
@@ -67,28 +69,6 @@ bool deleteOneFile(const std::string& path, int userLevel) {
   return fs.unlinkAt(AT_CWD, path, false) == 0;
 }
 
-int answerCode(Answer a) {
-  return a == Answer::Yes ? ANSWER_YES : a == Answer::No ? ANSWER_NO : ANSWER_CANCEL;
-}
-
-// The tree removal talks through the same face as the engine; its
-// counters go into one progress window.
-struct TreeDeleteHooks {
-  explicit TreeDeleteHooks(Dialogs& d, int level) {
-    hooks.escPressed = [&d] { return d.escapePending(); };
-    hooks.askYesNo = [&d](const std::string& q, bool defaultYes) { return answerCode(d.ask(q, defaultYes)); };
-    hooks.message = [&d](const std::string& text) { d.message(text); };
-    hooks.openCounters = [this, &d] { window = d.openProgress("", 44, 2); };
-    hooks.showCounter = [this](int row, const std::string& text) {
-      if (window) window->setLine(row, text);
-    };
-    hooks.closeCounters = [this] { window.reset(); };
-    hooks.userLevel = [level] { return level; };
-  }
-  DeleteHooks hooks;
-  std::unique_ptr<ProgressWindow> window;
-};
-
 bool isHiddenFile(const std::string& path, const FileStat& st, const std::string& name) {
   (void)st;
   if (!name.empty() && name[0] == '.') return true;
@@ -136,7 +116,7 @@ bool SelectionStep::confirmed(StepOutcome& out) {
 
 void SelectionStep::takeOff(FileNode* node, StepOutcome& out) {
   out.next = node->next;
-  takeEntryOffList(run_.panel, node);
+  removeListEntry(run_.panel.list, run_.panel, node);
   run_.entriesRemoved = true;
 }
 
@@ -316,8 +296,7 @@ void SelectionStep::remove(FileNode* node, const std::string& path, StepOutcome&
   const int level = run_.copyRun.policy().userLevel;
   if (isDirectory(node->entry)) {
     if (run_.panel.archiveKind != 0 || isDotDot(node)) return;
-    TreeDeleteHooks h(d, level);
-    if (deleteTree(path, false, h.hooks) == 1) takeOff(node, out);
+    if (deleteTree(path, false, d, run_.copyRun.policy()) == 1) takeOff(node, out);
     return;
   }
   if (run_.panel.archiveKind != 0) {

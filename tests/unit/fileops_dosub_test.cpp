@@ -45,8 +45,8 @@ TEST_F(WalkerTest, DirectorySizeCountsFilesOfAllLevels) {
   EXPECT_EQ(totals.files, 4);
   EXPECT_EQ(dialogs.entries("message: "),
             std::vector<std::string>{"message: 4 Dateien gefunden, Gesamtgröße 350 Bytes"});
-  EXPECT_EQ(dialogs.entries("line 1: "),
-            std::vector<std::string>{"line 1:  Ermittle Verzeichnisgröße !      "});
+  EXPECT_EQ(dialogs.entries("notice: "),
+            std::vector<std::string>{"notice:  Ermittle Verzeichnisgröße !      "});
   EXPECT_EQ(dialogs.openProgressWindows, 0);
 }
 
