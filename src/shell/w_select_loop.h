@@ -137,6 +137,13 @@ class CommandLoop {
   void tree(KeyCode key);
   void deleteCursorEntry(KeyCode key);
   void makeDirectoryPath(KeyCode key);
+  // w_select_move.cpp
+  void moveCursorEntry(KeyCode key);
+  void renameCursorEntry(KeyCode key);
+  void selectionOperation(KeyCode key);
+  void directorySizeOfCursor(KeyCode key);
+  void directorySizesOfAll(KeyCode key);
+  void recursiveCommand(KeyCode key);
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   void wheelScroll(KeyCode key);
@@ -145,6 +152,13 @@ class CommandLoop {
   // What the file operations consult: the user level, and whether the
   // panel's file system keeps names in lower case.
   DialogPolicy policy() const;
+  // The target path dialog of copy and move ("Zielpfad :", then the tree
+  // when the answer gives no usable path); false when cancelled.
+  bool askTargetPath(std::string& target);
+  // The policy of copies and moves: also whether names compare without case.
+  DialogPolicy transferPolicy() const;
+  // What a copy or move into target asks the next cycle to read again.
+  void afterTransfer(const std::string& target);
   void move(MoveEffect (*step)(const ListGeometry&, ListCursor&), bool redrawOldLine = true);
   void enterOrLeave(KeyCode key);
   void quickSearch(const std::string& pattern);
