@@ -177,6 +177,30 @@ TEST_F(SelectionScreen, CompareMarksTheSelection) {
   finish(*term);
 }
 
+// " ^Befehl rekursiv": the form, then the command for every matching file
+// below the directory, each line shown before its output.
+TEST_F(SelectionScreen, CommandOnATree) {
+  auto term = launch();
+  term->send(
+      "\x1b"
+      "s");
+  ASSERT_TRUE(term->waitForText("Befehl rekursiv")) << term->dump();
+  term->send("b");
+  ASSERT_TRUE(term->waitForText("Rekursive Befehle")) << term->dump();
+  ASSERT_TRUE(term->waitForText("< RETURN > < TAB > < SHIFT TAB > < ESC >"));
+  term->sendKey(VTERM_KEY_TAB);
+  term->send("cat\r");
+  ASSERT_TRUE(term->waitForText("Beliebige Taste")) << term->dump();
+  EXPECT_TRUE(term->contains("cat 'alpha'")) << term->dump();
+  EXPECT_TRUE(term->contains("cat 'zeta'"));
+  int col = -1, row = -1;
+  ASSERT_TRUE(term->find("cat 'gamma'", col, row));
+  EXPECT_NE(term->rowText(row + 1).find("gamma"), std::string::npos) << term->dump();
+  term->send("\r");
+  ASSERT_TRUE(term->waitUntil([&] { return !term->contains("cat 'alpha'"); }, "the window closed"));
+  finish(*term);
+}
+
 TEST_F(SelectionScreen, AltDDeletesTheSelection) {
   auto term = launch();
   selectFirstThree(*term);
