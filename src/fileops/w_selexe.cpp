@@ -126,6 +126,8 @@ int applyToSelection(SelectionRun& run, int operation) {
   step.confirmEach = each == Answer::Yes;
 
   int result = 0;
+  const bool output = step.outputWindow && run.services.outputWindow;
+  if (output) run.services.outputWindow(true);
   {
     std::unique_ptr<ProgressWindow> progress = d.openProgress("", run.progressWidth, 1);
     step.progress = progress.get();
@@ -154,6 +156,7 @@ int applyToSelection(SelectionRun& run, int operation) {
     if (operation == SEL_COPY || operation == SEL_MOVE) run.copyRun.closeWindow();
   }
   if (step.outputWindow) d.message("Beliebige Taste betätigen !");
+  if (output) run.services.outputWindow(false);
   if (run.marksChanged) recountSelection(panel.list.first, panel);
   return result;
 }

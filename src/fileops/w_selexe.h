@@ -44,7 +44,12 @@ struct SelectionServices {
   std::function<bool(const std::string& command, const std::string& path, std::string& expanded)> substitute;
   std::function<void(const std::string& commandLine)> runCaptured;
   std::function<void(const std::string& commandLine, bool keepScreen)> runOnConsole;
-  std::function<void(const std::string& commandLine)> runCommandLine;
+  // Runs the typed command for the entry at path (its placeholders filled
+  // in by the runner).
+  std::function<void(const std::string& command, const std::string& path)> runCommandLine;
+  // Opens (true) and closes (false) the window that captured output goes
+  // into during a run of the command (7) or of file differences to "CON".
+  std::function<void(bool open)> outputWindow;
   // Text search in one file: 0 not found, 1 found, 2 found and stop, 3
   // found and no more hit dialogs, 4 found (kept), above 4 not found.
   std::function<int(const std::string& path, bool showHits)> searchText;

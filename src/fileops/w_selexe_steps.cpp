@@ -169,7 +169,7 @@ StepOutcome SelectionStep::apply(FileNode* node) {
       std::string expanded;
       if (!s.substitute || !s.substitute(command, path, expanded)) break;
       show(expanded);
-      if (confirmed(out) && s.runCommandLine) s.runCommandLine(expanded);
+      if (confirmed(out) && s.runCommandLine) s.runCommandLine(command, path);
       break;
     }
     case SEL_TEXT_SEARCH:

@@ -1,6 +1,9 @@
 // The loop's commands that move, rename and measure entries and that apply
 // an operation to the selection: m, r, ALT_C, ALT_M, ALT_D, the compare of
 // the selection with a target, F2, SHIFT_F2 and the recursive command.
+#include <optional>
+
+#include "commands/w_cmd.h"
 #include "commands/w_system.h"
 #include "config/w_setup.h"
 #include "disp/showtree.h"
@@ -16,6 +19,7 @@
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
+#include "tui/string_params.h"
 #include "tui/w_edit.h"
 #include "tui/w_screen.h"
 
@@ -101,10 +105,84 @@ void CommandLoop::renameCursorEntry(KeyCode) {
   otherState_ = OtherPanel::ReadIfSame;
 }
 
-// ALT_C, ALT_M, ALT_D and the compare of the selection with a target
-// directory: the engine over the selected entries.
+namespace {
+
+int operationOfKey(KeyCode key) {
+  switch (key) {
+    case ALT_C:
+      return SEL_COPY;
+    case ALT_M:
+      return SEL_MOVE;
+    case ALT_D:
+      return SEL_DELETE;
+    case ALT_V:
+      return SEL_VIEW_PROGRAM;
+    case ALT_E:
+      return SEL_EDIT_PROGRAM;
+    case ALT_X:
+      return SEL_COMMAND;
+    case ALT_W:
+      return SEL_WORD_PROCESSOR;
+    case cmd::FILE_DIFFERENCES:
+      return SEL_DIFFERENCES;
+    default:
+      return SEL_COMPARE;
+  }
+}
+
+// "Befehl :" on the bottom row; Up takes a command from the history.
+// Enter adds the command to the history.
+bool askCommandLine(std::string& command) {
+  command.clear();
+  KeyCode key = promptLine(command, "Befehl :", 1, screenRows, screenCols, 76, 0);
+  if (key == UP) {
+    std::optional<std::string> chosen = selectFromHistory(commandHistory());
+    if (!chosen) return false;
+    command = *chosen;
+    return true;
+  }
+  if (key != KEY_ENTER || command.empty()) return false;
+  commandHistory().add(command);
+  return true;
+}
+
+// The programs and runners the operations on the selection use.
+void fillProgramServices(SelectionServices& s, Window*& outputWindow) {
+  Dialogs& dialogs = activeDialogs();
+  s.viewerProgram = setupText(gSetup.viewer);
+  s.editorProgram = setupText(gSetup.editor);
+  s.wordProcessorProgram = setupText(gSetup.wordProcessor);
+  s.differencesProgram = setupText(gSetup.diffProgram);
+  s.programExists = [](const std::string& program) { return commandExists(program); };
+  s.askCommand = askCommandLine;
+  s.substitute = [&dialogs](const std::string& command, const std::string& path, std::string& expanded) {
+    expanded = command;
+    return substituteParameters(path, expanded, 255, SUBSTITUTE_APPEND, dialogs) == 0;
+  };
+  s.runCaptured = [](const std::string& line) { runCaptured(line, false, false); };
+  s.runOnConsole = [](const std::string& line, bool keepScreen) {
+    runOnConsole(line, keepScreen, false, false);
+  };
+  s.runCommandLine = [&dialogs](const std::string& command, const std::string& path) {
+    runCommandLine(command, path, true, false, SUBSTITUTE_APPEND, dialogs);
+  };
+  s.outputWindow = [&outputWindow](bool open) {
+    if (!open) {
+      closeWindowSlot(&outputWindow);
+      return;
+    }
+    openWindow(&outputWindow, 1, 3, screenCols, screenRows - 5, slotAttr(COLOR_MAIN),
+               slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
+  };
+}
+
+}  // namespace
+
+// The commands on the selection (ALT_C, ALT_M, ALT_D, ALT_V, ALT_E, ALT_X,
+// ALT_W, comparing with a target and the file differences): the engine
+// over the selected entries.
 void CommandLoop::selectionOperation(KeyCode key) {
-  int operation = key == ALT_C ? SEL_COPY : key == ALT_M ? SEL_MOVE : key == ALT_D ? SEL_DELETE : SEL_COMPARE;
+  int operation = operationOfKey(key);
   Dialogs& dialogs = activeDialogs();
   if (panel_->selectedCount <= 0) {
     dialogs.message(" Keine Dateien selektiert ! ");
@@ -124,11 +202,16 @@ void CommandLoop::selectionOperation(KeyCode key) {
   sel.otherPanel = otherPanel();
   sel.progressWidth = screenCols;
   sel.services.askTarget = [this](std::string& t) { return askTargetPath(t); };
+  Window* outputWindow = nullptr;
+  fillProgramServices(sel.services, outputWindow);
+  sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_); };
   withScreenShown([&] { (void)applyToSelection(sel, operation); });
   driveInfoForPath(panel_->path, panel_->drive);
   countEntries();
   if (operation == SEL_COPY || operation == SEL_MOVE) afterTransfer(target);
   if (operation == SEL_DELETE) otherState_ = OtherPanel::ReadIfSame;
+  if (operation == SEL_EDIT_PROGRAM || operation == SEL_COMMAND || operation == SEL_WORD_PROCESSOR)
+    refresh_ = Refresh::Read;
   if (!head_->first || (sel.entriesRemoved && !cursor_)) {
     if (!head_->first) {
       cursor_ = nullptr;

@@ -201,6 +201,30 @@ TEST_F(SelectionScreen, CommandOnATree) {
   finish(*term);
 }
 
+// ALT_X runs the typed command once for each selected file, the file's
+// name appended (here a command whose effect stays on the disk).
+TEST_F(SelectionScreen, AltXRunsTheCommandForEachFile) {
+  auto term = launch();
+  term->sendKey(VTERM_KEY_DOWN);
+  term->send("!!");
+  ASSERT_TRUE(term->waitForText("SEL-AZ:          2")) << term->dump();
+  term->send(
+      "\x1b"
+      "x");
+  ASSERT_TRUE(term->waitForText("Befehl :")) << term->dump();
+  term->send("rm\r");
+  ASSERT_TRUE(term->waitForText("Mit Einzelbestätigung ?")) << term->dump();
+  term->send("N");
+  ASSERT_TRUE(term->waitForText("Beliebige Taste")) << term->dump();
+  term->send("\r");
+  ASSERT_TRUE(term->waitUntil([&] { return !leftShows(*term, "alpha") && !leftShows(*term, "beta"); },
+                              "the list read again"))
+      << term->dump();
+  EXPECT_FALSE(tmp.exists("one/alpha") || tmp.exists("one/beta"));
+  EXPECT_TRUE(tmp.exists("one/gamma"));
+  finish(*term);
+}
+
 TEST_F(SelectionScreen, AltDDeletesTheSelection) {
   auto term = launch();
   selectFirstThree(*term);

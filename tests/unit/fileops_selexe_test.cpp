@@ -216,14 +216,19 @@ TEST_F(SelectionRunTest, CommandRunsOncePerFileAndDirectoriesArePassedOver) {
     out = command.substr(0, command.find("%s")) + path;
     return true;
   };
-  services.runCommandLine = [&](const std::string& line) { ran.push_back(line); };
+  services.runCommandLine = [&](const std::string& command, const std::string& path) {
+    ran.push_back(command + " | " + path);
+  };
+  std::vector<bool> window;
+  services.outputWindow = [&](bool open) { window.push_back(open); };
   dialogs.answers = {Answer::No};
   EXPECT_EQ(runOn(b, SEL_COMMAND), 0);
-  EXPECT_EQ(ran, (std::vector<std::string>{"echo a", "echo b", "echo c"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"echo %s | a", "echo %s | b", "echo %s | c"}));
   std::vector<std::string> lines = dialogs.entries("line 1: ");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "line 1: 2/4 : echo %sd");  // counted, not run
   EXPECT_EQ(dialogs.log.back(), "message: Beliebige Taste betätigen !");
+  EXPECT_EQ(window, (std::vector<bool>{true, false}));
 }
 
 TEST_F(SelectionRunTest, MissingProgramCancelsTheRun) {
