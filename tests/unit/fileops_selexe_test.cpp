@@ -231,6 +231,45 @@ TEST_F(SelectionRunTest, CommandRunsOncePerFileAndDirectoriesArePassedOver) {
   EXPECT_EQ(window, (std::vector<bool>{true, false}));
 }
 
+// The command lines of the program operations: the program, a blank and
+// the quoted name; file differences add the target's file and, unless the
+// result goes to "CON", ">>" and the result file.
+TEST_F(SelectionRunTest, ProgramCommandLines) {
+  dir.writeFile("my file", "");
+  struct Case {
+    int operation;
+    std::string resultFile;  // file differences: the answer to "Ergebnis nach Datei :"
+    std::string want;
+  };
+  const Case cases[] = {
+      {SEL_VIEW_PROGRAM, "", "captured: less 'my file'"},
+      {SEL_EDIT_PROGRAM, "", "console kept: vi 'my file'"},
+      {SEL_WORD_PROCESSOR, "", "console: word 'my file'"},
+      {SEL_DIFFERENCES, "con", "console kept: diff 'my file' '/t/my file'"},
+      {SEL_DIFFERENCES, "out.txt", "console kept: diff 'my file' '/t/my file' >>'out.txt'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    BuiltPanel b(dir.root());
+    b.add("my file", true);
+    std::vector<std::string> ran;
+    services.viewerProgram = "less";
+    services.editorProgram = "vi";
+    services.wordProcessorProgram = "word";
+    services.differencesProgram = "diff";
+    services.programExists = [](const std::string& program) { return !program.empty(); };
+    services.runCaptured = [&](const std::string& line) { ran.push_back("captured: " + line); };
+    services.runOnConsole = [&](const std::string& line, bool keep) {
+      ran.push_back((keep ? "console kept: " : "console: ") + line);
+    };
+    target = "/t";
+    dialogs.inputs = {c.resultFile};
+    dialogs.answers = {Answer::No};
+    EXPECT_EQ(runOn(b, c.operation), 0);
+    EXPECT_EQ(ran, std::vector<std::string>{c.want});
+  }
+}
+
 TEST_F(SelectionRunTest, MissingProgramCancelsTheRun) {
   dir.writeFile("a", "");
   BuiltPanel b(dir.root());
