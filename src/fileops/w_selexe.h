@@ -58,9 +58,9 @@ struct SelectionServices {
   std::function<void(const std::string& path)> print;
   std::function<void(const std::string& path, const std::string& archive)> pack;
   // Archive panels: extracts a member to a file (its path into extracted);
-  // deletes a member.
+  // deletes the member of an entry's name (true when it is gone).
   std::function<bool(const std::string& member, std::string& extracted)> extract;
-  std::function<bool(const std::string& member)> deleteMember;
+  std::function<bool(const std::string& name)> deleteMember;
   // Reads an entry's size, date, time and attributes again.
   std::function<void(FileNode* node)> refreshEntry;
   // The programs of the setup (viewer, editor, word processor, file

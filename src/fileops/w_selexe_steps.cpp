@@ -300,8 +300,8 @@ void SelectionStep::remove(FileNode* node, const std::string& path, StepOutcome&
     return;
   }
   if (run_.panel.archiveKind != 0) {
-    if (run_.services.deleteMember) run_.services.deleteMember(path);
-    takeOff(node, out);
+    // The member leaves the list only when the archiver took it out.
+    if (run_.services.deleteMember && run_.services.deleteMember(node->entry->name)) takeOff(node, out);
     return;
   }
   if (!deleteOneFile(path, level)) {

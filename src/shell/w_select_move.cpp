@@ -205,6 +205,7 @@ void CommandLoop::selectionOperation(KeyCode key) {
   Window* outputWindow = nullptr;
   fillProgramServices(sel.services, outputWindow);
   sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_); };
+  sel.services.deleteMember = [this](const std::string& name) { return deleteArchiveMember(name); };
   withScreenShown([&] { (void)applyToSelection(sel, operation); });
   driveInfoForPath(panel_->path, panel_->drive);
   countEntries();
