@@ -163,6 +163,33 @@ TEST_F(SelectionRunTest, DeleteByUserLevel) {
   }
 }
 
+// In an archive panel a member leaves the list only when the archiver
+// took it out; without an archiver nothing is pretended.
+TEST_F(SelectionRunTest, ArchiveMembersGoThroughTheArchiver) {
+  struct Case {
+    bool archiver;
+    bool removed;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {{true, true, {}}, {true, false, {"m1"}}, {false, false, {"m1"}}};
+  for (const Case& c : cases) {
+    BuiltPanel b(dir.root());
+    b.panel.archiveKind = 1;
+    b.add("m1", true);
+    std::vector<std::string> asked;
+    services.deleteMember = nullptr;
+    if (c.archiver)
+      services.deleteMember = [&](const std::string& name) {
+        asked.push_back(name);
+        return c.removed;
+      };
+    dialogs.answers = {Answer::No};
+    EXPECT_EQ(runOn(b, SEL_DELETE), 0);
+    EXPECT_EQ(b.names(), c.left);
+    EXPECT_EQ(asked, c.archiver ? std::vector<std::string>{"m1"} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(SelectionRunTest, PerEntryNeinStopsTheDelete) {
   for (const char* n : {"f1", "f2", "f3"}) dir.writeFile(n, n);
   BuiltPanel b(dir.root());
