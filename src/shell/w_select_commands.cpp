@@ -87,6 +87,7 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {ALT_E, ALT_E, "editor program on the selection", &CommandLoop::selectionOperation},
     {ALT_X, ALT_X, "command on the selection", &CommandLoop::selectionOperation},
     {ALT_W, ALT_W, "word processor on the selection", &CommandLoop::selectionOperation},
+    {cmd::PRINT_SELECTION, cmd::PRINT_SELECTION, "print the selection", &CommandLoop::selectionOperation},
     {F2, F2, "directory size", &CommandLoop::directorySizeOfCursor},
     {SHIFT_F1 + 1, SHIFT_F1 + 1, "all directory sizes", &CommandLoop::directorySizesOfAll},
     {cmd::TREE_COMMAND, cmd::TREE_COMMAND, "command on a tree", &CommandLoop::recursiveCommand},

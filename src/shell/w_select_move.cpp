@@ -21,6 +21,7 @@
 #include "tui/dialogs.h"
 #include "tui/string_params.h"
 #include "tui/w_edit.h"
+#include "tui/w_print.h"
 #include "tui/w_screen.h"
 
 namespace kx {
@@ -125,6 +126,8 @@ int operationOfKey(KeyCode key) {
       return SEL_WORD_PROCESSOR;
     case cmd::FILE_DIFFERENCES:
       return SEL_DIFFERENCES;
+    case cmd::PRINT_SELECTION:
+      return SEL_PRINT;
     default:
       return SEL_COMPARE;
   }
@@ -160,6 +163,7 @@ void fillProgramServices(SelectionServices& s, Window*& outputWindow) {
     return substituteParameters(path, expanded, 255, SUBSTITUTE_APPEND, dialogs) == 0;
   };
   s.runCaptured = [](const std::string& line) { runCaptured(line, false, false); };
+  s.print = [](const std::string& path) { (void)printFile(path); };
   s.runOnConsole = [](const std::string& line, bool keepScreen) {
     runOnConsole(line, keepScreen, false, false);
   };
@@ -179,8 +183,8 @@ void fillProgramServices(SelectionServices& s, Window*& outputWindow) {
 }  // namespace
 
 // The commands on the selection (ALT_C, ALT_M, ALT_D, ALT_V, ALT_E, ALT_X,
-// ALT_W, comparing with a target and the file differences): the engine
-// over the selected entries.
+// ALT_W, printing, comparing with a target and the file differences): the
+// engine over the selected entries.
 void CommandLoop::selectionOperation(KeyCode key) {
   int operation = operationOfKey(key);
   Dialogs& dialogs = activeDialogs();
