@@ -103,6 +103,7 @@ void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveLi
     if (listed.count(key)) continue;
     FileNode* node = newNode();
     *node->entry = entry;
+    node->entry->store = 0;  // the node's own record, whatever the member's came from
     node->entry->name = newName(name.data(), name.size());
     node->marks = 0;
     remember(node->entry->name);
