@@ -34,14 +34,8 @@ class CurrentDirectory {
 
 class BuiltPanel {
  public:
+  // The panel's list frees its nodes when it goes.
   explicit BuiltPanel(const std::string& path) { panel.path = path; }
-  ~BuiltPanel() {
-    for (FileNode* n = panel.list.first; n;) {
-      FileNode* next = n->next;
-      freeNode(n);
-      n = next;
-    }
-  }
   BuiltPanel(const BuiltPanel&) = delete;
   BuiltPanel& operator=(const BuiltPanel&) = delete;
 
