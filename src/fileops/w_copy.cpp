@@ -65,7 +65,7 @@ int listSources(const std::string& spec, SourceList& out) {
     return COPY_OK;
   }
   out.searchPath = (slash == std::string::npos ? std::string() : dir + (dir == "/" ? "" : "/")) + "*.*";
-  UniqueFd fd(fileSystem().openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY));
+  UniqueFd fd(fileSystem().openAt(AT_CWD, dir, OPEN_READ | OPEN_DIRECTORY));
   if (!fd.valid()) return COPY_SOURCE_UNUSABLE;
   std::vector<DirEntry> entries;
   if (fileSystem().readDir(fd.get(), entries) != 0) return COPY_SOURCE_UNUSABLE;
@@ -186,7 +186,7 @@ int FileCopy::openTarget(const std::string& target, uint64_t size) {
     // Special files are never opened; a read-only target (the owner may
     // not write) is refused before anything is written, also for root.
     if (!old.isRegular() || !(old.mode & S_IWUSR)) return COPY_TARGET_UNUSABLE;
-    UniqueFd probe(fileSystem().openAt(AT_CWD, target, O_WRONLY | O_NOCTTY));
+    UniqueFd probe(fileSystem().openAt(AT_CWD, target, OPEN_WRITE));
     if (!probe.valid()) return COPY_TARGET_UNUSABLE;
     FileStat link;
     bool plain =
@@ -201,7 +201,8 @@ int FileCopy::openTarget(const std::string& target, uint64_t size) {
     std::string base = "." + nameOf(target) + ".kx2~";
     for (int n = 0; n < 100 && !out_.valid(); ++n) {
       writePath_ = joinPath(dir, base + std::to_string(getpid()) + "." + std::to_string(n));
-      out_.reset(fileSystem().openAt(AT_CWD, writePath_, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0600));
+      out_.reset(
+          fileSystem().openAt(AT_CWD, writePath_, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0600));
       if (out_.get() != -EEXIST && !out_.valid()) break;
     }
     if (out_.valid()) return COPY_OK;
@@ -209,7 +210,7 @@ int FileCopy::openTarget(const std::string& target, uint64_t size) {
     viaTemporary_ = false;
   }
   writePath_ = target;
-  out_.reset(fileSystem().openAt(AT_CWD, target, O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY, 0666));
+  out_.reset(fileSystem().openAt(AT_CWD, target, OPEN_READ_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0666));
   if (!out_.valid()) {
     writePath_.clear();
     return COPY_TARGET_UNUSABLE;
@@ -310,7 +311,7 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
     run_.dialogs().message(cannotOpen(fullSource));
     return COPY_SOURCE_UNUSABLE;
   }
-  UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, OPEN_READ | OPEN_NON_BLOCKING));
   if (!in.valid() || fileSystem().fstat(in.get(), st) != 0 || !st.isRegular()) {
     run_.dialogs().message(cannotOpen(fullSource));
     return COPY_SOURCE_UNUSABLE;

@@ -1,7 +1,7 @@
 // The walk itself, on directory descriptors.
 //
 // Every subdirectory is opened relative to its parent's descriptor with
-// O_NOFOLLOW | O_DIRECTORY, so a directory swapped for a symbolic link
+// OPEN_NO_FOLLOW | OPEN_DIRECTORY, so a directory swapped for a symbolic link
 // while the walk runs is passed over instead of followed, and depth is not
 // limited by the length of a path. Only the innermost levels keep their
 // descriptors; an outer level gets its descriptor back through ".." of
@@ -71,7 +71,7 @@ class Walker {
   int run(const std::string& directory) {
     Level& top = levels_.emplace_back();
     top.path = directory;
-    int fd = fs_.openAt(AT_CWD, directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(AT_CWD, directory, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (fd < 0 || fs_.fstat(fd, top.srcStat) != 0) {
       if (fd >= 0) fs_.close(fd);
       return copying() ? sourceUnusable(directory) : 0;
@@ -97,7 +97,7 @@ class Walker {
     UniqueFd held;
     size_t pos = 0;
     if (!path.empty() && path[0] == '/') {
-      held = UniqueFd(fs_.openAt(AT_CWD, "/", O_RDONLY | O_DIRECTORY));
+      held = UniqueFd(fs_.openAt(AT_CWD, "/", OPEN_READ | OPEN_DIRECTORY));
       dirFd = held.get();
       pos = 1;
     }
@@ -109,12 +109,12 @@ class Walker {
       if (part.empty() || part == ".") continue;
       int rc = fs_.mkdirAt(dirFd, part, 0777);
       if (rc != 0 && rc != -EEXIST) return targetUnusable(top.mirror);
-      int fd = fs_.openAt(dirFd, part, O_RDONLY | O_DIRECTORY);
+      int fd = fs_.openAt(dirFd, part, OPEN_READ | OPEN_DIRECTORY);
       if (fd < 0) return targetUnusable(top.mirror);
       held = UniqueFd(fd);
       dirFd = fd;
     }
-    if (!held.valid()) held = UniqueFd(fs_.openAt(AT_CWD, ".", O_RDONLY | O_DIRECTORY));
+    if (!held.valid()) held = UniqueFd(fs_.openAt(AT_CWD, ".", OPEN_READ | OPEN_DIRECTORY));
     if (!held.valid() || fs_.fstat(held.get(), top.dstStat) != 0) return targetUnusable(top.mirror);
     top.dst = std::move(held);
     return COPY_OK;
@@ -270,7 +270,7 @@ class Walker {
   int descend(const std::string& name) {
     Level& parent = levels_.back();
     if (!reopen(levels_.size() - 1)) return 1;
-    int fd = fs_.openAt(parent.src.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(parent.src.get(), name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (fd < 0) return 0;  // a link, or gone
     Level child;
     child.src = UniqueFd(fd);
@@ -281,7 +281,7 @@ class Walker {
       child.mirror = joinPath(parent.mirror, name);
       int rc = fs_.mkdirAt(parent.dst.get(), name, 0777);
       int dfd = rc == 0 || rc == -EEXIST
-                    ? fs_.openAt(parent.dst.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)
+                    ? fs_.openAt(parent.dst.get(), name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW)
                     : rc;
       if (dfd < 0) {
         w_.totals.aborted = true;
@@ -328,7 +328,7 @@ class Walker {
 
   bool reopenOne(const UniqueFd& below, UniqueFd& fd, const FileStat& expected) {
     if (fd.valid()) return true;
-    int up = fs_.openAt(below.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int up = fs_.openAt(below.get(), "..", OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (up < 0) return false;
     UniqueFd held(up);
     FileStat st;

@@ -1,6 +1,7 @@
 // The recursive walker: sizes, what a walk sees, mirrored copies, moving
 // walks, commands per file, and its safety against links, swaps, other
 // file systems and great depth.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -13,6 +14,7 @@
 #include "config/w_setup.h"
 #include "fileops/w_dosub.h"
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/mounting_fs.h"
 #include "test_support/panel_builder.h"
 #include "test_support/recording_dialogs.h"
