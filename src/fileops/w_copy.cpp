@@ -2,9 +2,6 @@
 // written, and the data loop with its progress window.
 #include "fileops/w_copy.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -13,8 +10,9 @@
 #include "fileops/w_copy_internal.h"
 #include "fileops/w_copy_progress.h"
 #include "fileops/w_mdsub.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
+#include "platform/process_info.h"
 #include "platform/system.h"
 #include "tui/string.h"
 
@@ -122,7 +120,7 @@ class FileCopy {
   unsigned flags_;
   std::string finalPath_;  // the target
   std::string writePath_;  // where the data goes: the target or a temporary name beside it
-  mode_t keepMode_ = 0;    // the mode of a target that is replaced through a temporary name
+  uint32_t keepMode_ = 0;  // the mode of a target that is replaced through a temporary name
   bool viaTemporary_ = false;
   UniqueFd out_;
   uint64_t lastDrawMs_ = 0;
@@ -185,7 +183,7 @@ int FileCopy::openTarget(const std::string& target, uint64_t size) {
   if (exists) {
     // Special files are never opened; a read-only target (the owner may
     // not write) is refused before anything is written, also for root.
-    if (!old.isRegular() || !(old.mode & S_IWUSR)) return COPY_TARGET_UNUSABLE;
+    if (!old.isRegular() || !(old.mode & MODE_OWNER_WRITE)) return COPY_TARGET_UNUSABLE;
     UniqueFd probe(fileSystem().openAt(AT_CWD, target, OPEN_WRITE));
     if (!probe.valid()) return COPY_TARGET_UNUSABLE;
     FileStat link;
@@ -200,7 +198,7 @@ int FileCopy::openTarget(const std::string& target, uint64_t size) {
     std::string dir = directoryOf(target);
     std::string base = "." + nameOf(target) + ".kx2~";
     for (int n = 0; n < 100 && !out_.valid(); ++n) {
-      writePath_ = joinPath(dir, base + std::to_string(getpid()) + "." + std::to_string(n));
+      writePath_ = joinPath(dir, base + std::to_string(processId()) + "." + std::to_string(n));
       out_.reset(
           fileSystem().openAt(AT_CWD, writePath_, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0600));
       if (out_.get() != -EEXIST && !out_.valid()) break;

@@ -8,17 +8,14 @@
 // the level below, checked by device and inode.
 #include "fileops/w_dosub.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <vector>
 
 #include "config/w_setup.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "tui/string.h"
 #include "tui/string_params.h"
 
@@ -135,7 +132,7 @@ class Walker {
     }
     for (const DirEntry& e : entries) {
       if (w_.totals.aborted) break;
-      if (e.type != DT_DIR || e.name[0] == '.') continue;
+      if (e.type != ENTRY_DIRECTORY || e.name[0] == '.') continue;
       if (userAborts()) break;
       int rc = descend(e.name);
       if (rc != 0) result = rc;
@@ -144,15 +141,15 @@ class Walker {
     return w_.totals.aborted ? 1 : 0;
   }
 
-  // DT_DIR from the directory, or from lstat where the directory does not
+  // ENTRY_DIRECTORY from the directory, or from lstat where the directory does not
   // say; a link is never a directory here.
   bool isDirectoryEntry(const Level& level, DirEntry& e) {
-    if (e.type == DT_UNKNOWN) {
+    if (e.type == ENTRY_UNKNOWN) {
       FileStat st;
       if (fs_.statAt(level.src.get(), e.name, st, false) != 0) return true;  // gone: pass it over
-      e.type = st.isDirectory() ? DT_DIR : st.isSymlink() ? DT_LNK : DT_REG;
+      e.type = st.isDirectory() ? ENTRY_DIRECTORY : st.isSymlink() ? ENTRY_SYMLINK : ENTRY_REGULAR;
     }
-    return e.type == DT_DIR;
+    return e.type == ENTRY_DIRECTORY;
   }
 
   bool hidden(const Level& level, const std::string& name) {
@@ -233,7 +230,7 @@ class Walker {
     bool same = fs_.statAt(level.src.get(), name, now, false) == 0 && now.device == before.device &&
                 now.inode == before.inode && now.size == before.size;
     bool complete = fs_.statAt(level.dst.get(), name, copy, false) == 0 && copy.size == before.size &&
-                    (copy.mode & S_IFMT) == (before.mode & S_IFMT);
+                    (copy.mode & MODE_TYPE_MASK) == (before.mode & MODE_TYPE_MASK);
     if (same && complete && removeSource(level, name)) return;
     w_.dialogs.message("\nFehler : Datei " + joinPath(level.path, name) + " nicht gelöscht !");
   }
@@ -245,8 +242,9 @@ class Walker {
     // attribute of the file itself does not stop it here).
     FileStat st;
     if (fs_.fstat(level.src.get(), st) != 0) return false;
-    mode_t wanted = static_cast<mode_t>((st.mode & 07777) | S_IRWXU);
-    if (wanted == (st.mode & 07777) || fs_.chmodAt(level.src.get(), ".", wanted) != 0) return false;
+    uint32_t wanted = (st.mode & MODE_PERMISSIONS) | MODE_OWNER_ALL;
+    if (wanted == (st.mode & MODE_PERMISSIONS) || fs_.chmodAt(level.src.get(), ".", wanted) != 0)
+      return false;
     return fs_.unlinkAt(level.src.get(), name, false) == 0;
   }
 

@@ -1,15 +1,13 @@
 // Moving a file or directory, and the panel list around it.
 #include "fileops/w_move.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "config/w_setup.h"
 #include "fileops/w_dosub.h"
 #include "panels/w_sellst_unlink.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 
 namespace kx {
 
@@ -76,7 +74,7 @@ MoveOutcome deleteAfterCopy(const std::string& from, const std::string& to, cons
   MoveOutcome out;
   FileStat now, copy;
   if (fs.statAt(AT_CWD, to, copy, false) != 0 || copy.size != before.size ||
-      (copy.mode & S_IFMT) != (before.mode & S_IFMT)) {
+      (copy.mode & MODE_TYPE_MASK) != (before.mode & MODE_TYPE_MASK)) {
     out.result = MOVE_FAILED;
     out.error = EIO;
     return out;

@@ -1,8 +1,6 @@
 // The steps of the selection engine, one per operation.
 #include "fileops/w_selexe_steps.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -12,8 +10,8 @@
 #include "fileops/w_move.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_sellst_unlink.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "tui/string_params.h"
 
 namespace kx {
@@ -61,11 +59,11 @@ bool deleteOneFile(const std::string& path, int userLevel) {
   FileSystem& fs = fileSystem();
   FileStat st;
   if (fs.statAt(AT_CWD, path, st, false) != 0) return false;
-  bool readOnly = st.isRegular() && (st.mode & S_IWUSR) == 0;
+  bool readOnly = st.isRegular() && (st.mode & MODE_OWNER_WRITE) == 0;
   if (readOnly && userLevel == LEVEL_BEGINNER) return false;
   if (fs.unlinkAt(AT_CWD, path, false) == 0) return true;
   if (userLevel == LEVEL_BEGINNER || !st.isRegular()) return false;
-  fs.chmodAt(AT_CWD, path, static_cast<mode_t>((st.mode & 07777) | S_IRUSR | S_IWUSR));
+  (void)fs.chmodAt(AT_CWD, path, (st.mode & MODE_PERMISSIONS) | MODE_OWNER_READ | MODE_OWNER_WRITE);
   return fs.unlinkAt(AT_CWD, path, false) == 0;
 }
 

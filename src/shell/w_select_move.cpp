@@ -14,7 +14,7 @@
 #include "fileops/w_rdsub.h"
 #include "fileops/w_selexe.h"
 #include "panels/w_selbas.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_selalg.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
