@@ -22,6 +22,11 @@
 namespace kx {
 
 struct Window;
+struct SelectionServices;
+struct TextSearchSettings;
+
+// The text search settings of the whole run (w_select_attr.cpp).
+TextSearchSettings& searchSettings();
 
 class CommandLoop;
 
@@ -169,6 +174,9 @@ class CommandLoop {
   void packCursorFile(KeyCode key);
   void unpackCursorArchive(KeyCode key);
   bool deleteArchiveMember(const std::string& name);
+  // The selection engine's operations on file contents: attributes, text
+  // search, packing, and members extracted from an archive panel.
+  void fillContentServices(SelectionServices& services);
   // Programs (w_select_programs.cpp).
   void withCursorFile(const std::function<void(const std::string& path)>& work);
   void afterProgram(bool readAgain);
