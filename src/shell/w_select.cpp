@@ -377,11 +377,19 @@ void CommandLoop::showStatus() {
 void CommandLoop::activateMouseRegions() {
   regions_ = panelMouseRegions(request_, screen_, driveLetters());
   setMouseRegions(regions_.data());
+}
+
+// The bottom frame line holds the horizontal scroll bar and, in the layouts
+// whose counters are inside the panel, the nesting counter and the label
+// over it: the bar is drawn first and the information always after it, so
+// the line looks the same whichever of them a cycle had to draw.
+void CommandLoop::drawScrollPositionAndInfo() {
   int percent = (cursor_ == head_->first || count_ == 0) ? 0 : (pos_.index + 1) * 100 / count_;
   if (percent != lastScrollPercent_ && panel_->window && panelsShown()) {
     drawScrollBars(panel_->window, percent);
     lastScrollPercent_ = percent;
   }
+  drawInfo(*panel_);
 }
 
 // --- cursor helpers -------------------------------------------------------
@@ -583,7 +591,7 @@ void CommandLoop::drawCycle() {
   drawCursor(true);
   rememberedPath_ = panel_->path;
   if (!panel_->path.empty()) driveMemory_[size_t(driveOfPath(panel_->path) - 'A')] = cursorName();
-  drawInfo(*panel_);
+  drawScrollPositionAndInfo();
   activateMouseRegions();
   emulationAtRead_ = currentEmulation();
   showDeferred();

@@ -85,6 +85,7 @@ class CommandLoop {
   void drawKeyBar();
   void drawDriveBar();
   void activateMouseRegions();
+  void drawScrollPositionAndInfo();
   KeyCode readCommandKey();
   KeyCode translateForCommander(KeyCode key, bool fromMouse);
   void makeTitle(Panel& p);
