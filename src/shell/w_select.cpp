@@ -541,11 +541,21 @@ void CommandLoop::applyRefresh() {
   refresh_ = Refresh::Idle;
 }
 
+namespace {
+// Emulation 1's command line gives the panel the keys of its translation:
+// F9, Ctrl+F1 … and shift changes (the key bar follows them) always; while
+// the line is empty also the cursor keys, INS and DEL, which edit a line
+// that holds text. What was typed stays when editing resumes.
+constexpr unsigned COMMANDER_LINE_FLAGS =
+    EDIT_END_MOVES | EDIT_END_SHIFT | EDIT_END_EDIT_KEYS_WHEN_EMPTY | EDIT_KEEP_PRESET | EDIT_START_STORED;
+}  // namespace
+
 KeyCode CommandLoop::readCommandKey() {
   if (treeFocus_ && hasTreePanel()) return treeKey();
   if (currentEmulation() != EMULATION_COMMANDER) return readKey();
   std::string prompt = panel_->path;
-  KeyCode key = editCommandLine(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols, 76, 1);
+  KeyCode key = editCommandLineWithFlags(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols,
+                                         76, COMMANDER_LINE_FLAGS);
   return translateForCommander(key, key == MOUSE_LEFT || key == MOUSE_RIGHT);
 }
 

@@ -540,3 +540,58 @@ TEST_F(ShellLoopTest, AltYWritesTheListBesideTheDriveRoot) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Emulation 1 reads its keys through the command line: the panel keys of
+// its table reach the panel; with text on the line the cursor keys edit it.
+class CommanderKeysTest : public ShellLoopTest {
+ protected:
+  void SetUp() override {
+    ShellLoopTest::SetUp();
+    gSetup.emulation = EMULATION_COMMANDER;
+    keyEmulation = EMULATION_COMMANDER;
+    makeFiles("k", 5);  // ".." and f000 … f004
+  }
+  void TearDown() override {
+    keyEmulation = EMULATION_OWN;
+    ShellLoopTest::TearDown();
+  }
+};
+
+TEST_F(CommanderKeysTest, CursorAndSelectionKeysReachThePanelWhileTheLineIsEmpty) {
+  con->pushKeys({END, HOME, RIGHT, LEFT, DOWN, INS, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("k"));
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_EQ(seen[1].cursor, "f004");  // END
+  EXPECT_EQ(seen[2].cursor, "..");    // HOME
+  EXPECT_EQ(seen[3].cursor, "f004");  // RIGHT: the next column, here the last entry
+  EXPECT_EQ(seen[4].cursor, "..");    // LEFT
+  EXPECT_EQ(seen[6].cursor, "f001");  // INS on f000 selects it and moves down
+  EXPECT_EQ(seen[6].selected, 1);
+}
+
+TEST_F(CommanderKeysTest, TextOnTheLineKeepsTheCursorKeysForIt) {
+  con->pushKeys({'x', END, HOME, LEFT, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("k"));
+  ASSERT_FALSE(seen.empty());
+  for (const Seen& s : seen) EXPECT_EQ(s.cursor, "..");
+}
+
+TEST_F(CommanderKeysTest, DelDeletesF9OpensTheMenuCtrlF1TogglesTheLayout) {
+  std::vector<KeyCode> menuKeys;
+  loopServices().menuBar = [&](KeyCode key) {
+    menuKeys.push_back(key);
+    return key;
+  };
+  con->pushKeys({DOWN, DEL, F9, CTRL_F1, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("k"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("k/f000")));
+  EXPECT_NE(std::find(menuKeys.begin(), menuKeys.end(), ALT_A), menuKeys.end());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().layout, LAYOUT_TWO_LISTS);
+}
+
+}  // namespace
+}  // namespace kx
