@@ -131,6 +131,8 @@ void CommandLoop::applyLayoutGeometry() {
   request_ = LayoutRequest{screenCols,           screenRows, panel_->layoutKind, currentEmulation(),
                            commandWindowShown(), half,       isGlobal()};
   screen_ = computePanelScreen(request_);
+  const WinRect& t = screen_.tree;
+  setPanelTreeArea(screen_.hasTree ? TreeArea{t.x, t.y, t.width, t.height} : TreeArea{});
   Panel* other = otherPanel();
   if (request_.layout == LAYOUT_TWO_LISTS && other) {
     Panel* left = isLeftPanelOf(panel_) ? panel_ : other;

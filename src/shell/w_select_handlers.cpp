@@ -589,7 +589,9 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   showTreePanel();
   pos_ = placeCursor(geometry(), pos_.index);
   lastScrollPercent_ = -1;
-  refresh_ = Refresh::Redraw;
+  // Emulation 2's first reading for its tree layout leaves the directories
+  // out: the other layouts read the list again.
+  refresh_ = currentEmulation() == EMULATION_XTREE ? Refresh::Read : Refresh::Redraw;
 }
 
 void CommandLoop::compareWithOther(KeyCode) {

@@ -1,0 +1,116 @@
+// Emulation 2's layouts on a real terminal: no two windows overlap, and a
+// layout switch shows what the new layout needs.
+#include <string>
+
+#include "harness/terminal.h"
+#include "test_support/temp_dir.h"
+#include "tool_terminal.h"
+
+namespace kx::test {
+namespace {
+
+struct Size {
+  int cols;
+  int rows;
+};
+
+class XtreeLayouts : public ::testing::TestWithParam<Size> {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"alpha", "beta"}) tmp.writeFile(std::string("one/") + name, "x");
+    tmp.makeDir("one/subdir");
+  }
+  std::unique_ptr<Terminal> launch(int layout) {
+    TerminalOptions options = toolOptions("xterm-256color", GetParam().cols, GetParam().rows);
+    options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+    options.env.push_back({"KX_TREE_DIR", trees.root()});
+    options.env.push_back({"KX_EMULATION", "2"});
+    options.env.push_back({"KX_LAYOUT", std::to_string(layout)});
+    auto term = std::make_unique<Terminal>(options);
+    EXPECT_TRUE(term->start({toolPath("kx_panels"), tmp.path("one"), tmp.path("one")}));
+    EXPECT_TRUE(term->waitForText("alpha"));
+    EXPECT_TRUE(term->waitSettled(300));
+    return term;
+  }
+  TempDir tmp;
+  TempDir trees;
+};
+
+// Whether any cell of the rectangle (0-based, inclusive) shows text.
+bool anyText(const Terminal& term, int left, int top, int right, int bottom, const std::string& text) {
+  for (int row = top; row <= bottom; ++row)
+    if (term.text(left, row, right - left + 1).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_P(XtreeLayouts, EveryLayoutKeepsItsWindowsApartAndShowsItsList) {
+  const int S = GetParam().cols, R = GetParam().rows;
+  auto term = launch(1);
+  // Layout 1: the tree above the file window, the counters in a column at
+  // the right over the whole height.
+  const int fileTop = R / 2 + 3;  // 0-based row of the file window's frame
+  auto treeLayoutShown = [&] {
+    return term->text(0, 2, 1) == "┌" && term->text(0, fileTop, 1) == "╔" &&
+           term->text(S - 15, 2, 1) == "┌" && term->text(S - 14, 3, 9) == "  DATEIEN";
+  };
+  ASSERT_TRUE(term->waitUntil(treeLayoutShown, "the tree layout")) << term->dump();
+  EXPECT_TRUE(anyText(*term, 0, 3, S - 17, fileTop - 2, "one")) << term->dump();
+  EXPECT_FALSE(anyText(*term, 0, 2, S - 16, R - 1, "DATEIEN")) << term->dump();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Layout 3: the counters inside each panel, none of the column's.
+    term->sendKey(functionKey(3), VTERM_MOD_SHIFT);
+    ASSERT_TRUE(term->waitForText("GES-AZ:")) << term->dump();
+    ASSERT_TRUE(term->waitSettled(300));
+    EXPECT_FALSE(term->contains("DATEIEN")) << term->dump();
+    EXPECT_FALSE(term->contains("GESAMTGR")) << term->dump();
+    EXPECT_TRUE(term->contains("subdir")) << term->dump();
+    // Layout 0: the whole list, its directories too, and the column.
+    term->sendKey(functionKey(3), VTERM_MOD_SHIFT);
+    ASSERT_TRUE(term->waitUntil([&] { return !term->contains("GES-AZ:"); }, "layout 0")) << term->dump();
+    ASSERT_TRUE(term->waitSettled(300));
+    EXPECT_TRUE(anyText(*term, 0, 2, S - 16, R - 4, "subdir")) << term->dump();
+    EXPECT_EQ(term->text(S - 14, 3, 9), "  DATEIEN") << term->dump();
+    // And back to layout 1 with nothing of the others left in the tree.
+    term->sendKey(functionKey(3), VTERM_MOD_SHIFT);
+    ASSERT_TRUE(term->waitUntil(treeLayoutShown, "the tree layout again")) << term->dump();
+    ASSERT_TRUE(term->waitSettled(300));
+    EXPECT_FALSE(anyText(*term, 0, 2, S - 16, fileTop - 1, "subdir")) << term->dump();
+    EXPECT_FALSE(anyText(*term, 0, 2, S - 16, R - 1, "DATEIEN")) << term->dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, XtreeLayouts, ::testing::Values(Size{80, 25}, Size{132, 43}),
+                         [](const auto& p) {
+                           return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
+                         });
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// Layout 1 of the own emulation: the tree beside the list is as high as the
+// list and leaves the status line to the status.
+TEST(TreeLayoutGeometry, TheTreeIsAsHighAsTheListAndLeavesTheStatusLine) {
+  TempDir tmp, trees;
+  tmp.writeFile("one/alpha", "x");
+  TerminalOptions options = toolOptions("xterm-256color", 80, 25);
+  options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+  options.env.push_back({"KX_TREE_DIR", trees.root()});
+  options.env.push_back({"KX_LAYOUT", "1"});
+  Terminal term(options);
+  ASSERT_TRUE(term.start({toolPath("kx_panels"), tmp.path("one")}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  ASSERT_TRUE(term.waitSettled(300));
+  // The list's frame ends on row 22 (0-based 21), the status line is row 23.
+  EXPECT_EQ(term.text(0, 21, 1), "╚") << term.dump();
+  EXPECT_EQ(term.text(50, 21, 1), "└") << term.dump();
+  EXPECT_EQ(term.text(79, 21, 1), "┘") << term.dump();
+  EXPECT_EQ(term.rowText(22), tmp.path("one") + "/..") << term.dump();
+}
+
+}  // namespace
+}  // namespace kx::test
