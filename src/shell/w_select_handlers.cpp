@@ -650,7 +650,10 @@ void CommandLoop::tree(KeyCode) {
   std::string chosen = loopServices().chooseDirectory(panel_->path, placement);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1);
   if (!chosen.empty()) changeDirectory(chosen);
-  refresh_ = Refresh::DirectoryMayChange;
+  // The tree may have made or removed directories in the lists shown, the
+  // one it returns to as well: both are read again.
+  refresh_ = Refresh::Read;
+  otherState_ = OtherPanel::Read;
 }
 
 // --- a rebuilt screen keeps each panel's cursor entry -------------------------------

@@ -595,3 +595,26 @@ TEST_F(CommanderKeysTest, DelDeletesF9OpensTheMenuCtrlF1TogglesTheLayout) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// What the tree did to the disk shows in the lists when it ends, also when
+// it comes back to the directory it started in.
+TEST_F(ShellLoopTest, TheListsAreReadAgainAfterTheTree) {
+  tmp.makeDir("t/gone");
+  tmp.makeDir("t/kept");
+  loopServices().chooseDirectory = [&](const std::string& start, int) {
+    std::filesystem::remove(tmp.path("t/gone"));
+    return start;
+  };
+  con->pushKeys({'t', KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("t"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].entries, 3);  // "..", gone, kept
+  EXPECT_EQ(seen[1].entries, 2);
+  EXPECT_EQ(seen[1].path, tmp.path("t"));
+}
+
+}  // namespace
+}  // namespace kx
