@@ -124,6 +124,16 @@ bool driveReady(const std::string& path) {
   const DriveMapping* drive = path.empty() ? nullptr : findDrive(driveOfPath(path));
   return drive && directorySearchable(drive->root, error);
 }
+// The process's directory is gone (removed from outside): the nearest
+// directory above the one shown that still exists becomes current.
+std::string enterNearestExisting(std::string path) {
+  while (!path.empty() && changeDirectory(path) != 0) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || path == "/") return currentDirectory();
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+  return currentDirectory();
+}
 }  // namespace
 
 void CommandLoop::applyLayoutGeometry() {
@@ -513,7 +523,9 @@ void CommandLoop::applyRefresh() {
   if (refresh_ == Refresh::Idle) return;
   if (refresh_ != Refresh::Redraw) {
     if (!isGlobal()) {
+      std::string shown = panel_->path;
       panel_->path = currentDirectory();
+      if (panel_->path.empty()) panel_->path = enterNearestExisting(shown);
       if (!driveReady(panel_->path)) {
         changeDirectory(driveCurrentDirectory('C'));
         panel_->path = currentDirectory();

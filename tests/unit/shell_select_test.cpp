@@ -618,3 +618,27 @@ TEST_F(ShellLoopTest, TheListsAreReadAgainAfterTheTree) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// The panel's directory removed from outside: F3 shows the nearest
+// directory above it that still exists, and the process is there too.
+TEST_F(ShellLoopTest, ARemovedDirectoryFallsBackToItsNearestExistingAncestor) {
+  tmp.writeFile("keep/a/b/file", "x");
+  loopServices().beforeKey = [this, first = true](const Panel& p, const FileNode*) mutable {
+    seen.push_back(Seen{p.path, "", 0, 0, 0, 0, 0, 0, 0, 0, p.entryCount, ""});
+    if (!first) return;
+    first = false;
+    std::filesystem::remove_all(tmp.path("keep/a"));
+  };
+  con->pushKeys({F3, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("keep/a/b"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].path, tmp.path("keep"));
+  EXPECT_EQ(seen[1].entries, 1);  // ".."
+  EXPECT_EQ(std::filesystem::current_path().string(), tmp.path("keep"));
+}
+
+}  // namespace
+}  // namespace kx
