@@ -609,6 +609,8 @@ void CommandLoop::nestedRun(KeyCode) {
   if (loopState().nesting() >= MAX_LOOP_NESTING) return;
   int result = runPanels(15, 0, panel_->layoutKind, panel_->path, panel_->path);
   refresh_ = Refresh::NestedEnded;
+  // The nested run drew its own lists over both panels.
+  otherState_ = OtherPanel::Redraw;
   lastScrollPercent_ = -1;
   if (result == cmd::PANELS_RESTART && loopState().keepPanels) rebuildAfterResize();
 }

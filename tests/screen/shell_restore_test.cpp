@@ -126,3 +126,32 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RestoreScreen, ::testing::Values(0, 1, 3),
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// The end of a nested run (F4) gives back both panels of the run below it.
+TEST(NestedRunEnd, BothPanelsOfTheParentComeBack) {
+  TempDir tmp, trees;
+  tmp.writeFile("one/alpha", "x");
+  tmp.writeFile("two/delta", "x");
+  TerminalOptions options = toolOptions("xterm-256color", 80, 25);
+  options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+  options.env.push_back({"KX_TREE_DIR", trees.root()});
+  options.env.push_back({"KX_LAYOUT", "3"});
+  Terminal term(options);
+  ASSERT_TRUE(term.start({toolPath("kx_panels"), tmp.path("one"), tmp.path("two")}));
+  ASSERT_TRUE(term.waitForText("delta"));
+  ASSERT_TRUE(term.waitSettled(300));
+  std::string before = term.screenText();
+  term.sendKey(functionKey(4));
+  ASSERT_TRUE(term.waitForText("[2]")) << term.dump();
+  ASSERT_TRUE(term.waitSettled(300));
+  term.send("\x1b");
+  ASSERT_TRUE(term.waitUntil([&] { return !term.contains("[2]"); }, "the nested run ended")) << term.dump();
+  ASSERT_TRUE(term.waitSettled(300));
+  EXPECT_EQ(term.screenText(), before) << term.dump();
+}
+
+}  // namespace
+}  // namespace kx::test
