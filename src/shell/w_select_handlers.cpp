@@ -3,6 +3,7 @@
 // loops and the end of the loop.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -49,6 +50,14 @@ std::string parentOf(const std::string& path) {
 std::string lastComponent(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why a directory could not be entered (the error of the change).
+void reportDirectoryError(const std::string& path, int error) {
+  std::string why = error == -EACCES || error == -EPERM     ? " : Zugriff verweigert"
+                    : error == -ENOENT || error == -ENOTDIR ? " nicht gefunden"
+                                                            : " : Verzeichnisfehler";
+  activeDialogs().message("\nVerzeichnis " + path + why);
 }
 
 bool driveIsReady(char letter) {
@@ -363,10 +372,10 @@ void CommandLoop::enterOrLeave(KeyCode key) {
     if (target.empty() || target.back() != '/') target += '/';
     target += name;
   }
-  if (changeDirectory(target) != 0) {
+  if (int error = changeDirectory(target); error != 0) {
     // A directory that cannot be entered leaves the panel as it is.
     placeByName_ = false;
-    beep(3000, 1);
+    reportDirectoryError(target, error);
     return;
   }
   refresh_ = Refresh::Read;
@@ -481,7 +490,7 @@ void CommandLoop::goTo(KeyCode) {
     if (result == cmd::PANELS_RESTART && loopState().keepPanels) rebuildAfterResize();
     return;
   }
-  if (changeDirectory(full) != 0) beep(3000, 1);
+  if (int error = changeDirectory(full); error != 0) reportDirectoryError(full, error);
 }
 
 void CommandLoop::fileMask(KeyCode) {

@@ -2,6 +2,8 @@
 // directories, drive memory, nested loops, two lists, clicks, the rebuilt
 // screen after a resize, and the panel screen it draws.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -638,6 +640,35 @@ TEST_F(ShellLoopTest, ARemovedDirectoryFallsBackToItsNearestExistingAncestor) {
   EXPECT_EQ(seen[1].path, tmp.path("keep"));
   EXPECT_EQ(seen[1].entries, 1);  // ".."
   EXPECT_EQ(std::filesystem::current_path().string(), tmp.path("keep"));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A directory that cannot be entered says why instead of doing nothing.
+TEST_F(ShellLoopTest, ADirectoryThatCannotBeEnteredSaysWhy) {
+  tmp.makeDir("e/vanished");
+  tmp.makeDir("e/locked");
+  bool asRoot = ::geteuid() == 0;  // root enters a directory of mode 000
+  if (!asRoot) ::chmod(tmp.path("e/locked").c_str(), 0);
+  loopServices().beforeKey = [this, n = 0](const Panel&, const FileNode*) mutable {
+    if (n++ == 0) std::filesystem::remove(tmp.path("e/vanished"));
+  };
+  // Entries: "..", locked, vanished. Enter on vanished; then "Gehe zu :"
+  // with a missing directory; then Enter on locked.
+  std::vector<KeyCode> keys = {DOWN, DOWN, KEY_ENTER, 'g'};
+  for (char c : tmp.path("e/none")) keys.push_back(KeyCode(static_cast<unsigned char>(c)));
+  keys.insert(keys.end(), {KEY_ENTER, UP, KEY_ENTER, KEY_ESC});
+  for (KeyCode k : keys) con->pushKey(k);
+  run(LAYOUT_ONE_LIST, tmp.path("e"));
+  if (!asRoot) ::chmod(tmp.path("e/locked").c_str(), 0755);
+  std::vector<std::string> want = {"\nVerzeichnis " + tmp.path("e/vanished") + " nicht gefunden",
+                                   "\nVerzeichnis " + tmp.path("e/none") + " nicht gefunden"};
+  if (!asRoot) want.push_back("\nVerzeichnis " + tmp.path("e/locked") + " : Zugriff verweigert");
+  EXPECT_EQ(dialogs.texts("message: "), want);
 }
 
 }  // namespace
