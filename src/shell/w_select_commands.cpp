@@ -78,6 +78,7 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {MOUSE_LEFT, MOUSE_LEFT, "click on an entry", &CommandLoop::clickMoved},
     {MOUSE_RIGHT, MOUSE_RIGHT, "right click on an entry", &CommandLoop::clickToggled},
     {KEY_WHEEL_UP, KEY_WHEEL_DOWN, "mouse wheel", &CommandLoop::wheelScroll},
+    {cmd::PROGRAM_INFO, cmd::PROGRAM_INFO, "about the program", &CommandLoop::aboutProgram},
 };
 // clang-format on
 

@@ -21,6 +21,7 @@
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
+#include "tui/w_help.h"
 #include "tui/w_menu.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
@@ -665,6 +666,10 @@ void CommandLoop::tree(KeyCode) {
   // one it returns to as well: both are read again.
   refresh_ = Refresh::Read;
   otherState_ = OtherPanel::Read;
+}
+
+void CommandLoop::aboutProgram(KeyCode) {
+  showAbout();
 }
 
 // --- a rebuilt screen keeps each panel's cursor entry -------------------------------

@@ -141,6 +141,7 @@ class CommandLoop {
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   void wheelScroll(KeyCode key);
+  void aboutProgram(KeyCode key);
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the

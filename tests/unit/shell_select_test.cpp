@@ -20,6 +20,7 @@
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
+#include "tui/w_help.h"
 #include "tui/w_inter.h"
 
 namespace kx {
@@ -669,6 +670,27 @@ TEST_F(ShellLoopTest, ADirectoryThatCannotBeEnteredSaysWhy) {
                                    "\nVerzeichnis " + tmp.path("e/none") + " nicht gefunden"};
   if (!asRoot) want.push_back("\nVerzeichnis " + tmp.path("e/locked") + " : Zugriff verweigert");
   EXPECT_EQ(dialogs.texts("message: "), want);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// " ^Ueber KAVOREX": the help page about the program, then its line; a key
+// closes each, and the loop goes on.
+TEST_F(ShellLoopTest, AboutShowsItsHelpPageAndTheProgramLine) {
+  tmp.makeDir("about");
+  con->pushKeys({cmd::PROGRAM_INFO, 'a', 'b', KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("about"));
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(con->pendingInput(), 0u);
+  bool found = false;
+  for (size_t n = 0; n < con->shownAtInput.size(); ++n)
+    for (int row = 0; row < 25; ++row)
+      found = found || con->capturedRow(n, row).find(aboutLine()) != std::string::npos;
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
