@@ -222,7 +222,9 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
     std::string detail = sizeField(node) + dateTimeField(node->entry, german) +
                          attributeLetters(node->entry->attributes) + " " + longCompareMark(node->marks);
     line.detail = fitCells(detail, W - (wide ? 29 : 17));
-    if (highlight) line.markCol = W - 2, line.mark = cursorMark(node);
+    // The mark cell is written either way: the row the cursor leaves loses it.
+    line.markCol = W - 2;
+    line.mark = highlight ? cursorMark(node) : " ";
     return line;
   }
   if (format == DISPLAY_LONG_NO_DATE) {
@@ -230,7 +232,8 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
                          noDateCompareMark(node->marks);
     line.detail = detail;
     line.detailCol = W - static_cast<int>(charCount(detail)) - 2;
-    if (highlight) line.markCol = W - 2, line.mark = cursorMark(node);
+    line.markCol = W - 2;
+    line.mark = highlight ? cursorMark(node) : " ";
     return line;
   }
   // Short: one mark cell at the end of the column, but not in a column that
@@ -264,10 +267,14 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
   // A window only a few cells wide (a tiny terminal) has no room for a
   // column; the columns would never advance.
   if (!currentWindow || width < 1) return;
-  const int format = static_cast<int>(panel.displayFlags & DISPLAY_FORMAT_MASK);
-  const int blankCells = std::max(0, format == DISPLAY_SHORT ? width - 1 : W - 3);
   const uint8_t colour = currentWindow->textAttr;
   beginDeferredRefresh(1);
+  // The rows are blanked whole first: an earlier page, format or cursor
+  // leaves nothing in the mark cells or beside the last column.
+  const int interior = W - 2;
+  if (interior > 0)
+    for (int r = row; r <= H - 2; ++r)
+      putText(std::string(static_cast<size_t>(interior), ' '), 1, r, interior - 1, 0);
   const FileNode* node = first;
   while (node && isPlaceholder(node)) node = node->next;
   int col = columnStart;
@@ -275,13 +282,10 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
   for (;;) {
     int columnWidth = col + width > W ? width - 1 : width;
     for (; r <= H - 2; ++r) {
-      if (node) {
-        drawEntry(node, col, r, columnWidth, colour, 0, panel);
-        do node = node->next;
-        while (node && isPlaceholder(node));
-      } else if (blankCells > 0) {
-        putText(std::string(static_cast<size_t>(blankCells), ' '), col, r, blankCells - 1, 0);
-      }
+      if (!node) continue;
+      drawEntry(node, col, r, columnWidth, colour, 0, panel);
+      do node = node->next;
+      while (node && isPlaceholder(node));
     }
     col += width;
     r = 1;

@@ -278,6 +278,36 @@ TEST_F(PanelDisplayTest, PageFillsColumnsSkipsPlaceholdersAndBlanksTheRest) {
   EXPECT_EQ(shownText(4, 27, 12), std::string(12, ' '));
 }
 
+// Every row of a page is drawn whole: nothing of an earlier page, format or
+// cursor stays, mark cells and the cells right of the last column included.
+TEST_F(PanelDisplayTest, EveryRowOfAPageIsDrawnWhole) {
+  openPanelWindow(44, 6);  // interior columns 1-42, rows 1-4
+  FileList list;
+  FileNode* last = nullptr;
+  for (const char* n : {"a", "b", "c", "d", "e"}) {
+    FileNode* x = node(n);
+    linkAfter(list, last, x);
+    last = x;
+  }
+  for (int row = 1; row <= 4; ++row) putText(std::string(42, 'X'), 1, row, 41, 0);
+  panel_.displayFlags = DISPLAY_SHORT;
+  drawPage(list.first, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_);
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(shownText(row, 1, 42).find('X'), std::string::npos) << row;
+
+  // The long format's cursor mark goes with the cursor.
+  panel_.displayFlags = DISPLAY_LONG;
+  drawPage(list.first, 1, 1, 41, 1, 44, 6, nullptr, "*.*", panel_);
+  drawEntry(list.first, 1, 1, 41, 0x17, 1, panel_);
+  EXPECT_EQ(shownText(1, 42, 1), "\u25C4");
+  drawEntry(list.first, 1, 1, 41, 0x17, 0, panel_);
+  EXPECT_EQ(shownText(1, 42, 1), " ");
+  // Back to the short format after a cursor mark on the last row.
+  drawEntry(list.first->next->next->next, 1, 4, 41, 0x17, 1, panel_);
+  panel_.displayFlags = DISPLAY_SHORT;
+  drawPage(list.first->next, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_);
+  EXPECT_EQ(shownText(4, 1, 42).find("\u25C4"), std::string::npos);
+}
+
 // A terminal a few cells wide leaves no room for a column: the page is
 // left alone instead of looping over columns that never advance.
 TEST_F(PanelDisplayTest, PageWithoutRoomForAColumnDrawsNothing) {
