@@ -132,7 +132,21 @@ std::string sizeField(const FileNode* node) {
   const FileEntry* e = node->entry;
   if (isDirectory(e) && !(node->marks & MARK_SIZE_KNOWN)) return "   <DIR>";
   char text[32];
-  std::snprintf(text, sizeof text, "%8lld", static_cast<long long>(e->size));
+  uint64_t size = e->size < 0 ? 0 : static_cast<uint64_t>(e->size);
+  if (size <= 99999999) {
+    std::snprintf(text, sizeof text, "%8llu", static_cast<unsigned long long>(size));
+    return text;
+  }
+  // Past eight digits the size goes in a unit, so that the columns after it
+  // stay where they are.
+  static const char units[] = "KMGTPE";
+  int unit = 0;
+  size /= 1024;
+  while (size > 9999999 && unit < 5) {
+    size /= 1024;
+    ++unit;
+  }
+  std::snprintf(text, sizeof text, "%7llu%c", static_cast<unsigned long long>(size), units[unit]);
   return text;
 }
 

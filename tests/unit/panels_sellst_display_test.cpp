@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -142,6 +143,31 @@ TEST_F(PanelDisplayTest, LongFormatWithDateAndAttributes) {
   EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detailCol, 27);
   line = entryLine(f, 1, 58, true, panel_, 60);
   EXPECT_EQ(line.markCol, 58);
+}
+
+// Sizes of any 64-bit length keep the date, time and attributes in place:
+// past eight digits the size is given in K, M, G, … (1024 steps).
+TEST_F(PanelDisplayTest, LargeSizesKeepTheColumnsInPlace) {
+  struct Case {
+    int64_t size;
+    const char* field;
+  };
+  const Case cases[] = {
+      {99999999, "99999999"},
+      {100000000, " 97656K"},
+      {1234567890123, "1177375M"},
+      {INT64_MAX, "8388607T"},
+  };
+  for (const Case& c : cases) {
+    FileNode* f = node("big", c.size);
+    std::string field = sizeField(f);
+    EXPECT_EQ(field.size(), 8u) << c.size;
+    EXPECT_EQ(field.substr(8 - std::strlen(c.field)), c.field) << c.size;
+    panel_.displayFlags = DISPLAY_LONG;
+    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detail.substr(8, 16), " 01.01.00 13:05 ") << c.size;
+    panel_.displayFlags = DISPLAY_LONG_NO_DATE;
+    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detailCol, 60 - 17) << c.size;
+  }
 }
 
 TEST_F(PanelDisplayTest, AmericanDatesAndClampedYears) {
