@@ -63,11 +63,12 @@ std::string fitCells(const std::string& text, int cells) {
 
 std::string alignEntryName(const std::string& name) {
   if (name == "." || name == "..") return name;
-  if (charCount(name) >= 13) return name;
+  // Cells, not characters: a wide character takes two.
+  if (textWidth(name) >= 13) return name;
   size_t dot = name.find('.');
   if (dot == std::string::npos || name.find('.', dot + 1) != std::string::npos) return name;
   if (dot == 0) return name;
-  size_t position = charCount(std::string_view(name).substr(0, dot));
+  int position = textWidth(std::string_view(name).substr(0, dot));
   if (position > 7) return name;
   std::string out = name;
   out.insert(dot, 8 - position, ' ');

@@ -367,14 +367,14 @@ void setCursor(int col, int row) {
 std::string alignFileName(std::string_view name) {
   std::string out(name);
   if (name == "." || name == "..") return out;
-  size_t chars = charCount(name);
-  if (chars >= 13) return out;
+  // Cells, not characters: a wide character takes two.
+  if (textWidth(name) >= 13) return out;
   size_t lastDot = name.rfind('.');
   if (lastDot == std::string_view::npos) return out;
   if (name.front() == '.' && lastDot == 0) return out;
-  size_t dotIndex = charCount(name.substr(0, lastDot));
-  if (dotIndex >= 8) return out;
-  out.insert(lastDot, 8 - dotIndex, ' ');
+  int dotCell = textWidth(name.substr(0, lastDot));
+  if (dotCell >= 8) return out;
+  out.insert(lastDot, size_t(8 - dotCell), ' ');
   return out;
 }
 

@@ -72,8 +72,14 @@ TEST_F(PanelDisplayTest, NameAlignmentAndCase) {
       {"MixedCase.Txt", 1, "MixedCase.Txt"},
       {"abcdefgh.c", 0, "ABCDEFGH.C"},
       {"abcdefg.c", 0, "ABCDEFG .C"},
+      // Alignment counts cells: a wide character takes two.
+      {"日本語.txt", 1, "日本語  .txt"},
+      {"日本語です.c", 1, "日本語です.c"},
   };
   for (const Case& c : cases) EXPECT_EQ(alignEntryName(shownName(c.name, c.caseFlag)), c.shown) << c.name;
+  panel_.caseFlag = 1;
+  panel_.displayFlags = DISPLAY_SHORT;
+  EXPECT_EQ(entryLine(node("日本語.txt"), 1, 15, false, panel_, 60).name, "日本語  .txt  ");
 }
 
 TEST_F(PanelDisplayTest, ShortFormatLineWithMarkCell) {
