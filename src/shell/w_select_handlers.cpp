@@ -58,7 +58,7 @@ void reportDirectoryError(const std::string& path, int error) {
   std::string why = error == -EACCES || error == -EPERM     ? " : Zugriff verweigert"
                     : error == -ENOENT || error == -ENOTDIR ? " nicht gefunden"
                                                             : " : Verzeichnisfehler";
-  activeDialogs().message("\nVerzeichnis " + path + why);
+  activeDialogs().message("\nVerzeichnis " + nameInDialog(path) + why);
 }
 
 bool driveIsReady(char letter) {
