@@ -63,10 +63,28 @@ void linkInOrder(FileList& head, const std::vector<FileNode*>& nodes) {
 
 }  // namespace
 
+namespace {
+bool isParentEntry(const FileEntry& e) {
+  return isDirectory(&e) && e.name && std::strcmp(e.name, "..") == 0;
+}
+
+// ".." leads in every order, before names that begin with a blank or "-":
+// -1 when a is it (and b is not), 1 when b is, 0 otherwise.
+int parentFirst(const FileEntry& a, const FileEntry& b) {
+  bool pa = isParentEntry(a), pb = isParentEntry(b);
+  return pa == pb ? 0 : pa ? -1 : 1;
+}
+
+bool directoryPrecedes(const FileEntry& a, const FileEntry& b) {
+  if (int p = parentFirst(a, b)) return p < 0;
+  return compareNames(a.name, b.name) < 0;
+}
+}  // namespace
+
 bool readingPrecedes(const FileEntry& a, const FileEntry& b, int sortOrder) {
   bool da = isDirectory(&a), db = isDirectory(&b);
   if (da != db) return da;
-  if (da) return compareNames(a.name, b.name) < 0;
+  if (da) return directoryPrecedes(a, b);
   return filePrecedes(a, b, sortOrder);
 }
 
@@ -75,6 +93,7 @@ bool resortPrecedes(const FileNode& a, const FileNode& b, int sortOrder) {
   const FileEntry& y = *b.entry;
   bool dx = isDirectory(&x), dy = isDirectory(&y);
   if (dx != dy) return dx;
+  if (int p = parentFirst(x, y)) return p < 0;
   switch (sortOrder) {
     case SORT_NAME:
       return compareNames(x.name, y.name) < 0;
@@ -113,7 +132,7 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
   const int order = gSetup.sortOrder;
   FileNode* at = first;
   if (isDirectory(&entry)) {
-    while (at && isDirectory(at->entry) && compareNames(at->entry->name, entry.name) <= 0) at = at->next;
+    while (at && isDirectory(at->entry) && !directoryPrecedes(entry, *at->entry)) at = at->next;
   } else {
     FileNode* last = nullptr;
     while (at && isDirectory(at->entry)) {
