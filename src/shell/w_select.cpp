@@ -174,7 +174,8 @@ void CommandLoop::redrawFrame(Panel& p) {
   // Separators of an information area inside the panel join its frame;
   // the frame just drawn has covered their joins.
   if (screen_.info == InfoKind::Column) return;
-  for (int row : infoCaptions(screen_.info, p.window->height).separatorRows) drawSeparator(p.window, 1, row);
+  for (int row : infoCaptions(screen_.info, p.window->height).separatorRows)
+    if (row > 0 && row < p.window->height - 1) drawSeparator(p.window, 1, row);
 }
 
 void CommandLoop::setFrameStyle(Panel& p, int style) {

@@ -393,6 +393,9 @@ void putTextUnlocked(std::string_view text, int col, int row, int last, int mode
     sr = w->row + row - 1;
   }
   if (sc < 0 || sr < 0 || sr >= screenRows || sc >= screenCols || last < 0) return;
+  // Text placed in a window stays in its rows (its frame lines included): on
+  // a terminal smaller than the layout it would land on the rows below.
+  if (!(mode & PUT_ABSOLUTE) && (sr < w->row || sr > w->row + w->height - 1)) return;
   uint8_t attr = 0x07;
   if (w) attr = (mode & PUT_FRAME_ATTR) ? w->frameAttr : w->textAttr;
   bool keepAttr = mode & PUT_CHARS_ONLY;

@@ -114,3 +114,54 @@ TEST(TreeLayoutGeometry, TheTreeIsAsHighAsTheListAndLeavesTheStatusLine) {
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+std::unique_ptr<Terminal> startPanels(const TempDir& tmp, const TempDir& trees, int cols, int rows,
+                                      const std::vector<std::pair<std::string, std::string>>& env) {
+  TerminalOptions options = toolOptions("xterm-256color", cols, rows);
+  options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+  options.env.push_back({"KX_TREE_DIR", trees.root()});
+  for (const auto& e : env) options.env.push_back(e);
+  auto term = std::make_unique<Terminal>(options);
+  EXPECT_TRUE(term->start({toolPath("kx_panels"), tmp.path("one"), tmp.path("two")}));
+  EXPECT_TRUE(term->waitForText(tmp.root().substr(0, 5))) << term->dump();  // the status line
+  EXPECT_TRUE(term->waitSettled(300));
+  return term;
+}
+
+// On a terminal smaller than the layout the counters and their captions
+// stay inside their windows: nothing of them on the menu and drive rows,
+// the status line or the key bar.
+TEST(SmallTerminal, CountersStayInsideTheirWindows) {
+  TempDir tmp, trees;
+  tmp.writeFile("one/alpha", "x");
+  tmp.writeFile("two/delta", "x");
+  const char* const counters[] = {"DATEIEN", "GESAMT", "SELEKT", "GES-AZ", "DAT-GR", "GRÖSSE", "FREI", "[1]"};
+  for (auto [cols, rows] : {std::pair{40, 12}, std::pair{20, 6}})
+    for (const char* layout : {"0", "1", "3"}) {
+      SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows) + " layout " + layout);
+      auto term = startPanels(tmp, trees, cols, rows, {{"KX_LAYOUT", layout}});
+      for (int row : {0, 1, rows - 3, rows - 2, rows - 1})
+        for (const char* word : counters)
+          EXPECT_EQ(term->rowText(row).find(word), std::string::npos) << word << " on row " << row << "\n"
+                                                                      << term->dump();
+    }
+}
+
+// Emulation 1's tree layout starts at row 2 like its list: the tree window
+// covers the row the drive bar has in the own emulation.
+TEST(CommanderTreeLayout, TheTreeStartsOnTheListsRow) {
+  TempDir tmp, trees;
+  tmp.writeFile("one/alpha", "x");
+  tmp.writeFile("two/delta", "x");
+  auto term = startPanels(tmp, trees, 80, 25, {{"KX_LAYOUT", "1"}, {"KX_EMULATION", "1"}});
+  EXPECT_EQ(term->text(0, 1, 1), "╔") << term->dump();
+  EXPECT_EQ(term->text(50, 1, 1), "┌") << term->dump();
+  EXPECT_EQ(term->text(79, 1, 1), "┐") << term->dump();
+  EXPECT_EQ(term->text(79, 22, 1), "┘") << term->dump();
+}
+
+}  // namespace
+}  // namespace kx::test

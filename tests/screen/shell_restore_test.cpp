@@ -1,5 +1,6 @@
 // Closing a pull-down, a pop-up, a box or the help gives back every cell of
 // the panel screen as it was before it opened, in each layout.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,20 @@
 namespace kx::test {
 namespace {
 
-// Text and colours of every cell.
+// Text and colours of every cell. The free space of the drive is left out:
+// other programs change it while the test runs.
 std::vector<std::string> snapshot(const Terminal& term) {
   std::vector<std::string> cells;
   for (int row = 0; row < term.rows(); ++row)
     for (int col = 0; col < term.cols(); ++col) {
       ScreenCell c = term.cell(col, row);
       cells.push_back(c.text + "/" + std::to_string(c.fg) + "/" + std::to_string(c.bg));
+    }
+  for (int row = 0; row < term.rows(); ++row)
+    for (int col = 0; col + 3 <= term.cols(); ++col) {
+      std::string unit = term.text(col, row, 3);
+      if (unit != " GB" && unit != " MB" && unit != " kB") continue;
+      for (int i = std::max(0, col - 8); i < col; ++i) cells[size_t(row * term.cols() + i)] = "free space";
     }
   return cells;
 }
@@ -143,14 +151,14 @@ TEST(NestedRunEnd, BothPanelsOfTheParentComeBack) {
   ASSERT_TRUE(term.start({toolPath("kx_panels"), tmp.path("one"), tmp.path("two")}));
   ASSERT_TRUE(term.waitForText("delta"));
   ASSERT_TRUE(term.waitSettled(300));
-  std::string before = term.screenText();
+  std::vector<std::string> before = snapshot(term);
   term.sendKey(functionKey(4));
   ASSERT_TRUE(term.waitForText("[2]")) << term.dump();
   ASSERT_TRUE(term.waitSettled(300));
   term.send("\x1b");
   ASSERT_TRUE(term.waitUntil([&] { return !term.contains("[2]"); }, "the nested run ended")) << term.dump();
   ASSERT_TRUE(term.waitSettled(300));
-  EXPECT_EQ(term.screenText(), before) << term.dump();
+  EXPECT_TRUE(snapshot(term) == before) << differences(term, before, snapshot(term)) << term.dump();
 }
 
 }  // namespace
