@@ -165,3 +165,54 @@ TEST(CommanderTreeLayout, TheTreeStartsOnTheListsRow) {
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+class CommanderLayouts : public ::testing::TestWithParam<Size> {};
+
+// Emulation 1 through its layouts and back, twice: each shows its own
+// windows from row 2 and the function-key bar stays.
+TEST_P(CommanderLayouts, ShiftF3StepsThroughEveryLayoutAndBack) {
+  const int S = GetParam().cols, R = GetParam().rows;
+  TempDir tmp, trees;
+  tmp.writeFile("one/alpha", "x");
+  tmp.makeDir("one/subdir");
+  TerminalOptions options = toolOptions("xterm-256color", S, R);
+  options.env.push_back({"KAVOREX_DRIVES", "C=" + tmp.root()});
+  options.env.push_back({"KX_TREE_DIR", trees.root()});
+  options.env.push_back({"KX_EMULATION", "1"});
+  Terminal term(options);
+  ASSERT_TRUE(term.start({toolPath("kx_panels"), tmp.path("one"), tmp.path("one")}));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  // The top left corner of each layout's windows on row 2 (0-based 1).
+  auto layoutShown = [&](int layout) {
+    switch (layout) {
+      case 0:  // one list in the right half
+        return term.text(S / 2, 1, 1) == "┌" && term.text(0, 1, 1) != "╔" && term.text(0, 1, 1) != "┌";
+      case 1:  // the list at the left, the tree beside it
+        return term.text(0, 1, 1) == "╔" && term.text(S / 2 + 10, 1, 1) == "┌";
+      default:  // two lists
+        return term.text(0, 1, 1) == "╔" && term.text(S / 2, 1, 1) == "┌";
+    }
+  };
+  ASSERT_TRUE(term.waitUntil([&] { return layoutShown(0); }, "layout 0")) << term.dump();
+  for (int round = 0; round < 2; ++round)
+    for (int layout : {1, 3, 0}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " layout " + std::to_string(layout));
+      term.sendKey(functionKey(3), VTERM_MOD_SHIFT);
+      ASSERT_TRUE(term.waitUntil([&] { return layoutShown(layout); }, "the next layout")) << term.dump();
+      ASSERT_TRUE(term.waitSettled(300));
+      EXPECT_NE(term.rowText(R - 1).find("1HILFE"), std::string::npos) << term.dump();
+      EXPECT_FALSE(term.contains("GESAMTGRÖSSE")) << term.dump();  // no counters column
+      EXPECT_TRUE(term.contains("subdir")) << term.dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CommanderLayouts, ::testing::Values(Size{80, 25}, Size{132, 43}),
+                         [](const auto& p) {
+                           return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
+                         });
+
+}  // namespace
+}  // namespace kx::test
