@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/fs.h"
-#include "platform/posix/dir_scan.h"
 
 namespace kx {
 
@@ -52,6 +51,12 @@ void ScanNames::add(ScanEntry& e, const char* name, size_t length) {
 
 void ScanNames::releaseBefore(const ScanEntry& e) {
   while (released_ < e.nameBlock) blocks_[released_++].reset();
+}
+
+std::vector<std::unique_ptr<char[]>> ScanNames::takeBlocks() {
+  std::vector<std::unique_ptr<char[]>> taken = std::move(blocks_);
+  clear();
+  return taken;
 }
 
 void ScanNames::clear() {

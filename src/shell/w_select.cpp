@@ -8,7 +8,7 @@
 #include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "platform/unicode.h"
 #include "shell/w_selalg_keybars.h"
 #include "shell/w_selalg_regions.h"
@@ -21,6 +21,7 @@
 #include "tui/w_menu.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
+#include "zipinfo/zipinfo_panel.h"
 
 namespace kx {
 
@@ -66,7 +67,7 @@ void resetLoopForTesting() {
 }
 
 int currentEmulation() {
-  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+  return keyEmulation;
 }
 int currentUserLevel() {
   return gSetup.userLevel;
@@ -426,8 +427,9 @@ FileNode* CommandLoop::pageFirstNode() const {
 }
 
 void CommandLoop::setCursor(const ListCursor& c) {
-  int delta = c.index - pos_.index;
-  FileNode* moved = nodeAtOffset(cursor_ ? cursor_ : head_->first, delta);
+  // The list's index finds the node at once, End and Home of a million
+  // entries included.
+  FileNode* moved = c.index >= 0 ? nodeAt(*head_, static_cast<size_t>(c.index)) : nullptr;
   cursor_ = moved ? moved : head_->first;
   pos_ = c;
 }
@@ -440,8 +442,7 @@ int CommandLoop::indexOf(const FileNode* node) const {
 }
 
 void CommandLoop::countEntries() {
-  count_ = 0;
-  for (FileNode* n = head_->first; n; n = n->next) ++count_;
+  count_ = static_cast<int>(listLength(*head_));
 }
 
 std::string CommandLoop::cursorName() const {
@@ -513,7 +514,12 @@ void CommandLoop::readPanelAgain() {
   panel_->path = currentDirectory();
   makeTitle(*panel_);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
-  withScreenShown([&] { readDirectory(*head_, panel_->mask, *panel_); });
+  withScreenShown([&] {
+    if (inArchive())
+      listArchive(*head_, *panel_, activeDialogs());
+    else
+      readDirectory(*head_, panel_->mask, *panel_);
+  });
   countEntries();
   placeCursorOnReading();
   lastScrollPercent_ = -1;
@@ -630,6 +636,9 @@ bool CommandLoop::start() {
   started_ = true;
   if (currentEmulation() == EMULATION_XTREE && panel_->layoutKind == LAYOUT_FILE_WINDOW)
     panel_->layoutKind = LAYOUT_LIST_AND_TREE;
+  // The windows of the loop reach the terminal together with the first
+  // cycle's drawing, in one write.
+  beginDeferredRefresh(2);
   if (panelsShown()) kx::menuBar(&mainMenuBar, 1, 0);
   panel_->mask = mask_;
   applyLayoutGeometry();

@@ -11,7 +11,8 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
+#include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
 #include "shell/w_select_codes.h"
@@ -131,7 +132,6 @@ void CommanderHostImpl::setPendingKey(KeyCode key) {
 void CommanderHostImpl::toggleSetupLayout() {
   int next = gSetup.panelLayout == LAYOUT_ONE_LIST ? LAYOUT_TWO_LISTS : LAYOUT_ONE_LIST;
   gSetup.panelLayout = unsigned(next);
-  gPanelLayout = uint16_t(next);
 }
 
 void CommanderHostImpl::hidePanels() {
@@ -361,6 +361,7 @@ void CommandLoop::quickSearch(const std::string& pattern) {
 // --- directories and drives -----------------------------------------------------
 
 void CommandLoop::enterOrLeave(KeyCode key) {
+  if (inArchive()) return enterOrLeaveArchiveFolder(key);
   std::string name = cursorName();
   bool leaving = key == KEY_BACKSPACE || name == "..";
   std::string target;
@@ -577,7 +578,8 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   closeWindows();
   treeFocus_ = false;
   if (layout == LAYOUT_TWO_LISTS && !otherPanel()) {
-    Panel* second = new Panel;
+    panel_->second = std::make_unique<Panel>();
+    Panel* second = panel_->second.get();
     second->otherPrev = panel_;
     panel_->otherNext = second;
     second->mask = panel_->mask;
@@ -591,7 +593,6 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   panel_->layoutKind = layout;
   if (Panel* other = otherPanel()) other->layoutKind = layout;
   gSetup.panelLayout = unsigned(layout);
-  gPanelLayout = uint16_t(layout);
   columnWidth_ =
       isLongFormat(*panel_) ? 58 : startColumnWidth(layout, currentEmulation(), false, wideScreenMode());
   applyLayoutGeometry();

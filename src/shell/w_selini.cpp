@@ -6,11 +6,12 @@
 #include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_selalg.h"
 #include "shell/w_select.h"
 #include "shell/w_select_codes.h"
 #include "tui/string.h"
+#include "tui/w_inter.h"
 #include "tui/w_screen.h"
 
 namespace kx {
@@ -38,28 +39,28 @@ uint32_t setupDisplayFormat() {
 namespace {
 
 int emulation() {
-  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+  return keyEmulation;
 }
 
 // Changes to a panel's start directory (its drive first, when ready) and
-// reads the directory into its list.
-void enterAndRead(Panel& panel, const std::string& typed) {
+// reads the directory into its list; a panel that shows what another one
+// has just read, with the same mask and the same search, takes a copy of
+// that reading instead.
+void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefore = nullptr) {
   std::string dir = startDirectory(typed);
   changeDirectory(dir);
   panel.path = currentDirectory();
   panel.mask = "*.*";
+  if (readBefore && readBefore->path == panel.path && readBefore->mask == panel.mask &&
+      readBefore->archiveKind == 0 &&
+      searchAttributeMask(readBefore->layoutKind, gSetup.userLevel) ==
+          searchAttributeMask(panel.layoutKind, gSetup.userLevel)) {
+    copyReading(panel.list, panel, readBefore->list, *readBefore);
+    return;
+  }
   driveInfoForPath(panel.path, panel.drive);
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
   readDirectory(panel.list, panel.mask, panel);
-}
-
-void freePanel(Panel* p) {
-  if (!p) return;
-  releasePanelTree(*p);
-  clearList(p->list, *p);
-  freeDirRecords(p->dirRecords);
-  p->dirRecords = nullptr;
-  delete p;
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     if (!state.keptPath[0].empty()) first = state.keptPath[0];
     if (!state.keptPath[1].empty()) second = state.keptPath[1];
   }
-  std::unique_ptr<Panel, void (*)(Panel*)> panel(new Panel, freePanel);
+  auto panel = std::make_unique<Panel>();
   // Emulation 2 shows the file window below its tree; the first reading
   // leaves the directories out.
   panel->layoutKind =
@@ -82,14 +83,15 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
   std::string returnTo = currentDirectory();
   enterAndRead(*panel, first);
 
-  std::unique_ptr<Panel, void (*)(Panel*)> other(nullptr, freePanel);
+  Panel* other = nullptr;
   if (layout == LAYOUT_TWO_LISTS) {
-    other.reset(new Panel);
+    panel->second = std::make_unique<Panel>();
+    other = panel->second.get();
     other->otherPrev = panel.get();
-    panel->otherNext = other.get();
+    panel->otherNext = other;
     other->layoutKind = LAYOUT_TWO_LISTS;
     other->displayFlags = panel->displayFlags;
-    enterAndRead(*other, second);
+    enterAndRead(*other, second, panel.get());
     changeDirectory(panel->path);
   }
   bool longFormat = (panel->displayFlags & DISPLAY_FORMAT_MASK) != DISPLAY_SHORT;
@@ -108,9 +110,8 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     console().updateSize();
     readScreenSize();
   }
-  // A panel the loop added (the second list of a changed layout) goes too.
-  if (!other && panel->otherNext) other.reset(panel->otherNext);
-  panel->otherNext = nullptr;
+  // The second list, also one the loop added for a changed layout, goes
+  // with the first.
   return result;
 }
 

@@ -105,6 +105,8 @@ void clockCycle(const struct tm& now, uint64_t swapBytes);
 // that provide them (null: not available).
 extern int (*openEditorOnFile)(const std::string& file);
 extern int (*runUserMenuFromStart)(const std::string& setupPath);
+// Puts the user menu behind ALT_F7 and "/MEN" (shell/winmain_programs.cpp).
+void installProgramCommands();
 
 // What a pass of the restart loop runs.
 struct RestartHooks {
@@ -131,7 +133,6 @@ extern std::string gNoteAfterExit;
 
 // The process-wide values set here.
 extern std::string gVersionText;
-extern bool gAsciiFrames;
 extern bool gKeyTest;
 extern int gStartOption;
 
