@@ -220,6 +220,17 @@ void CommandLoop::openWindows() {
   selectWindow(panel_->window);
   drawKeyBar();
   drawDriveBar();
+  clearBelowHalfScreen();
+}
+
+// Emulation 1's half screen gives up the rows between the panels and the
+// command line: what an earlier, taller layout left there goes.
+void CommandLoop::clearBelowHalfScreen() {
+  if (!request_.halfScreen || !screen_.commandLineRow) return;
+  int bottom = screen_.panel.y + screen_.panel.height - 1;  // 1-based, the panels' last row
+  std::string blank(size_t(screenCols), ' ');
+  for (int row = bottom + 1; row < screen_.commandLineRow; ++row)
+    putText(blank, 1, row - 1, screenCols - 1, PUT_ABSOLUTE);
 }
 
 void CommandLoop::closeWindows() {

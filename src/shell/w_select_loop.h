@@ -72,6 +72,7 @@ class CommandLoop {
   bool start();
   void openWindows();
   void closeWindows();
+  void clearBelowHalfScreen();
   void applyLayoutGeometry();
   void drawCycle();
   void updateOtherPanel();
