@@ -134,6 +134,7 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {'h', 'h', "view the file in hex", &CommandLoop::viewCursorFile},
     {'H', 'H', "view the file in hex", &CommandLoop::viewCursorFile},
     {'*', '*', "autoview on/off", &CommandLoop::toggleAutoview},
+    {cmd::PROGRAM_INFO, cmd::PROGRAM_INFO, "about the program", &CommandLoop::aboutProgram},
 };
 // clang-format on
 

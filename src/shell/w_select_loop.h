@@ -78,6 +78,7 @@ class CommandLoop {
   bool start();
   void openWindows();
   void closeWindows();
+  void clearBelowHalfScreen();
   void applyLayoutGeometry();
   void drawCycle();
   void updateOtherPanel();
@@ -92,6 +93,7 @@ class CommandLoop {
   void drawKeyBar();
   void drawDriveBar();
   void activateMouseRegions();
+  void drawScrollPositionAndInfo();
   KeyCode readCommandKey();
   KeyCode translateForCommander(KeyCode key, bool fromMouse);
   void makeTitle(Panel& p);
@@ -190,6 +192,7 @@ class CommandLoop {
   void runCommanderLine(KeyCode key);
   void nextFunctionKeySet(KeyCode key);
   void userFunctionKey(KeyCode key);
+  void aboutProgram(KeyCode key);
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the
