@@ -36,6 +36,10 @@ void setFileSystem(FileSystem* fs) {
   g_fs = fs;
 }
 
+int64_t FileSystem::copyFileRange(int, int, size_t) {
+  return -ENOSYS;
+}
+
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) (void)fileSystem().close(fd_);  // at scope end nobody could act on a failure
   fd_ = fd;

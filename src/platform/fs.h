@@ -209,6 +209,11 @@ class FileSystem {
   [[nodiscard]] virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
   [[nodiscard]] virtual int truncate(int fd, uint64_t size) = 0;
   [[nodiscard]] virtual int sync(int fd) = 0;
+  // Moves up to len bytes from inFd to outFd at their current offsets
+  // inside the kernel: the count moved (0 at the end of the source) or
+  // -errno. -ENOSYS, -EXDEV, -EINVAL or -EOPNOTSUPP where the two files
+  // cannot do it; the caller then reads and writes itself.
+  [[nodiscard]] virtual int64_t copyFileRange(int inFd, int outFd, size_t len);
 
   // follow = false: lstat semantics.
   [[nodiscard]] virtual int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) = 0;
@@ -229,11 +234,11 @@ class FileSystem {
   // Never replaces an existing target (RENAME_NOREPLACE, with a
   // link-then-unlink fallback); a different file system gives -EXDEV.
   [[nodiscard]] virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                       const std::string& newPath) = 0;
+                                     const std::string& newPath) = 0;
   // Rename that replaces an existing target atomically (for writing a file
   // through a temporary file beside it).
   [[nodiscard]] virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                        const std::string& newPath) = 0;
+                                      const std::string& newPath) = 0;
   [[nodiscard]] virtual int chmodAt(int dirFd, const std::string& path, uint32_t mode) = 0;
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
@@ -245,9 +250,10 @@ class FileSystem {
   [[nodiscard]] virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 
   // Extended attributes of a path (links not followed).
-  [[nodiscard]] virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
+  [[nodiscard]] virtual int64_t getXattr(const std::string& path, const std::string& name,
+                                         std::vector<uint8_t>& value) = 0;
   [[nodiscard]] virtual int setXattr(const std::string& path, const std::string& name,
-                       const std::vector<uint8_t>& value) = 0;
+                                     const std::vector<uint8_t>& value) = 0;
   [[nodiscard]] virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
   [[nodiscard]] virtual int removeXattr(const std::string& path, const std::string& name) = 0;
 
@@ -261,6 +267,12 @@ FileSystem& posixFileSystem();
 // The file system in use; tests may install a decorator.
 FileSystem& fileSystem();
 void setFileSystem(FileSystem* fs);  // null restores the real one
+
+// A path that names `name` inside the open directory dirFd, for calls that
+// take paths (copying, extended attributes): it resolves through the
+// descriptor, so it stays short however deep the directory lies and cannot
+// be led elsewhere by a directory renamed or swapped for a link meanwhile.
+std::string descriptorPath(int dirFd, const std::string& name);
 
 // Closes a descriptor of fileSystem() at scope end.
 class UniqueFd {

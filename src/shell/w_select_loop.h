@@ -22,6 +22,11 @@
 namespace kx {
 
 struct Window;
+struct SelectionServices;
+struct TextSearchSettings;
+
+// The text search settings of the whole run (w_select_attr.cpp).
+TextSearchSettings& searchSettings();
 
 class CommandLoop;
 
@@ -73,6 +78,7 @@ class CommandLoop {
   bool start();
   void openWindows();
   void closeWindows();
+  void clearBelowHalfScreen();
   void applyLayoutGeometry();
   void drawCycle();
   void updateOtherPanel();
@@ -87,6 +93,7 @@ class CommandLoop {
   void drawKeyBar();
   void drawDriveBar();
   void activateMouseRegions();
+  void drawScrollPositionAndInfo();
   KeyCode readCommandKey();
   KeyCode translateForCommander(KeyCode key, bool fromMouse);
   void makeTitle(Panel& p);
@@ -139,6 +146,13 @@ class CommandLoop {
   void tree(KeyCode key);
   void deleteCursorEntry(KeyCode key);
   void makeDirectoryPath(KeyCode key);
+  // w_select_move.cpp
+  void moveCursorEntry(KeyCode key);
+  void renameCursorEntry(KeyCode key);
+  void selectionOperation(KeyCode key);
+  void directorySizeOfCursor(KeyCode key);
+  void directorySizesOfAll(KeyCode key);
+  void recursiveCommand(KeyCode key);
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   // The viewer's commands (w_select_view.cpp).
@@ -162,6 +176,9 @@ class CommandLoop {
   void packCursorFile(KeyCode key);
   void unpackCursorArchive(KeyCode key);
   bool deleteArchiveMember(const std::string& name);
+  // The selection engine's operations on file contents: attributes, text
+  // search, packing, and members extracted from an archive panel.
+  void fillContentServices(SelectionServices& services);
   // Programs (w_select_programs.cpp).
   void withCursorFile(const std::function<void(const std::string& path)>& work);
   void afterProgram(bool readAgain);
@@ -175,11 +192,19 @@ class CommandLoop {
   void runCommanderLine(KeyCode key);
   void nextFunctionKeySet(KeyCode key);
   void userFunctionKey(KeyCode key);
+  void aboutProgram(KeyCode key);
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the
   // panel's file system keeps names in lower case.
   DialogPolicy policy() const;
+  // The target path dialog of copy and move ("Zielpfad :", then the tree
+  // when the answer gives no usable path); false when cancelled.
+  bool askTargetPath(std::string& target);
+  // The policy of copies and moves: also whether names compare without case.
+  DialogPolicy transferPolicy() const;
+  // What a copy or move into target asks the next cycle to read again.
+  void afterTransfer(const std::string& target);
   void move(MoveEffect (*step)(const ListGeometry&, ListCursor&), bool redrawOldLine = true);
   void enterOrLeave(KeyCode key);
   void quickSearch(const std::string& pattern);

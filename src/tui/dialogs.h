@@ -20,6 +20,11 @@ struct DialogPolicy {
   bool caseBlindNames = false;  // names are compared without case (FAT, classes 1 and 2)
 };
 
+// A name as a dialog shows it: its control characters (a newline, say) as
+// the glyphs the list shows for them, so that the name stays on one line
+// and the dialog's own line breaks stay the only ones.
+std::string nameInDialog(const std::string& name);
+
 // A framed window of a few text lines that stays up while long work runs;
 // the destructor closes it.
 class ProgressWindow {
@@ -36,6 +41,8 @@ class Dialogs {
   virtual void message(const std::string& text) = 0;
   // A message box that closes by itself after ms milliseconds.
   virtual void flash(const std::string& text, int ms) = 0;
+  // The warning tone before a question about an existing file.
+  virtual void beep() {}
   // A yes/no question with the answer keys "JjNnA".
   virtual Answer ask(const std::string& question, bool defaultYes) = 0;
   // The same question with a title in the box's frame (" Verzeichnisfehler").
@@ -81,6 +88,7 @@ class ScreenDialogs final : public Dialogs {
  public:
   void message(const std::string& text) override;
   void flash(const std::string& text, int ms) override;
+  void beep() override;
   Answer ask(const std::string& question, bool defaultYes) override;
   Answer askTitled(const std::string& title, const std::string& question, bool defaultYes) override;
   bool escapePending() override;

@@ -81,6 +81,10 @@ void ScreenDialogs::flash(const std::string& text, int ms) {
   closeStatus(w);
 }
 
+void ScreenDialogs::beep() {
+  kx::beep(2000, 3);
+}
+
 Answer ScreenDialogs::ask(const std::string& question, bool defaultYes) {
   return answerOf(askYesNo(defaultYes ? 1 : 0, "%s", question.c_str()));
 }

@@ -109,10 +109,9 @@ TEST_F(HostileTerminal, StopContinueStormLeavesTheProgramInRawMode) {
   ASSERT_TRUE(terminalSettingsOf(pid, settings));
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the terminal is back in cooked mode";
   EXPECT_TRUE(term.altScreen());
-  term.send("t");
-  ASSERT_TRUE(term.waitForText("F2=Anlegen F3=Lesen F4=Weiter"));
-  term.sendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(term.waitForText("eins    .txt"));
+  // Keys reach the program as keys: the cursor moves.
+  term.sendKey(VTERM_KEY_DOWN);
+  ASSERT_TRUE(term.waitForText(work.path("eins.txt")));
   quit(term);
 }
 

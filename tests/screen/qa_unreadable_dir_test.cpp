@@ -67,7 +67,7 @@ TEST(UnreadableDirInKx2, ADirectoryThatCannotBeSearchedShowsTheAccessErrorOnEnte
   ASSERT_TRUE(term.waitSettled(300));
   term.sendKey(VTERM_KEY_DOWN);
   term.sendKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(term.waitForText("ACCESS ERROR"));
+  ASSERT_TRUE(term.waitForText("Zugriff verweigert"));
   EXPECT_TRUE(term.contains(work.root() + "/*.*"));
   chmod(work.path("lesbar").c_str(), 0700);
 }

@@ -13,8 +13,8 @@ namespace kx {
 
 class RecordingDialogs final : public Dialogs {
  public:
-  // What was shown, in order: "message: …", "flash: …", "ask: …" (also
-  // for titled questions), "input: …", "progress: …", "notice: …",
+  // What was shown, in order: "message: …", "flash: …", "beep", "ask: …"
+  // (also for titled questions), "input: …", "progress: …", "notice: …",
   // "line N: …", "progress closed", "progress line: …", "bottom line: …".
   std::vector<std::string> log;
   // Answers for ask(), in order; when they run out the answer is noAnswer.
@@ -36,6 +36,7 @@ class RecordingDialogs final : public Dialogs {
 
   void message(const std::string& text) override { log.push_back("message: " + text); }
   void flash(const std::string& text, int) override { log.push_back("flash: " + text); }
+  void beep() override { log.push_back("beep"); }
   Answer ask(const std::string& question, bool defaultYes) override {
     log.push_back("ask: " + question);
     askDefaults.push_back(defaultYes);

@@ -134,6 +134,13 @@ class PosixFileSystem : public FileSystem {
       if (errno != EINTR) return fail();
     }
   }
+  int64_t copyFileRange(int inFd, int outFd, size_t len) override {
+    for (;;) {
+      ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, len, 0);
+      if (n >= 0) return n;
+      if (errno != EINTR) return fail();
+    }
+  }
   int64_t write(int fd, const void* buf, size_t len) override {
     // Writes everything or fails: a short write of a full disk becomes
     // ENOSPC instead of a silently truncated copy.
@@ -317,6 +324,12 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::string descriptorPath(int dirFd, const std::string& name) {
+  std::string path = "/proc/self/fd/" + std::to_string(dirFd);
+  if (!name.empty()) path.append(1, '/').append(name);
+  return path;
+}
 
 FileSystem& posixFileSystem() {
   static PosixFileSystem fs;

@@ -58,6 +58,11 @@ int FaultInjectingFileSystem::truncate(int fd, uint64_t size) {
   if (int e = check(FsOp::Truncate)) return e;
   return inner_.truncate(fd, size);
 }
+int64_t FaultInjectingFileSystem::copyFileRange(int inFd, int outFd, size_t len) {
+  if (int e = check(FsOp::Read)) return e;
+  if (int e = check(FsOp::Write)) return e;
+  return inner_.copyFileRange(inFd, outFd, len);
+}
 int FaultInjectingFileSystem::sync(int fd) {
   if (int e = check(FsOp::Sync)) return e;
   return inner_.sync(fd);

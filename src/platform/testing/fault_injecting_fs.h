@@ -31,6 +31,9 @@ class FaultInjectingFileSystem : public FileSystem {
   int64_t seek(int fd, int64_t offset, int whence) override;
   int truncate(int fd, uint64_t size) override;
   int sync(int fd) override;
+  // Counts as one read and one write, so that a fault at block N hits the
+  // same block on either way of copying.
+  int64_t copyFileRange(int inFd, int outFd, size_t len) override;
   int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) override;
   int fstat(int fd, FileStat& st) override;
   int readDir(int dirFd, std::vector<DirEntry>& entries) override;

@@ -1,0 +1,398 @@
+// copyFiles: the search over the source, the checks before a file is
+// written, and the data loop with its progress window.
+#include "fileops/w_copy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "fileops/easea.h"
+#include "fileops/w_copy_internal.h"
+#include "fileops/w_copy_progress.h"
+#include "fileops/w_mdsub.h"
+#include "platform/drives.h"
+#include "platform/fs.h"
+#include "platform/process_info.h"
+#include "platform/system.h"
+#include "tui/string.h"
+
+namespace kx {
+
+namespace {
+
+// The kernel moves this many blocks at a time where it can; the bar, the
+// remaining count and the Esc check still follow every such step.
+constexpr size_t kFastChunk = 16 * COPY_BLOCK_SIZE;
+constexpr int kReadRepeats = 100;
+
+bool isMask(const std::string& spec) {
+  return spec.find_first_of(";<?*") != std::string::npos;
+}
+
+std::string cannotOpen(const std::string& path) {
+  return "Datei " + path + " kann nicht geöffnet werden\n";
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+// The source files of a spec, in the order the directory gives them.
+struct SourceList {
+  std::string directory;
+  std::string searchPath;  // shown when nothing is found
+  std::vector<std::string> names;
+};
+
+int listSources(const std::string& spec, SourceList& out) {
+  size_t slash = spec.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : spec.substr(0, slash));
+  out.directory = dir;
+  if (!isMask(spec)) {
+    out.searchPath = spec;
+    FileStat st;
+    if (fileSystem().statAt(AT_CWD, spec, st, false) != 0) return COPY_SOURCE_UNUSABLE;
+    if (st.isDirectory()) return COPY_SOURCE_UNUSABLE;
+    if (st.isSymlink()) {
+      FileStat target;
+      if (fileSystem().statAt(AT_CWD, spec, target, true) == 0 && target.isDirectory())
+        return COPY_SOURCE_UNUSABLE;
+    }
+    out.names.push_back(slash == std::string::npos ? spec : spec.substr(slash + 1));
+    return COPY_OK;
+  }
+  out.searchPath = (slash == std::string::npos ? std::string() : dir + (dir == "/" ? "" : "/")) + "*.*";
+  UniqueFd fd(fileSystem().openAt(AT_CWD, dir, OPEN_READ | OPEN_DIRECTORY));
+  if (!fd.valid()) return COPY_SOURCE_UNUSABLE;
+  std::vector<DirEntry> entries;
+  if (fileSystem().readDir(fd.get(), entries) != 0) return COPY_SOURCE_UNUSABLE;
+  for (const DirEntry& e : entries) {
+    FileStat st;
+    if (fileSystem().statAt(fd.get(), e.name, st, true) == 0 && st.isDirectory()) {
+      // A link to a directory is a directory to the search, but a tree
+      // copy makes the link itself again.
+      FileStat link;
+      bool isLink = fileSystem().statAt(fd.get(), e.name, link, false) == 0 && link.isSymlink();
+      if (!isLink) continue;
+      out.names.push_back(e.name + "\x01");  // marked: only copied as a link
+      continue;
+    }
+    out.names.push_back(e.name);
+  }
+  return out.names.empty() ? COPY_SOURCE_UNUSABLE : COPY_OK;
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Copies one file; everything from the same-file test on.
+class FileCopy {
+ public:
+  FileCopy(CopyRun& run, unsigned flags) : run_(run), flags_(flags) {}
+  int copy(const std::string& source, std::string target, bool linkOnly);
+
+ private:
+  int copyLink(const std::string& source, const std::string& target);
+  int openTarget(const std::string& target, uint64_t size);
+  int dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
+               uint64_t size);
+  int64_t readBlock(int in, char* buf, size_t want, const std::string& shownSource, uint64_t remaining);
+  void showFrom(const std::string& shownSource, uint64_t remaining, int retry);
+  void showBar(uint64_t size, uint64_t copied);
+  bool cancelled();
+  void removePartial();
+
+  CopyRun& run_;
+  unsigned flags_;
+  std::string finalPath_;  // the target
+  std::string writePath_;  // where the data goes: the target or a temporary name beside it
+  uint32_t keepMode_ = 0;  // the mode of a target that is replaced through a temporary name
+  bool viaTemporary_ = false;
+  UniqueFd out_;
+  uint64_t lastDrawMs_ = 0;
+};
+
+bool FileCopy::cancelled() {
+  if (!run_.dialogs().escapePending()) return false;
+  return run_.dialogs().ask(" Wollen Sie abbrechen ? ", true) == Answer::Yes;
+}
+
+void FileCopy::showFrom(const std::string& shownSource, uint64_t remaining, int retry) {
+  run_.window().setLine(1, copyFromLine(shownSource, remaining, retry));
+}
+
+void FileCopy::showBar(uint64_t size, uint64_t copied) {
+  run_.window().setLine(3, copyBarLine(size, copied));
+}
+
+void FileCopy::removePartial() {
+  out_.reset();
+  if (!writePath_.empty()) (void)fileSystem().unlinkAt(AT_CWD, writePath_, false);
+}
+
+int FileCopy::copyLink(const std::string& source, const std::string& target) {
+  std::string linkTarget;
+  if (fileSystem().readLinkAt(AT_CWD, source, linkTarget) != 0) {
+    run_.dialogs().message(cannotOpen(source));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  FileStat old;
+  bool exists = fileSystem().statAt(AT_CWD, target, old, false) == 0;
+  if (exists && (flags_ & COPY_ASK_OVERWRITE) &&
+      !confirmOverwrite(run_.dialogs(), source, target, CONFIRM_IF_EXISTS, flags_ & COPY_MOVE_WORDING))
+    return COPY_SOURCE_UNUSABLE;
+  if (exists && old.isDirectory()) {
+    run_.dialogs().message(cannotOpen(target));
+    return COPY_TARGET_UNUSABLE;
+  }
+  (void)makePath(directoryOf(target), run_.dialogs(), run_.policy());
+  std::string temporary = target + ".kx2~";
+  (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
+  if (fileSystem().symlinkAt(linkTarget, AT_CWD, temporary) != 0 ||
+      fileSystem().replaceAt(AT_CWD, temporary, AT_CWD, target) != 0) {
+    (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
+    run_.dialogs().message(cannotOpen(target));
+    return COPY_TARGET_UNUSABLE;
+  }
+  return COPY_OK;
+}
+
+// Opens the file the data is written to. An existing regular target is
+// replaced through a temporary name when there is room for both, so that a
+// failed copy keeps it; otherwise it is overwritten in place.
+int FileCopy::openTarget(const std::string& target, uint64_t size) {
+  finalPath_ = target;
+  writePath_.clear();
+  viaTemporary_ = false;
+  FileStat old;
+  bool exists = fileSystem().statAt(AT_CWD, target, old, true) == 0;
+  if (exists) {
+    // Special files are never opened; a read-only target (the owner may
+    // not write) is refused before anything is written, also for root.
+    if (!old.isRegular() || !(old.mode & MODE_OWNER_WRITE)) return COPY_TARGET_UNUSABLE;
+    UniqueFd probe(fileSystem().openAt(AT_CWD, target, OPEN_WRITE));
+    if (!probe.valid()) return COPY_TARGET_UNUSABLE;
+    FileStat link;
+    bool plain =
+        fileSystem().statAt(AT_CWD, target, link, false) == 0 && !link.isSymlink() && link.links == 1;
+    if (plain && !freeSpaceBelow(target, size, false)) {
+      viaTemporary_ = true;
+      keepMode_ = old.mode & 07777;
+    }
+  }
+  if (viaTemporary_) {
+    std::string dir = directoryOf(target);
+    std::string base = "." + nameOf(target) + ".kx2~";
+    for (int n = 0; n < 100 && !out_.valid(); ++n) {
+      writePath_ = joinPath(dir, base + std::to_string(processId()) + "." + std::to_string(n));
+      out_.reset(
+          fileSystem().openAt(AT_CWD, writePath_, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0600));
+      if (out_.get() != -EEXIST && !out_.valid()) break;
+    }
+    if (out_.valid()) return COPY_OK;
+    // No temporary file: the old way, in place.
+    viaTemporary_ = false;
+  }
+  writePath_ = target;
+  out_.reset(fileSystem().openAt(AT_CWD, target, OPEN_READ_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0666));
+  if (!out_.valid()) {
+    writePath_.clear();
+    return COPY_TARGET_UNUSABLE;
+  }
+  return COPY_OK;
+}
+
+int64_t FileCopy::readBlock(int in, char* buf, size_t want, const std::string& shownSource,
+                            uint64_t remaining) {
+  int64_t n = fileSystem().read(in, buf, want);
+  for (int repeat = 1; n <= 0 && repeat <= kReadRepeats; ++repeat) {
+    showFrom(shownSource, remaining, repeat);
+    n = fileSystem().read(in, buf, want);
+  }
+  return n;
+}
+
+int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
+                       uint64_t size) {
+  std::vector<char> buffer(COPY_BLOCK_SIZE);
+  bool fast = run_.kernelCopy;
+  uint64_t remaining = size;
+  uint64_t lastBlock = COPY_BLOCK_SIZE;
+  run_.window().setLine(2, copyToLine(shownTarget));
+  showBar(size, 0);
+  showFrom(shownSource, remaining, 0);
+  lastDrawMs_ = nowMs();
+  while (remaining > 0) {
+    if (lastBlock < COPY_BLOCK_SIZE) break;  // a short block ends the file
+    uint64_t now = nowMs();
+    if (now - lastDrawMs_ >= static_cast<uint64_t>(run_.redrawIntervalMs)) {
+      showFrom(shownSource, remaining, 0);
+      showBar(size, size - remaining);
+      lastDrawMs_ = now;
+    }
+    int64_t done = -1;
+    if (fast) {
+      done =
+          fileSystem().copyFileRange(in, out, static_cast<size_t>(std::min<uint64_t>(kFastChunk, remaining)));
+      // Any failure or an empty step: this and the rest of the file go by
+      // read and write, which know the retries and the error messages.
+      if (done <= 0) fast = false;
+    }
+    if (!fast) {
+      size_t want = static_cast<size_t>(std::min<uint64_t>(COPY_BLOCK_SIZE, remaining));
+      done = readBlock(in, buffer.data(), want, shownSource, remaining);
+      if (done <= 0) {
+        run_.dialogs().message("READ ERROR 0");
+        return COPY_READ_ERROR;
+      }
+      if (fileSystem().write(out, buffer.data(), static_cast<size_t>(done)) != done) {
+        run_.dialogs().message(" Schreibfehler ! ");
+        return COPY_WRITE_ERROR;
+      }
+      lastBlock = static_cast<uint64_t>(done) == want ? COPY_BLOCK_SIZE : static_cast<uint64_t>(done);
+    }
+    remaining -= std::min<uint64_t>(remaining, static_cast<uint64_t>(done));
+    if (cancelled()) return COPY_CANCELLED;
+  }
+  showFrom(shownSource, remaining, 0);
+  showBar(size, size - remaining);
+  return COPY_OK;
+}
+
+int FileCopy::copy(const std::string& source, std::string target, bool linkOnly) {
+  std::string fullSource = fullPath(source);
+  if (fullSource.empty()) return COPY_BAD_PATH;
+  std::string shownTarget = target;
+  bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target) == 1;
+  if (renamed) shownTarget = target;
+  if (target.empty()) return COPY_BAD_PATH;
+  std::string fullTarget = fullPath(target);
+  if (fullTarget.empty()) return COPY_BAD_PATH;
+
+  FileStat src, dst;
+  bool sourceIsLink = fileSystem().statAt(AT_CWD, fullSource, src, false) == 0 && src.isSymlink();
+  bool sameName =
+      fullSource == fullTarget || (run_.policy().caseBlindNames && sameIgnoringCase(fullSource, fullTarget));
+  bool sameInode =
+      fileSystem().statAt(AT_CWD, fullSource, src, !(sourceIsLink && (flags_ & COPY_KEEP_LINKS))) == 0 &&
+      fileSystem().statAt(AT_CWD, fullTarget, dst, true) == 0 && src.device == dst.device &&
+      src.inode == dst.inode;
+  if (sameName || sameInode) {
+    run_.dialogs().message("Datei kann nicht auf sich selbst kopiert werden !\n" + fullSource);
+    return COPY_SAME_FILE;
+  }
+  if (sourceIsLink && (flags_ & COPY_KEEP_LINKS)) return copyLink(fullSource, fullTarget);
+  if (linkOnly) return COPY_OK;
+
+  if ((flags_ & COPY_ASK_OVERWRITE) && !confirmOverwrite(run_.dialogs(), fullSource, fullTarget,
+                                                         CONFIRM_IF_EXISTS, flags_ & COPY_MOVE_WORDING))
+    return COPY_SOURCE_UNUSABLE;
+
+  // FIFOs, sockets and devices are never opened: a copy would hang or
+  // read a device without end.
+  FileStat st;
+  if (fileSystem().statAt(AT_CWD, fullSource, st, true) != 0 || !st.isRegular()) {
+    run_.dialogs().message(cannotOpen(fullSource));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, OPEN_READ | OPEN_NON_BLOCKING));
+  if (!in.valid() || fileSystem().fstat(in.get(), st) != 0 || !st.isRegular()) {
+    run_.dialogs().message(cannotOpen(fullSource));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  uint64_t size = st.size;
+
+  if (checkFreeSpace(fullTarget, size)) {
+    char letter = driveOfPath(fullTarget);
+    run_.dialogs().message(std::string(" Kein Platz mehr auf Laufwerk ") + letter + ": ");
+    return COPY_NO_SPACE;
+  }
+  std::string dir = directoryOf(fullTarget);
+  FileStat dirStat;
+  if (fileSystem().statAt(AT_CWD, dir, dirStat, true) != 0)
+    (void)makePath(dir, run_.dialogs(), run_.policy());
+
+  if (openTarget(fullTarget, size) != COPY_OK) {
+    run_.dialogs().message(cannotOpen(fullTarget));
+    return COPY_TARGET_UNUSABLE;
+  }
+  int result = dataLoop(in.get(), out_.get(), fullSource, shownTarget, size);
+  if (result == COPY_OK && fileSystem().truncate(out_.get(), size) != 0) result = COPY_WRITE_ERROR;
+  if (result == COPY_OK && fileSystem().close(out_.release()) != 0) {
+    run_.dialogs().message(" Schreibfehler ! ");
+    result = COPY_WRITE_ERROR;
+  }
+  if (result != COPY_OK) {
+    // A partial file with the source's date would look complete.
+    removePartial();
+    return result;
+  }
+  (void)fileSystem().setTimesAt(AT_CWD, writePath_, st.mtimeSec, st.mtimeSec);
+  if (viaTemporary_) {
+    (void)fileSystem().chmodAt(AT_CWD, writePath_, keepMode_);
+    if (fileSystem().replaceAt(AT_CWD, writePath_, AT_CWD, fullTarget) != 0) {
+      removePartial();
+      run_.dialogs().message(cannotOpen(fullTarget));
+      return COPY_TARGET_UNUSABLE;
+    }
+  }
+  if (run_.eaCopy()) {
+    bool eaFailed = renamed && writeLongName(fullTarget, fullSource) != 0;
+    if (!eaFailed) eaFailed = copyEas(run_.dialogs(), &run_.window(), fullSource, fullTarget) != 0;
+    if (eaFailed) {
+      run_.dialogs().message("Fehler beim Kopieren der erweiterten Attribute");
+      run_.setEaCopy(false);
+    }
+  }
+  return COPY_OK;
+}
+
+}  // namespace
+
+ProgressWindow& CopyRun::window() {
+  if (!window_) window_ = dialogs_.openProgress("", 70, 4);
+  return *window_;
+}
+
+int copyFiles(CopyRun& run, const std::string& source, const std::string& target, unsigned flags) {
+  if (target.empty()) return COPY_BAD_PATH;
+  SourceList sources;
+  if (listSources(source, sources) != COPY_OK) {
+    run.dialogs().message(cannotOpen(sources.searchPath));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  std::string mask;
+  if (isMask(source)) mask = asciiLower(nameOf(source));
+  int result = COPY_OK;
+  for (std::string name : sources.names) {
+    bool linkOnly = !name.empty() && name.back() == '\x01';
+    if (linkOnly) {
+      name.pop_back();
+      if (!(flags & COPY_KEEP_LINKS)) continue;
+    }
+    if (!mask.empty() && !matchMaskList(mask, asciiLower(name))) continue;
+    std::string from = joinPath(sources.directory, name);
+    std::string to = (flags & COPY_INTO_DIRECTORY) ? joinPath(target, name) : target;
+    FileCopy file(run, flags);
+    result = file.copy(from, to, linkOnly);
+    if (result != COPY_OK) break;
+  }
+  if (!(flags & COPY_KEEP_WINDOW)) run.closeWindow();
+  return result;
+}
+
+}  // namespace kx

@@ -1,0 +1,71 @@
+// The copy command on the entry under the cursor.
+#include "fileops/w_copy.h"
+#include "fileops/w_copy_internal.h"
+
+namespace kx {
+
+namespace {
+
+std::string withSlash(const std::string& dir) {
+  return (!dir.empty() && dir.back() == '/') ? dir : dir + "/";
+}
+
+std::string directoryPart(const std::string& pattern) {
+  size_t slash = pattern.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : pattern.substr(0, slash);
+}
+
+// The directory's name as a source: ".." stands for the panel's own
+// directory.
+std::string sourceDirectory(const CopyEntryRequest& request) {
+  if (request.withSubdirectories || request.name == ".." || request.name == ".") return request.panelDir;
+  return withSlash(request.panelDir) + request.name;
+}
+
+CopyEntryResult copyDirectory(CopyRun& run, const CopyEntryRequest& request, const TreeCopier& copyTree) {
+  CopyEntryResult out;
+  std::string mask = "*.*";
+  if (!run.dialogs().inputLine("Maske :", mask, 80)) return out;
+  Answer tree = run.dialogs().ask(" Wollen Sie Unterverzeichnissen mit kopieren ? ", true);
+  if (tree == Answer::Cancel) return out;
+  std::string pattern = withSlash(sourceDirectory(request)) + mask;
+  std::string target = withSlash(request.target);
+  out.target = target;
+  if (tree == Answer::No) {
+    run.setEaCopy(true);
+    out.copied = true;
+    out.result = copyFiles(run, pattern, target, COPY_INTO_DIRECTORY | COPY_ASK_OVERWRITE);
+    return out;
+  }
+  std::string source = directoryPart(pattern);
+  bool caseBlind = run.policy().caseBlindNames;
+  if (targetInsideSource(source, target, caseBlind)) {
+    std::string shownSource = caseBlind ? asciiLower(withSlash(source)) : withSlash(source);
+    std::string shownTarget = caseBlind ? asciiLower(target) : target;
+    run.dialogs().message(" Zyklische Kopie nicht möglich ! ");
+    run.dialogs().message(shownSource + " -> " + shownTarget);
+    return out;
+  }
+  if (!copyTree) return out;
+  run.setEaCopy(true);
+  out.copied = true;
+  out.result = copyTree(run, pattern, target);
+  return out;
+}
+
+}  // namespace
+
+CopyEntryResult copyEntry(CopyRun& run, const CopyEntryRequest& request, const TreeCopier& copyTree) {
+  if (request.isDirectory || request.withSubdirectories) return copyDirectory(run, request, copyTree);
+  CopyEntryResult out;
+  std::string name = request.name;
+  if (!run.dialogs().inputLine("Neuer Name :", name, 80) || name.empty()) return out;
+  out.target = withSlash(request.target) + name;
+  run.setEaCopy(true);
+  out.copied = true;
+  out.result = copyFiles(run, withSlash(request.panelDir) + request.name, out.target, COPY_ASK_OVERWRITE);
+  return out;
+}
+
+}  // namespace kx

@@ -1,0 +1,24 @@
+// Helpers shared by the files of the copy module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kx {
+
+inline char asciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline std::string asciiLower(std::string s) {
+  for (char& c : s) c = asciiLower(c);
+  return s;
+}
+
+// The bytes an unprivileged user may still write on the file system that
+// holds path (or would hold it: the nearest existing ancestor counts).
+uint64_t freeBytesFor(const std::string& path);
+// True when size bytes do not fit: size is at least the free space, plus
+// the size of an existing target at path when countOld is set.
+bool freeSpaceBelow(const std::string& path, uint64_t size, bool countOld);
+
+}  // namespace kx
