@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "fileops/easea.h"
@@ -114,6 +116,8 @@ class FileCopy {
                uint64_t size);
   int64_t readBlock(int in, char* buf, size_t want, const std::string& shownSource, uint64_t remaining);
   void showFrom(const std::string& shownSource, uint64_t remaining, int retry);
+  void showProgress(const std::string& shownSource, const std::string& shownTarget, uint64_t size,
+                    uint64_t remaining, bool force);
   void showBar(uint64_t size, uint64_t copied);
   bool cancelled();
   void removePartial();
@@ -125,7 +129,7 @@ class FileCopy {
   mode_t keepMode_ = 0;    // the mode of a target that is replaced through a temporary name
   bool viaTemporary_ = false;
   UniqueFd out_;
-  uint64_t lastDrawMs_ = 0;
+  std::unique_ptr<char[]> buffer_;  // only for files the kernel cannot copy
 };
 
 bool FileCopy::cancelled() {
@@ -227,24 +231,24 @@ int64_t FileCopy::readBlock(int in, char* buf, size_t want, const std::string& s
   return n;
 }
 
+void FileCopy::showProgress(const std::string& shownSource, const std::string& shownTarget, uint64_t size,
+                            uint64_t remaining, bool force) {
+  if (!run_.redrawDue(force)) return;
+  showFrom(shownSource, remaining, 0);
+  run_.window().setLine(2, copyToLine(shownTarget));
+  showBar(size, size - remaining);
+}
+
 int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
                        uint64_t size) {
-  std::vector<char> buffer(COPY_BLOCK_SIZE);
   bool fast = run_.kernelCopy;
   uint64_t remaining = size;
   uint64_t lastBlock = COPY_BLOCK_SIZE;
-  run_.window().setLine(2, copyToLine(shownTarget));
-  showBar(size, 0);
-  showFrom(shownSource, remaining, 0);
-  lastDrawMs_ = nowMs();
+  // The window shows each large file from its start; small files of a long
+  // run go by at the redraw rate.
+  showProgress(shownSource, shownTarget, size, remaining, size > kFastChunk);
   while (remaining > 0) {
     if (lastBlock < COPY_BLOCK_SIZE) break;  // a short block ends the file
-    uint64_t now = nowMs();
-    if (now - lastDrawMs_ >= static_cast<uint64_t>(run_.redrawIntervalMs)) {
-      showFrom(shownSource, remaining, 0);
-      showBar(size, size - remaining);
-      lastDrawMs_ = now;
-    }
     int64_t done = -1;
     if (fast) {
       done =
@@ -254,23 +258,24 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
       if (done <= 0) fast = false;
     }
     if (!fast) {
+      if (!buffer_) buffer_.reset(new (std::nothrow) char[COPY_BLOCK_SIZE]);
+      if (!buffer_) return COPY_CANCELLED;
       size_t want = static_cast<size_t>(std::min<uint64_t>(COPY_BLOCK_SIZE, remaining));
-      done = readBlock(in, buffer.data(), want, shownSource, remaining);
+      done = readBlock(in, buffer_.get(), want, shownSource, remaining);
       if (done <= 0) {
         run_.dialogs().message("READ ERROR 0");
         return COPY_READ_ERROR;
       }
-      if (fileSystem().write(out, buffer.data(), static_cast<size_t>(done)) != done) {
+      if (fileSystem().write(out, buffer_.get(), static_cast<size_t>(done)) != done) {
         run_.dialogs().message(" Schreibfehler ! ");
         return COPY_WRITE_ERROR;
       }
       lastBlock = static_cast<uint64_t>(done) == want ? COPY_BLOCK_SIZE : static_cast<uint64_t>(done);
     }
     remaining -= std::min<uint64_t>(remaining, static_cast<uint64_t>(done));
+    showProgress(shownSource, shownTarget, size, remaining, false);
     if (cancelled()) return COPY_CANCELLED;
   }
-  showFrom(shownSource, remaining, 0);
-  showBar(size, size - remaining);
   return COPY_OK;
 }
 
@@ -278,7 +283,7 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
   std::string fullSource = fullPath(source);
   if (fullSource.empty()) return COPY_BAD_PATH;
   std::string shownTarget = target;
-  bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target) == 1;
+  bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target, &run_.fsClasses) == 1;
   if (renamed) shownTarget = target;
   if (target.empty()) return COPY_BAD_PATH;
   std::string fullTarget = fullPath(target);
@@ -362,6 +367,14 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
 }
 
 }  // namespace
+
+bool CopyRun::redrawDue(bool force) {
+  uint64_t now = nowMs();
+  if (!force && drawn_ && now - lastDrawMs_ < static_cast<uint64_t>(redrawIntervalMs)) return false;
+  drawn_ = true;
+  lastDrawMs_ = now;
+  return true;
+}
 
 ProgressWindow& CopyRun::window() {
   if (!window_) window_ = dialogs_.openProgress("", 70, 4);
