@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -28,6 +30,9 @@ namespace {
 // remaining count and the Esc check still follow every such step.
 constexpr size_t kFastChunk = 16 * COPY_BLOCK_SIZE;
 constexpr int kReadRepeats = 100;
+
+// Marks a name of the search that is copied only as a link.
+constexpr char kLinkOnly = '\x01';
 
 bool isMask(const std::string& spec) {
   return spec.find_first_of(";<?*") != std::string::npos;
@@ -72,17 +77,22 @@ int listSources(const std::string& spec, SourceList& out) {
   std::vector<DirEntry> entries;
   if (fileSystem().readDir(fd.get(), entries) != 0) return COPY_SOURCE_UNUSABLE;
   for (const DirEntry& e : entries) {
-    FileStat st;
-    if (fileSystem().statAt(fd.get(), e.name, st, true) == 0 && st.isDirectory()) {
-      // A link to a directory is a directory to the search, but a tree
-      // copy makes the link itself again.
-      FileStat link;
-      bool isLink = fileSystem().statAt(fd.get(), e.name, link, false) == 0 && link.isSymlink();
-      if (!isLink) continue;
-      out.names.push_back(e.name + "\x01");  // marked: only copied as a link
+    if (e.type == DT_DIR) continue;
+    if (e.type != DT_LNK && e.type != DT_UNKNOWN) {
+      out.names.push_back(e.name);
       continue;
     }
-    out.names.push_back(e.name);
+    FileStat st;
+    bool isDir = fileSystem().statAt(fd.get(), e.name, st, true) == 0 && st.isDirectory();
+    if (!isDir) {
+      out.names.push_back(e.name);
+      continue;
+    }
+    // A link to a directory is a directory to the search, but a tree copy
+    // makes the link itself again.
+    FileStat link;
+    if (fileSystem().statAt(fd.get(), e.name, link, false) == 0 && link.isSymlink())
+      out.names.push_back(e.name + kLinkOnly);
   }
   return out.names.empty() ? COPY_SOURCE_UNUSABLE : COPY_OK;
 }
@@ -103,6 +113,19 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What is known of a target before it is written.
+struct TargetState {
+  bool exists = false;
+  bool isLink = false;
+  FileStat st;  // links followed
+  uint64_t freeBytes = 0;
+};
+
+// The full form of a path; an absolute one needs no current directory.
+std::string absolutePath(const std::string& path) {
+  return !path.empty() && path[0] == '/' ? fullPathFrom(path, "/") : fullPath(path);
+}
+
 // Copies one file; everything from the same-file test on.
 class FileCopy {
  public:
@@ -111,7 +134,7 @@ class FileCopy {
 
  private:
   int copyLink(const std::string& source, const std::string& target);
-  int openTarget(const std::string& target, uint64_t size);
+  int openTarget(const std::string& target, const TargetState& old, uint64_t size);
   int dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
                uint64_t size);
   int64_t readBlock(int in, char* buf, size_t want, const std::string& shownSource, uint64_t remaining);
@@ -129,6 +152,7 @@ class FileCopy {
   mode_t keepMode_ = 0;    // the mode of a target that is replaced through a temporary name
   bool viaTemporary_ = false;
   UniqueFd out_;
+  uint64_t copied_ = 0;
   std::unique_ptr<char[]> buffer_;  // only for files the kernel cannot copy
 };
 
@@ -180,24 +204,21 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
 // Opens the file the data is written to. An existing regular target is
 // replaced through a temporary name when there is room for both, so that a
 // failed copy keeps it; otherwise it is overwritten in place.
-int FileCopy::openTarget(const std::string& target, uint64_t size) {
+int FileCopy::openTarget(const std::string& target, const TargetState& old, uint64_t size) {
   finalPath_ = target;
   writePath_.clear();
   viaTemporary_ = false;
-  FileStat old;
-  bool exists = fileSystem().statAt(AT_CWD, target, old, true) == 0;
-  if (exists) {
+  if (old.exists) {
     // Special files are never opened; a read-only target (the owner may
     // not write) is refused before anything is written, also for root.
-    if (!old.isRegular() || !(old.mode & S_IWUSR)) return COPY_TARGET_UNUSABLE;
+    if (!old.st.isRegular() || !(old.st.mode & S_IWUSR)) return COPY_TARGET_UNUSABLE;
     UniqueFd probe(fileSystem().openAt(AT_CWD, target, O_WRONLY | O_NOCTTY));
     if (!probe.valid()) return COPY_TARGET_UNUSABLE;
-    FileStat link;
-    bool plain =
-        fileSystem().statAt(AT_CWD, target, link, false) == 0 && !link.isSymlink() && link.links == 1;
-    if (plain && !freeSpaceBelow(target, size, false)) {
+    // A link or a file with several names is written in place, so that
+    // every name sees the copy.
+    if (!old.isLink && old.st.links == 1 && size < old.freeBytes) {
       viaTemporary_ = true;
-      keepMode_ = old.mode & 07777;
+      keepMode_ = old.st.mode & 07777;
     }
   }
   if (viaTemporary_) {
@@ -273,6 +294,7 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
       lastBlock = static_cast<uint64_t>(done) == want ? COPY_BLOCK_SIZE : static_cast<uint64_t>(done);
     }
     remaining -= std::min<uint64_t>(remaining, static_cast<uint64_t>(done));
+    copied_ = size - remaining;
     showProgress(shownSource, shownTarget, size, remaining, false);
     if (cancelled()) return COPY_CANCELLED;
   }
@@ -280,28 +302,39 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
 }
 
 int FileCopy::copy(const std::string& source, std::string target, bool linkOnly) {
-  std::string fullSource = fullPath(source);
+  std::string fullSource = absolutePath(source);
   if (fullSource.empty()) return COPY_BAD_PATH;
   std::string shownTarget = target;
   bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target, &run_.fsClasses) == 1;
   if (renamed) shownTarget = target;
   if (target.empty()) return COPY_BAD_PATH;
-  std::string fullTarget = fullPath(target);
+  std::string fullTarget = absolutePath(target);
   if (fullTarget.empty()) return COPY_BAD_PATH;
 
-  FileStat src, dst;
-  bool sourceIsLink = fileSystem().statAt(AT_CWD, fullSource, src, false) == 0 && src.isSymlink();
+  // Same file: by name, or by device and inode (a link, a second name, a
+  // bind mount), where overwriting would destroy the source.
+  FileStat src;
+  if (fileSystem().statAt(AT_CWD, fullSource, src, false) != 0) {
+    run_.dialogs().message(cannotOpen(fullSource));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  bool keepLink = src.isSymlink() && (flags_ & COPY_KEEP_LINKS);
+  if (src.isSymlink() && !keepLink && fileSystem().statAt(AT_CWD, fullSource, src, true) != 0) {
+    run_.dialogs().message(cannotOpen(fullSource));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  TargetState old;
+  old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, false) == 0;
+  old.isLink = old.exists && old.st.isSymlink();
+  if (old.isLink) old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, true) == 0;
   bool sameName =
       fullSource == fullTarget || (run_.policy().caseBlindNames && sameIgnoringCase(fullSource, fullTarget));
-  bool sameInode =
-      fileSystem().statAt(AT_CWD, fullSource, src, !(sourceIsLink && (flags_ & COPY_KEEP_LINKS))) == 0 &&
-      fileSystem().statAt(AT_CWD, fullTarget, dst, true) == 0 && src.device == dst.device &&
-      src.inode == dst.inode;
+  bool sameInode = old.exists && src.device == old.st.device && src.inode == old.st.inode;
   if (sameName || sameInode) {
     run_.dialogs().message("Datei kann nicht auf sich selbst kopiert werden !\n" + fullSource);
     return COPY_SAME_FILE;
   }
-  if (sourceIsLink && (flags_ & COPY_KEEP_LINKS)) return copyLink(fullSource, fullTarget);
+  if (keepLink) return copyLink(fullSource, fullTarget);
   if (linkOnly) return COPY_OK;
 
   if ((flags_ & COPY_ASK_OVERWRITE) && !confirmOverwrite(run_.dialogs(), fullSource, fullTarget,
@@ -310,11 +343,11 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
 
   // FIFOs, sockets and devices are never opened: a copy would hang or
   // read a device without end.
-  FileStat st;
-  if (fileSystem().statAt(AT_CWD, fullSource, st, true) != 0 || !st.isRegular()) {
+  if (!src.isRegular()) {
     run_.dialogs().message(cannotOpen(fullSource));
     return COPY_SOURCE_UNUSABLE;
   }
+  FileStat st;
   UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   if (!in.valid() || fileSystem().fstat(in.get(), st) != 0 || !st.isRegular()) {
     run_.dialogs().message(cannotOpen(fullSource));
@@ -322,21 +355,24 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
   }
   uint64_t size = st.size;
 
-  if (checkFreeSpace(fullTarget, size)) {
+  std::string dir = directoryOf(fullTarget);
+  bool dirExists = false;
+  old.freeBytes = freeBytesFor(dir, &dirExists);
+  uint64_t room = old.freeBytes + (old.exists && old.st.isRegular() ? old.st.size : 0);
+  if (size >= room) {
     char letter = driveOfPath(fullTarget);
     run_.dialogs().message(std::string(" Kein Platz mehr auf Laufwerk ") + letter + ": ");
     return COPY_NO_SPACE;
   }
-  std::string dir = directoryOf(fullTarget);
-  FileStat dirStat;
-  if (fileSystem().statAt(AT_CWD, dir, dirStat, true) != 0) (void)makePath(dir, PathHooks{});
+  if (!dirExists) (void)makePath(dir, PathHooks{});
 
-  if (openTarget(fullTarget, size) != COPY_OK) {
+  if (openTarget(fullTarget, old, size) != COPY_OK) {
     run_.dialogs().message(cannotOpen(fullTarget));
     return COPY_TARGET_UNUSABLE;
   }
   int result = dataLoop(in.get(), out_.get(), fullSource, shownTarget, size);
-  if (result == COPY_OK && fileSystem().truncate(out_.get(), size) != 0) result = COPY_WRITE_ERROR;
+  if (result == COPY_OK && copied_ != size && fileSystem().truncate(out_.get(), size) != 0)
+    result = COPY_WRITE_ERROR;
   if (result == COPY_OK && fileSystem().close(out_.release()) != 0) {
     run_.dialogs().message(" Schreibfehler ! ");
     result = COPY_WRITE_ERROR;
@@ -392,7 +428,7 @@ int copyFiles(CopyRun& run, const std::string& source, const std::string& target
   if (isMask(source)) mask = asciiLower(nameOf(source));
   int result = COPY_OK;
   for (std::string name : sources.names) {
-    bool linkOnly = !name.empty() && name.back() == '\x01';
+    bool linkOnly = !name.empty() && name.back() == kLinkOnly;
     if (linkOnly) {
       name.pop_back();
       if (!(flags & COPY_KEEP_LINKS)) continue;
