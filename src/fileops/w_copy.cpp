@@ -190,10 +190,20 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
     return COPY_TARGET_UNUSABLE;
   }
   (void)makePath(directoryOf(target), PathHooks{});
-  std::string temporary = target + ".kx2~";
-  (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
-  if (fileSystem().symlinkAt(linkTarget, AT_CWD, temporary) != 0 ||
-      fileSystem().replaceAt(AT_CWD, temporary, AT_CWD, target) != 0) {
+  // The link is made under a free temporary name beside the target and
+  // renamed over it, so that an old target stays until the link exists.
+  std::string temporary;
+  int rc = -EEXIST;
+  for (int n = 0; n < 100 && rc == -EEXIST; ++n) {
+    temporary = joinPath(directoryOf(target),
+                         "." + nameOf(target) + ".kx2~" + std::to_string(getpid()) + "." + std::to_string(n));
+    rc = fileSystem().symlinkAt(linkTarget, AT_CWD, temporary);
+  }
+  if (rc != 0) {
+    run_.dialogs().message(cannotOpen(target));
+    return COPY_TARGET_UNUSABLE;
+  }
+  if (fileSystem().replaceAt(AT_CWD, temporary, AT_CWD, target) != 0) {
     (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
     run_.dialogs().message(cannotOpen(target));
     return COPY_TARGET_UNUSABLE;
