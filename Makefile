@@ -1,13 +1,17 @@
 # Thin wrapper around CMake. `make run` and `make test` do all set-up on a
 # fresh Debian machine.
 
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libutf8proc-dev
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
+PREFIX ?= /usr/local
+# With NO_DEPS=1 (or without dpkg) the set-up only checks for the tools
+# and libraries and names what is missing.
+export NO_DEPS
 
-.PHONY: all deps build run test test-unit bench fuzz format clean
+.PHONY: all deps build run test test-unit bench fuzz format clean install uninstall
 
 all: build
 
@@ -32,6 +36,14 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs kx2, its shipped files, the shell function and the manual page
+# under $(PREFIX) (DESTDIR is honoured); uninstall removes what it wrote.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall: $(BUILD)/build.ninja
+	cmake -DPREFIX=$(PREFIX) -DFILES=$(BUILD)/kx_installed_files.txt -P cmake/uninstall.cmake
 
 # Only the fast unit tests of the normal build (handy while working).
 test-unit: build

@@ -178,12 +178,21 @@ std::string setupText(const char (&field)[N]) {
 // Replaces the extension of the setup path ("kx2.SET" -> "kx2.pre").
 std::string setupSibling(const std::string& setupPath, const std::string& extension);
 
-// The directory with the shipped default configuration files.
+// The directory with the shipped default configuration files: the
+// variable KAVOREX_SHARE when it names a directory; else <prefix>/share/
+// kavorex beside the program's bin directory, or a share directory beside
+// the program; else the source tree for a program of the build tree, and
+// the configured install directory for any other.
 std::string shareDirectory();
+std::string shareDirectoryFor(const std::string& executable, const char* variable);
+// The checksum kept beside the help copy (64-bit FNV-1a).
+uint64_t contentChecksum(const std::string& contents);
 // Copies each shipped configuration file (preferences, user menu, archiver
 // definitions, keyword file, help) beside the setup file under the setup
-// file's stem, unless a file of that name exists already. Returns how many
-// were copied.
+// file's stem, unless a file of that name exists already. The help copy
+// gets its checksum beside it ("<help>.sum") and is replaced by a newer
+// shipped help file as long as the user has not changed it. Returns how
+// many files were written.
 int installDefaultConfiguration(const std::string& setupPath, const std::string& shareDir);
 
 }  // namespace kx

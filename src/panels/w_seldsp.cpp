@@ -182,6 +182,13 @@ std::string cursorMark(const FileNode* node) {
   return asciiMode ? "#" : glyph(0x11);
 }
 
+// Symbolic links in the long formats: "@" after the name, "!" when the
+// target is missing.
+std::string linkMark(const FileEntry* e) {
+  if (!(e->attributes & ATTR_LINK)) return "";
+  return (e->attributes & ATTR_DANGLING) ? "!" : "@";
+}
+
 bool inGlobalList(const Panel& panel) {
   return panel.displayFlags & DISPLAY_GLOBAL_LIST;
 }
@@ -197,7 +204,15 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
     line.name = fitCells(panel.caseFlag ? path : upperAscii(path), width - 1);
   } else {
     int cells = x + width == W ? width - 2 : width - 1;
-    line.name = fitCells(alignEntryName(shownName(node->entry->name, panel.caseFlag)), cells);
+    std::string name = alignEntryName(shownName(node->entry->name, panel.caseFlag));
+    std::string link = format == DISPLAY_SHORT ? "" : linkMark(node->entry);
+    if (!link.empty()) {
+      // The mark follows the name and is never cut off.
+      name = fitCells(name, cells - 1);
+      name.erase(name.find_last_not_of(' ') + 1);
+      name += link;
+    }
+    line.name = fitCells(name, cells);
   }
 
   if (format == DISPLAY_LONG) {

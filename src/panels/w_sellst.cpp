@@ -1,6 +1,7 @@
 // Reading a directory into a panel's list, refreshing one entry, clearing.
 #include "panels/w_sellst.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -99,7 +100,7 @@ struct Reading {
     FileNode* node = new FileNode{};
     node->entry = new FileEntry{attributes, time, date, directory ? 0 : size, newName(name, length)};
     accepted.push_back(node);
-    if (!directory) panel.totalSize += size;
+    if (!directory && !(attributes & ATTR_LINK)) panel.totalSize += size;
     ++panel.entryCount;
   }
 };
@@ -184,8 +185,11 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     char* name = scan.names.at(e);
     uint32_t date = 0, time = 0;
     packLocalTime(e.mtimeSec, date, time);
-    reading.offer(attributesOf(name, e.mode, e.storedAttributes), date, time, static_cast<int64_t>(e.size),
-                  name, e.nameLength);
+    // A link whose target is missing was read without following it.
+    uint32_t link = e.direntType == DT_LNK || S_ISLNK(e.mode) ? ATTR_LINK : 0;
+    if (S_ISLNK(e.mode)) link |= ATTR_DANGLING;
+    reading.offer(attributesOf(name, e.mode, e.storedAttributes) | link, date, time,
+                  static_cast<int64_t>(e.size), name, e.nameLength);
   }
   scan.names.clear();
   finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
@@ -232,13 +236,14 @@ int refreshEntry(FileNode* node, Panel& panel) {
   uint32_t attributes = attributesOf(node->entry->name, st.mode, stored);
   if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, gSetup.userLevel))) return -ENOENT;
   FileEntry& e = *node->entry;
-  bool wasFile = !isDirectory(&e);
-  if (wasFile) panel.totalSize -= e.size;
-  e.attributes = attributes;
+  uint32_t link = e.attributes & (ATTR_LINK | ATTR_DANGLING);
+  bool wasCounted = !isDirectory(&e) && !link;
+  if (wasCounted) panel.totalSize -= e.size;
+  e.attributes = attributes | link;
   e.size = (attributes & ATTR_DIRECTORY) ? ((node->marks & MARK_SIZE_KNOWN) ? e.size : 0)
                                          : static_cast<int64_t>(st.size);
   packLocalTime(st.mtimeSec, e.date, e.time);
-  if (!isDirectory(&e)) panel.totalSize += e.size;
+  if (!isDirectory(&e) && !link) panel.totalSize += e.size;
   return 0;
 }
 

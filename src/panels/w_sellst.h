@@ -21,6 +21,11 @@ inline constexpr uint32_t ATTR_ARCHIVE = 0x20;
 // Not a stored attribute: the owner may execute the file (shown as a
 // program). Kept out of the low byte that attribute dialogs work on.
 inline constexpr uint32_t ATTR_EXECUTABLE = 0x1000;
+// Not stored either: the entry is a symbolic link (its size and type are
+// the target's), or one whose target is missing (its own size). A link's
+// size does not count in the panel's total.
+inline constexpr uint32_t ATTR_LINK = 0x4000;
+inline constexpr uint32_t ATTR_DANGLING = 0x8000;
 
 // One directory entry.
 struct FileEntry {

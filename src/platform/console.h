@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/keycodes.h"
@@ -34,6 +35,7 @@ struct MouseEvent {
   int row = 0;
   unsigned buttons = 0;  // buttons held down after this event
   bool motion = false;   // pointer moved (with or without buttons)
+  int wheel = 0;         // one step of the wheel: -1 up, +1 down (buttons unchanged)
 };
 
 struct InputEvent {
@@ -45,8 +47,8 @@ struct InputEvent {
   bool alt = false;
   bool operator==(const InputEvent& o) const {
     return type == o.type && key == o.key && mouse.col == o.mouse.col && mouse.row == o.mouse.row &&
-           mouse.buttons == o.mouse.buttons && mouse.motion == o.mouse.motion && ctrl == o.ctrl &&
-           alt == o.alt;
+           mouse.buttons == o.mouse.buttons && mouse.motion == o.mouse.motion &&
+           mouse.wheel == o.mouse.wheel && ctrl == o.ctrl && alt == o.alt;
   }
 };
 
@@ -104,6 +106,10 @@ class Console {
     (void)on;
     return false;
   }
+
+  // The terminal window's title, where the terminal has one; the title it
+  // had before comes back when the program gives the terminal back.
+  virtual void setTitle(const std::string& title) { (void)title; }
 };
 
 // The console the program uses. Set once at start (terminal) or by a test.

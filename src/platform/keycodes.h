@@ -34,7 +34,7 @@ inline constexpr KeyCode F10 = 324;
 inline constexpr KeyCode SHIFT_F1 = 340;  // ... SHIFT_F10 = 349
 inline constexpr KeyCode CTRL_F1 = 350;   // ... CTRL_F10 = 359
 inline constexpr KeyCode CTRL_F2 = CTRL_F1 + 1;
-inline constexpr KeyCode ALT_F1 = 360;    // ... ALT_F10 = 369
+inline constexpr KeyCode ALT_F1 = 360;  // ... ALT_F10 = 369
 inline constexpr KeyCode SHIFT_F3 = SHIFT_F1 + 2;
 inline constexpr KeyCode SHIFT_F5 = SHIFT_F1 + 4;
 inline constexpr KeyCode SHIFT_F9 = SHIFT_F1 + 8;
@@ -102,6 +102,13 @@ inline constexpr KeyCode MOUSE_DOUBLE_LEFT = 32269;   // 0x7E0D
 inline constexpr KeyCode MOUSE_DOUBLE_RIGHT = 32013;  // 0x7D0D
 inline constexpr KeyCode MOUSE_RIGHT = 64781;         // 0xFD0D
 inline constexpr KeyCode MOUSE_LEFT = 65037;          // 0xFE0D
+
+// A step of the mouse wheel over a list area (the position is in
+// mouseRow/mouseCol). Chosen in the free space between the menu clicks
+// (1280-1310) and the internal codes (4096 on): no keyboard or click code
+// of the program lies there.
+inline constexpr KeyCode KEY_WHEEL_UP = 3840;    // 0x0F00
+inline constexpr KeyCode KEY_WHEEL_DOWN = 3841;  // 0x0F01
 
 // Characters above U+00FF.
 inline constexpr KeyCode KEY_UNICODE_BASE = 65536;

@@ -1,5 +1,9 @@
 #include "platform/process.h"
 
+#include "platform/posix/terminal_signals.h"
+
+#include <csignal>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -105,6 +109,14 @@ std::unique_ptr<CommandPipe> openCommandPipe(const std::string& command, int& er
 
 void setCommandPipeOpener(CommandPipeOpener o) {
   opener() = std::move(o);
+}
+
+void suspendToShell() {
+  // The stop handler gives the terminal back and stops; its SIGCONT
+  // counterpart takes the terminal again. The handler has run when raise
+  // returns.
+  ::raise(SIGTSTP);
+  takeTerminalBackIfNotStopped();
 }
 
 }  // namespace kx

@@ -31,4 +31,9 @@ std::unique_ptr<CommandPipe> openCommandPipe(const std::string& command, int& er
 using CommandPipeOpener = std::function<std::unique_ptr<CommandPipe>(const std::string& command, int& err)>;
 void setCommandPipeOpener(CommandPipeOpener opener);
 
+// Stops the program the way Ctrl+Z stops a cooked-mode program: the
+// terminal is given back, the shell takes over, and after "fg" the
+// terminal is taken again and the screen drawn anew.
+void suspendToShell();
+
 }  // namespace kx

@@ -22,8 +22,10 @@ uint8_t unicodeToCp850(char32_t ch);
 char32_t decodeUtf8(std::string_view text, size_t& pos);
 void appendUtf8(std::string& out, char32_t ch);
 
-// Cells a character takes: 0 for combining marks, 2 for East Asian wide
-// and fullwidth characters, else 1.
+// Cells a character takes, by the Unicode tables of utf8proc: 0 for
+// combining marks and other zero-width characters, 2 for East Asian wide
+// and fullwidth characters and wide emoji, else 1 (control characters and
+// ambiguous ones such as frames included).
 int charWidth(char32_t ch);
 // Cells of a whole UTF-8 text.
 int textWidth(std::string_view text);

@@ -2,13 +2,33 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/posix/process_info.h"
 #include "platform/posix/terminal_console.h"
+#include "platform/posix/terminal_profile.h"
 #include "platform/system.h"
 #include "shell/winmain.h"
 
 int main(int argc, char** argv) {
   // Deep trees need one descriptor per level while they are walked.
   kx::raiseDescriptorLimit();
+  switch (kx::informationRequest(argc, argv)) {
+    case kx::InformationRequest::Usage:
+      std::fputs(kx::usageText().c_str(), stdout);
+      return 0;
+    case kx::InformationRequest::Version:
+      std::fputs(kx::versionLine().c_str(), stdout);
+      return 0;
+    case kx::InformationRequest::None:
+      break;
+  }
+  const char* term = kx::environmentValue("TERM");
+  if (!kx::terminalCanAddressCursor(term)) {
+    std::fprintf(stderr,
+                 "kx2: das Terminal \"%s\" kann den Cursor nicht setzen; kx2 braucht ein "
+                 "Vollbild-Terminal (z.B. TERM=xterm-256color)\n",
+                 term);
+    return 1;
+  }
   kx::TerminalConsole terminal;
   if (!terminal.open()) {
     std::fputs("kx2: kein Terminal\n", stderr);
@@ -20,5 +40,6 @@ int main(int argc, char** argv) {
   terminal.close();
   // Back on the normal screen: the exit text as the last word.
   std::printf("%s\n", kx::exitText().c_str());
+  if (!kx::gNoteAfterExit.empty()) std::fprintf(stderr, "%s\n", kx::gNoteAfterExit.c_str());
   return rc;
 }

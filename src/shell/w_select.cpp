@@ -158,6 +158,7 @@ void CommandLoop::applyLayoutGeometry() {
 void CommandLoop::makeTitle(Panel& p) {
   const std::string& path = p.path;
   p.title = (!path.empty() && path.back() == '/') ? path + p.mask : path + "/" + p.mask;
+  if (&p == panel_ && hasConsole()) console().setTitle("KAVOREX " + path);
   if (p.window) {
     p.window->title = p.title.c_str();
     if (panelsShown()) redrawFrame(p);

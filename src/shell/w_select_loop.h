@@ -74,6 +74,7 @@ class CommandLoop {
   void dispatch(KeyCode key);
   KeyCode resolveBeforeDispatch(KeyCode key);
   bool handleClick(KeyCode& key);
+  void scrollByWheel(KeyCode key);
   void move(MoveEffect (*step)(const ListGeometry&, ListCursor&), bool redrawOldLine = true);
   void enterOrLeave(KeyCode key);
   void toggleAndDown();

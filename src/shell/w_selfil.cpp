@@ -65,7 +65,8 @@ void CommandLoop::deleteCursorEntry() {
   FileNode* victim = cursor_;
   bool wasLast = victim->next == nullptr;
   FileNode* next = wasLast ? victim->prev : victim->next;
-  if (!isDirectory(victim->entry)) panel_->totalSize -= victim->entry->size;
+  if (!isDirectory(victim->entry) && !(victim->entry->attributes & ATTR_LINK))
+    panel_->totalSize -= victim->entry->size;
   if (victim->marks & MARK_SELECTED) {
     panel_->selectedCount -= 1;
     panel_->selectedSize -= victim->entry->size;

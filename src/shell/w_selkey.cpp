@@ -11,6 +11,7 @@
 #include "panels/w_seldsp.h"
 #include "platform/console.h"
 #include "platform/posix/drives.h"
+#include "platform/process.h"
 #include "platform/unicode.h"
 #include "shell/w_selcmd.h"
 #include "shell/w_select_loop.h"
@@ -189,9 +190,22 @@ bool CommandLoop::handleClick(KeyCode& key) {
   return true;
 }
 
+// The wheel moves through the list under the pointer, three entries a step.
+void CommandLoop::scrollByWheel(KeyCode key) {
+  int left = panel_->x - 1, right = panel_->x - 1 + panel_->width - 1;
+  if ((mouseCol < left || mouseCol > right) && panel_->layoutKind == LAYOUT_TWO_LISTS) switchPanels();
+  for (int step = 0; step < 3; ++step) move(key == KEY_WHEEL_UP ? moveUp : moveDown);
+}
+
 // --- the dispatch ---------------------------------------------------------------
 
 void CommandLoop::dispatch(KeyCode key) {
+  // Ctrl+Z suspends where the key table gives it no drive to change to:
+  // in the COMMANDER and XTREE layouts, in archive panels and global lists.
+  if (key == CTRL_A + 25 && (currentEmulation() != EMULATION_OWN || inArchive() || isGlobal())) {
+    suspendToShell();
+    return;
+  }
   if (key >= CTRL_A && key <= CTRL_A + 25) {
     changeDrive(key);
     return;
@@ -201,6 +215,10 @@ void CommandLoop::dispatch(KeyCode key) {
     return;
   }
   switch (key) {
+    case KEY_WHEEL_UP:
+    case KEY_WHEEL_DOWN:
+      scrollByWheel(key);
+      break;
     case DOWN:
       move(moveDown);
       break;

@@ -23,6 +23,7 @@
 namespace kx {
 
 std::string gVersionText;
+std::string gNoteAfterExit;
 bool gAsciiFrames = false;
 bool gKeyTest = false;
 int gStartOption = -1;
@@ -138,6 +139,26 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
   }
 }
 
+// Without the variable the fallbacks serve. The hint comes once per
+// configuration directory (a mark file beside the setup remembers it),
+// not on every start of a system where the variable is rarely set. Where
+// the directory cannot be written the mark could not be kept, so the box
+// would come every time: the hint goes to standard error once the
+// terminal is given back instead.
+void tellAboutKavorex(const std::string& directory, const std::string& setupPath) {
+  std::string mark = setupSibling(setupPath, "HNT");
+  FileStat st;
+  if (fileSystem().statAt(AT_CWD, mark, st, false) == 0) return;
+  if (!directoryWritable(directory)) {
+    gNoteAfterExit = "kx2: die Environmentvariable KAVOREX ist nicht gesetzt, und " + directory +
+                     " ist nicht beschreibbar: die Einstellungen werden nicht gespeichert. Setzen Sie "
+                     "KAVOREX auf ein beschreibbares Verzeichnis, z.B. export KAVOREX=$HOME/.config/kavorex";
+    return;
+  }
+  showMessage("%s", kKavorexMissing);
+  writeFileAtomically(mark, "");
+}
+
 namespace {
 
 void findAndLoadSetup(const CommandLine& cl, char** argv) {
@@ -151,11 +172,7 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
   in.fallbackDir = fallbackConfigDirectory();
   SetupPathResult where = findSetupPath(in);
   gSetupPath = where.setupPath;
-  FileStat st;
-  bool firstStart = fileSystem().statAt(AT_CWD, gSetupPath, st, true) != 0;
-  // Without the variable the fallbacks serve; the hint comes only on the
-  // first start, not on every start of a system where it is rarely set.
-  if ((!kavorex || !*kavorex) && firstStart) showMessage("%s", kKavorexMissing);
+  if (!kavorex || !*kavorex) tellAboutKavorex(where.directory, gSetupPath);
 
   takeSnapshot();
   gSetup.panelLayout = LAYOUT_TWO_LISTS;
@@ -165,6 +182,7 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
   keyEmulation = gSetup.emulation;
   installDefaultConfiguration(gSetupPath, shareDirectory());
 
+  FileStat st;
   std::string treeDir = where.directory + (where.directory == "/" ? "" : "/") + "KAVOREX.TRE";
   if (fileSystem().statAt(AT_CWD, treeDir, st, true) != 0) fileSystem().mkdirAt(AT_CWD, treeDir, 0755);
 }

@@ -34,6 +34,16 @@ struct CommandLine {
   std::string editFile;      // the file to open in the editor
 };
 
+// A directory named where a file to edit would stand starts the first
+// panel there instead (the editor has nothing to open in a directory).
+
+// "--help" / "-h" and "--version" anywhere on the command line answer at
+// once, before the terminal is taken and before the other arguments count.
+enum class InformationRequest { None, Usage, Version };
+InformationRequest informationRequest(int argc, char** argv);
+std::string usageText();
+std::string versionLine();
+
 // Every argument from the second on is turned to upper case (on this
 // system only the option letters are: a file or path keeps its spelling).
 CommandLine parseCommandLine(int argc, char** argv);
@@ -57,6 +67,8 @@ struct SetupPathResult {
   bool usedFallback = false;
 };
 SetupPathResult findSetupPath(const SetupPathInputs& in);
+// /usr, /bin, /sbin, /opt and everything below them.
+bool isSystemProgramDirectory(const std::string& path);
 // The fallback directory: $XDG_CONFIG_HOME/kavorex or ~/.config/kavorex.
 std::string fallbackConfigDirectory();
 
@@ -107,6 +119,15 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks);
 
 // The program entry; returns 0.
 int winMain(int argc, char** argv);
+
+// The hint about the KAVOREX variable (called when it is not set): a box
+// once per configuration directory, or the note for standard error where
+// the directory cannot be written.
+void tellAboutKavorex(const std::string& directory, const std::string& setupPath);
+
+// What is to be said on standard error once the terminal is given back
+// ("" for nothing).
+extern std::string gNoteAfterExit;
 
 // The process-wide values set here.
 extern std::string gVersionText;

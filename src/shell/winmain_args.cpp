@@ -44,10 +44,64 @@ std::string asGiven(const std::string& original) {
   return original;
 }
 
+bool isDirectoryPath(const std::string& path) {
+  FileStat st;
+  return !path.empty() && fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isDirectory();
+}
+
 }  // namespace
+
+InformationRequest informationRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] ? argv[i] : "";
+    if (arg == "--help" || arg == "-h") return InformationRequest::Usage;
+    if (arg == "--version") return InformationRequest::Version;
+  }
+  return InformationRequest::None;
+}
+
+std::string versionLine() {
+  return "kx2 (KAVOREX) " KX_VERSION "\n";
+}
+
+std::string usageText() {
+  return "Aufruf: kx2 [Optionen] [Verzeichnis | Datei]\n"
+         "\n"
+         "  Verzeichnis   die erste Dateiliste zeigt dieses Verzeichnis\n"
+         "  Datei         wird im Editor geöffnet\n"
+         "  /1<Pfad>      Startpfad der ersten Dateiliste\n"
+         "  /2<Pfad>      Startpfad der zweiten Dateiliste\n"
+         "  /KX /NC /XT   Tastenbelegung KAVOREX, COMMANDER oder XTREE\n"
+         "  /ASC          Rahmen und Zeichen nur aus ASCII\n"
+         "  /Z<Zeilen>    Bildschirmzeilen\n"
+         "  /S<Spalten>   Bildschirmspalten\n"
+         "  /MEN          zuerst das Anwendermenü\n"
+         "  /TST          die Codes der gelesenen Tasten anzeigen\n"
+         "  /DEB          jeder Speicherblock mit einer Schutzseite\n"
+         "  /KXT<n>       Startoption n\n"
+         "  /WIN /FDEB    angenommen, ohne Wirkung\n"
+         "  -h, --help    diese Übersicht\n"
+         "  --version     die Version\n"
+         "\n"
+         "Umgebung:\n"
+         "  KAVOREX          Verzeichnis der Einstellungen (sonst ~/.config/kavorex)\n"
+         "  KAVOREX_SHARE    Verzeichnis der mitgelieferten Dateien\n"
+         "  KAVOREX_DRIVES   Laufwerksbuchstaben, z.B. D=/data;E=/mnt/usb\n"
+         "  KAVOREX_LPT<n>   Druckbefehl für LPT<n> (sonst lpr)\n"
+         "  NO_COLOR         ohne Farben\n"
+         "\n"
+         "Mehr in kx2(1); die Shell-Funktion kx (Verzeichnis beim Beenden\n"
+         "übernehmen) liegt in share/kavorex/kx.sh.\n";
+}
 
 CommandLine parseCommandLine(int argc, char** argv) {
   CommandLine cl;
+  // A lone directory argument starts there, before the option rules could
+  // take "/tmp" for an unknown option.
+  if (argc == 2 && argv[1] && isDirectoryPath(argv[1])) {
+    cl.firstPath = argv[1];
+    return cl;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string original = argv[i] ? argv[i] : "";
     const std::string arg = upperAscii(original);
@@ -87,6 +141,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
       cl.editFile = asGiven(original);
     }
   }
+  if (!cl.editFile.empty() && isDirectoryPath(cl.editFile)) {
+    if (cl.firstPath.empty()) cl.firstPath = cl.editFile;
+    cl.editFile.clear();
+  }
   return cl;
 }
 
@@ -110,11 +168,6 @@ std::string fallbackConfigDirectory() {
 
 namespace {
 
-bool isDirectory(const std::string& path) {
-  FileStat st;
-  return !path.empty() && fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isDirectory();
-}
-
 // Creates the directory and its parents where missing.
 void makeDirectories(const std::string& path) {
   std::string partial;
@@ -122,7 +175,7 @@ void makeDirectories(const std::string& path) {
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);
     partial = path.substr(0, pos);
-    if (!partial.empty() && !isDirectory(partial)) fileSystem().mkdirAt(AT_CWD, partial, 0755);
+    if (!partial.empty() && !isDirectoryPath(partial)) fileSystem().mkdirAt(AT_CWD, partial, 0755);
   }
 }
 
@@ -142,6 +195,14 @@ std::string setupFileName(const std::string& argv0) {
 
 }  // namespace
 
+bool isSystemProgramDirectory(const std::string& path) {
+  for (const char* root : {"/usr", "/bin", "/sbin", "/opt"}) {
+    std::string prefix = root;
+    if (path == prefix || path.rfind(prefix + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
 SetupPathResult findSetupPath(const SetupPathInputs& in) {
   std::string dir;
   if (in.kavorex && *in.kavorex) {
@@ -149,9 +210,10 @@ SetupPathResult findSetupPath(const SetupPathInputs& in) {
   } else if (!in.executable.empty()) {
     std::string exeDir = in.executable.substr(0, in.executable.rfind('/'));
     if (exeDir.empty()) exeDir.assign(1, '/');
-    // A program directory that is not ours to write (/usr/bin) does not
-    // hold the setup.
-    if (directoryWritable(exeDir)) dir = exeDir;
+    // A program directory that is not ours to write does not hold the
+    // setup, nor does a system one even where it can be written (root):
+    // those installs keep it in the user's configuration directory.
+    if (directoryWritable(exeDir) && !isSystemProgramDirectory(exeDir)) dir = exeDir;
   } else if (in.tmp && *in.tmp) {
     dir = in.tmp;
   } else if (in.temp && *in.temp) {
@@ -162,7 +224,7 @@ SetupPathResult findSetupPath(const SetupPathInputs& in) {
   if (semicolon != std::string::npos) dir.resize(semicolon);
 
   SetupPathResult result;
-  if (dir.empty() || !isDirectory(dir)) {
+  if (dir.empty() || !isDirectoryPath(dir)) {
     makeDirectories(in.fallbackDir);
     result.directory = in.fallbackDir;
     result.setupPath = in.fallbackDir + "/kx2.SET";

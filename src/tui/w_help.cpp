@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "config/w_setup.h"
+#include "platform/fs.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
@@ -111,11 +112,17 @@ void setHelpFile(const std::string& path) {
 
 std::string helpFile() {
   if (!g_helpFile.empty()) return g_helpFile;
-  if (gSetupPath.empty()) return KX_SHARE_DIR "/kx2.hlp";
+  std::string shipped = shareDirectory() + "/kx2.hlp";
+  if (gSetupPath.empty()) return shipped;
   size_t slash = gSetupPath.find_last_of('/');
   size_t dot = gSetupPath.find_last_of('.');
   bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? gSetupPath.substr(0, dot) : gSetupPath) + ".hlp";
+  std::string beside = (hasExtension ? gSetupPath.substr(0, dot) : gSetupPath) + ".hlp";
+  // Without a copy beside the setup (a directory that cannot be written,
+  // a copy removed) the shipped file serves, so help is never empty.
+  FileStat st;
+  if (fileSystem().statAt(AT_CWD, beside, st, true) == 0) return beside;
+  return shipped;
 }
 bool helpShowing() {
   return g_showing;

@@ -68,8 +68,19 @@ KeyCode asDoubleClick(KeyCode code) {
   return code;
 }
 
+// A wheel step scrolls a list: only over a list area (whose left button
+// gives the list click), so that dialogs and menus never see it.
+KeyCode translateWheel(const MouseEvent& m) {
+  const ActiveRegion* region = regionAt(m.col, m.row);
+  if (!region || region->leftCode != MOUSE_LEFT) return 0;
+  mouseRow = m.row;
+  mouseCol = m.col;
+  return m.wheel < 0 ? KEY_WHEEL_UP : KEY_WHEEL_DOWN;
+}
+
 // One mouse event: the click it produces, or 0.
 KeyCode translateMouse(const MouseEvent& m, uint64_t now) {
+  if (m.wheel != 0) return translateWheel(m);
   KeyCode produced = 0;
   for (int b = 0; b < 2; ++b) {
     unsigned bit = b == 0 ? MOUSE_BUTTON_LEFT : MOUSE_BUTTON_RIGHT;

@@ -380,6 +380,9 @@ int Terminal::onTermProp(VTermProp prop, VTermValue* val, void* user) {
     case VTERM_PROP_MOUSE:
       self->mouseMode_ = val->number;
       break;
+    case VTERM_PROP_TITLE:
+      self->title_ = val->string ? val->string : "";
+      break;
     default:
       break;
   }

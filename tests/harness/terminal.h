@@ -142,6 +142,8 @@ class Terminal {
   bool altScreen() const { return altScreen_; }
   // VTERM_PROP_MOUSE_NONE, _CLICK, _DRAG or _MOVE.
   int mouseMode() const { return mouseMode_; }
+  // The window title the program set last (OSC 0 or 2).
+  const std::string& title() const { return title_; }
   // Every byte the program wrote so far.
   const std::string& output() const { return output_; }
   // Screen, cursor and modes as text, for failure messages.
@@ -179,6 +181,7 @@ class Terminal {
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   int mouseMode_ = VTERM_PROP_MOUSE_NONE;
+  std::string title_;
 };
 
 }  // namespace kx::test

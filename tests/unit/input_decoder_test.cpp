@@ -483,12 +483,44 @@ TEST(InputDecoderTest, MousePressDragAndRelease) {
   }
 }
 
-TEST(InputDecoderTest, WheelAndMiddleButtonAreDropped) {
+TEST(InputDecoderTest, MiddleButtonAndSidewaysWheelAreDropped) {
   expectDecodes({
-      {"wheel", csi("<64;5;5M") + csi("<65;5;5M"), {}},
       {"middle", csi("<1;5;5M") + csi("<1;5;5m"), {}},
-      {"then a key", csi("<64;5;5M") + "x", {'x'}},
+      {"sideways wheel", csi("<66;5;5M") + csi("<67;5;5M"), {}},
+      {"wheel release", csi("<64;5;5m"), {}},
+      {"then a key", csi("<1;5;5M") + "x", {'x'}},
   });
+}
+
+// A wheel step is a mouse event of its own: it leaves the buttons as they
+// are, so a click around it keeps its codes.
+TEST(InputDecoderTest, WheelStepsLeaveTheButtonsAlone) {
+  struct Step {
+    std::string bytes;
+    int wheel;
+    unsigned buttons;
+    int col, row;
+  } steps[] = {
+      {csi("<64;10;5M"), -1, 0, 9, 4},
+      {csi("<65;10;6M"), 1, 0, 9, 5},
+      {csi("<0;3;3M"), 0, MOUSE_BUTTON_LEFT, 2, 2},
+      {csi("<69;3;3M"), 1, MOUSE_BUTTON_LEFT, 2, 2},  // with Shift, the left button still held
+      {csi("<0;3;3m"), 0, 0, 2, 2},
+      {csi("Ma!!"), 1, 0, 0, 0},  // X10 form of button 65
+  };
+  InputDecoder decoder;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(printable(step.bytes));
+    decoder.feed(step.bytes.data(), step.bytes.size(), kStart);
+    InputEvent event;
+    ASSERT_TRUE(decoder.nextEvent(event));
+    EXPECT_EQ(event.type, InputEvent::Type::Mouse);
+    EXPECT_EQ(event.mouse.wheel, step.wheel);
+    EXPECT_EQ(event.mouse.buttons, step.buttons);
+    EXPECT_EQ(event.mouse.col, step.col);
+    EXPECT_EQ(event.mouse.row, step.row);
+    EXPECT_FALSE(decoder.nextEvent(event));
+  }
 }
 
 TEST(InputDecoderTest, RepliesToTheStartUpQueries) {

@@ -94,6 +94,38 @@ TEST_F(PanelDisplayTest, ShortFormatLineWithMarkCell) {
   EXPECT_EQ(line.name.size(), 13u);
 }
 
+// Links in the long formats carry "@" after the name, "!" when the target
+// is missing; the short format keeps its columns as they are.
+TEST_F(PanelDisplayTest, SymbolicLinksAreMarkedInTheLongFormats) {
+  struct Case {
+    uint32_t flags;
+    const char* name;
+    uint32_t attributes;
+    std::string shown;
+  } cases[] = {
+      {DISPLAY_LONG, "ab.txt", ATTR_LINK, "ab      .txt@"},
+      {DISPLAY_LONG, "ab.txt", ATTR_LINK | ATTR_DANGLING, "ab      .txt!"},
+      {DISPLAY_LONG, "lib", ATTR_LINK | ATTR_DIRECTORY, "lib@"},
+      {DISPLAY_LONG_NO_DATE, "ab.txt", ATTR_LINK, "ab      .txt@"},
+      {DISPLAY_LONG, "ab.txt", 0, "ab      .txt"},
+      {DISPLAY_SHORT, "ab.txt", ATTR_LINK, "ab      .txt"},
+      // A name that fills the field gives way to the mark.
+      {DISPLAY_LONG, "a-very-long-name-of-a-link", ATTR_LINK, "a-very-long-name-of-a-link"},
+  };
+  panel_.caseFlag = 1;
+  for (const Case& c : cases) {
+    panel_.displayFlags = c.flags;
+    EntryLine line = entryLine(node(c.name, 7, c.attributes), 1, 15, false, panel_, 60);
+    std::string trimmed = line.name.substr(0, line.name.find_last_not_of(' ') + 1);
+    if (std::strlen(c.name) > 13) {
+      EXPECT_EQ(textWidth(line.name), 14) << c.name;
+      EXPECT_EQ(line.name.back(), '@') << c.name;
+    } else {
+      EXPECT_EQ(trimmed, c.shown) << c.name << " " << c.flags;
+    }
+  }
+}
+
 TEST_F(PanelDisplayTest, LongFormatWithDateAndAttributes) {
   panel_.displayFlags = DISPLAY_LONG;
   FileNode* f = node("x.c", 1234, ATTR_HIDDEN | ATTR_ARCHIVE, MARK_OLDER);

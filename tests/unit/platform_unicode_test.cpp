@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include "platform/unicode.h"
 
@@ -35,6 +36,34 @@ TEST(UnicodeTest, WidthsCountCellsAndCountsCountCharacters) {
   EXPECT_EQ(charWidth(U'\u0301'), 0);
   EXPECT_EQ(byteOffsetOfChar("aäb", 2), 3u);
   EXPECT_EQ(byteOffsetOfChar("aäb", 9), 4u);
+}
+
+// Every printable code point takes the cells the Unicode tables give it;
+// glibc's wcwidth counts thousands of them wrongly (combining marks as one
+// cell, newer wide characters as one).
+TEST(UnicodeTest, WidthOfEveryPrintableCodePointFollowsTheUnicodeTables) {
+  int compared = 0;
+  for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
+    auto cp = static_cast<utf8proc_int32_t>(ch);
+    utf8proc_category_t category = utf8proc_category(cp);
+    if (category == UTF8PROC_CATEGORY_CC || category == UTF8PROC_CATEGORY_CS ||
+        category == UTF8PROC_CATEGORY_CN)
+      continue;
+    ++compared;
+    ASSERT_EQ(charWidth(ch), utf8proc_charwidth(cp)) << std::hex << uint32_t(ch);
+  }
+  EXPECT_GT(compared, 140000);
+}
+
+TEST(UnicodeTest, WidthsOfMarksWideCharactersAndControls) {
+  struct Case {
+    char32_t ch;
+    int width;
+  } cases[] = {{U'a', 1},      {U'ß', 1},      {U'\u0301', 0}, {U'\u0E31', 0},     {U'\u1AB0', 0},
+               {U'\u200B', 0}, {U'\u4E00', 2}, {U'\uFF21', 2}, {U'\U0001F600', 2}, {U'\U0001FA70', 2},
+               {U'\u2550', 1}, {U'\u2591', 1}, {U'\x01', 1},   {U'\x7F', 1}};
+  for (const Case& c : cases) EXPECT_EQ(charWidth(c.ch), c.width) << std::hex << uint32_t(c.ch);
+  EXPECT_EQ(textWidth("a\u0301b"), 2);  // a combining accent takes no cell of its own
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -78,6 +79,34 @@ TEST_F(ReadDirectoryTest, DirectoriesFirstThenFilesByNameWithCounters) {
   EXPECT_TRUE(isDirectory(find("adir")->entry));
   EXPECT_EQ(find("adir")->entry->size, 0);
   EXPECT_EQ(find("b.txt")->marks, 0u);
+}
+
+// A link is marked as one; its target's size is shown but not counted in
+// the total; a dangling link shows its own size.
+TEST_F(ReadDirectoryTest, SymbolicLinksAreMarkedAndTheirTargetsNotCounted) {
+  dir_.writeFile("data.bin", std::string(1000, 'x'));
+  dir_.makeDir("real");
+  ASSERT_EQ(::symlink("data.bin", dir_.path("to-data").c_str()), 0);
+  ASSERT_EQ(::symlink("real", dir_.path("to-real").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere-at-all", dir_.path("dangling").c_str()), 0);
+  read();
+  struct Case {
+    const char* name;
+    uint32_t linkBits;
+    bool directory;
+    int64_t size;
+  } cases[] = {{"data.bin", 0, false, 1000},
+               {"to-data", ATTR_LINK, false, 1000},
+               {"to-real", ATTR_LINK, true, 0},
+               {"dangling", ATTR_LINK | ATTR_DANGLING, false, 14}};
+  for (const Case& c : cases) {
+    FileNode* n = find(c.name);
+    ASSERT_NE(n, nullptr) << c.name;
+    EXPECT_EQ(n->entry->attributes & (ATTR_LINK | ATTR_DANGLING), c.linkBits) << c.name;
+    EXPECT_EQ(isDirectory(n->entry), c.directory) << c.name;
+    EXPECT_EQ(n->entry->size, c.size) << c.name;
+  }
+  EXPECT_EQ(panel_.totalSize, 1000);
 }
 
 TEST_F(ReadDirectoryTest, AnEmptyDirectoryShowsOnlyDotDot) {

@@ -236,6 +236,75 @@ TEST(DefaultConfigurationTest, CopiesShippedFilesButNeverReplacesTheUsersOwn) {
   EXPECT_EQ(installDefaultConfiguration(home.path("kavorex.SET"), share.root()), 0);
 }
 
+// A newer shipped help file replaces a copy the user never changed; a
+// changed copy stays. The checksum beside the copy tells the two apart.
+TEST(DefaultConfigurationTest, TheHelpCopyFollowsTheShippedFileUntilTheUserChangesIt) {
+  TempDir share;
+  TempDir home;
+  std::string setup = home.path("kx2.SET");
+  share.writeFile("kx2.hlp", ">1\nfirst\n");
+  EXPECT_EQ(installDefaultConfiguration(setup, share.root()), 1);
+  EXPECT_EQ(home.readFile("kx2.hlp"), ">1\nfirst\n");
+  EXPECT_TRUE(home.exists("kx2.hlp.sum"));
+
+  share.writeFile("kx2.hlp", ">1\nsecond\n");
+  EXPECT_EQ(installDefaultConfiguration(setup, share.root()), 1);
+  EXPECT_EQ(home.readFile("kx2.hlp"), ">1\nsecond\n");
+  EXPECT_EQ(installDefaultConfiguration(setup, share.root()), 0);
+
+  home.writeFile("kx2.hlp", ">1\nmy own words\n");
+  share.writeFile("kx2.hlp", ">1\nthird\n");
+  EXPECT_EQ(installDefaultConfiguration(setup, share.root()), 0);
+  EXPECT_EQ(home.readFile("kx2.hlp"), ">1\nmy own words\n");
+}
+
+TEST(DefaultConfigurationTest, AHelpCopyWithoutChecksumIsKeptUnlessItIsTheShippedOne) {
+  TempDir share;
+  TempDir home;
+  std::string setup = home.path("kx2.SET");
+  share.writeFile("kx2.hlp", ">1\nnew\n");
+  home.writeFile("kx2.hlp", ">1\nold or the user's\n");
+  EXPECT_EQ(installDefaultConfiguration(setup, share.root()), 0);
+  EXPECT_EQ(home.readFile("kx2.hlp"), ">1\nold or the user's\n");
+  EXPECT_FALSE(home.exists("kx2.hlp.sum"));
+  // A copy equal to the shipped file is known from now on.
+  home.writeFile("kx2.hlp", ">1\nnew\n");
+  installDefaultConfiguration(setup, share.root());
+  ASSERT_TRUE(home.exists("kx2.hlp.sum"));
+  share.writeFile("kx2.hlp", ">1\nnewer\n");
+  installDefaultConfiguration(setup, share.root());
+  EXPECT_EQ(home.readFile("kx2.hlp"), ">1\nnewer\n");
+}
+
+// The installed program reads its own share directory, never the source
+// tree it was built from.
+TEST(ShareDirectoryTest, FoundBesideTheProgramOrWhereItWasInstalled) {
+  TempDir prefix;
+  prefix.makeDir("share/kavorex");
+  prefix.makeDir("bin");
+  TempDir unpacked;
+  unpacked.makeDir("share");
+  TempDir bare;
+  TempDir chosen;
+  struct Case {
+    std::string executable;
+    std::string variable;
+    std::string expected;
+  } cases[] = {
+      {prefix.path("bin/kx2"), chosen.root(), chosen.root()},
+      {prefix.path("bin/kx2"), "", prefix.path("share/kavorex")},
+      {prefix.path("bin/kx2"), bare.path("missing"), prefix.path("share/kavorex")},
+      {unpacked.path("kx2"), "", unpacked.path("share")},
+      {std::string(KX_BUILD_DIR) + "/kx2", "", KX_SHARE_DIR},
+      {std::string(KX_BUILD_DIR) + "/tests/kx_unit", "", KX_SHARE_DIR},
+      {bare.path("bin/kx2"), "", KX_INSTALL_SHARE_DIR},
+      {std::string(KX_BUILD_DIR) + "-copy/kx2", "", KX_INSTALL_SHARE_DIR},
+      {"", "", KX_INSTALL_SHARE_DIR},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shareDirectoryFor(c.executable, c.variable.c_str()), c.expected) << c.executable;
+}
+
 TEST(DefaultConfigurationTest, TheShippedFilesAreComplete) {
   const char* dir = std::getenv("KX_TEST_SHARE");
   ASSERT_NE(dir, nullptr);

@@ -59,5 +59,24 @@ TEST(TerminalProfileTest, TermAndLocaleDecideTheProfile) {
   }
 }
 
+// NO_COLOR set to anything but the empty text takes the colours away.
+TEST(TerminalProfileTest, NoColorGivesTheMonochromeAttributes) {
+  struct Case {
+    const char* noColor;
+    bool monochrome;
+  } cases[] = {{nullptr, false}, {"", false}, {"1", true}, {"0", true}, {"yes", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(detectTerminalProfile("xterm-256color", "UTF-8", c.noColor).monochrome, c.monochrome)
+        << (c.noColor ? c.noColor : "(unset)");
+}
+
+TEST(TerminalProfileTest, TerminalsWithoutCursorAddressingAreRefused) {
+  for (const char* term : {"dumb", "dumb-emacs-ansi", "glasstty", "lpr", "printer", "tty33"})
+    EXPECT_FALSE(terminalCanAddressCursor(term)) << term;
+  for (const char* term :
+       {"xterm-256color", "linux", "vt100", "screen", "dumbo", "", static_cast<const char*>(nullptr)})
+    EXPECT_TRUE(terminalCanAddressCursor(term)) << (term ? term : "(unset)");
+}
+
 }  // namespace
 }  // namespace kx

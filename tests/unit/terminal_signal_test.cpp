@@ -245,7 +245,7 @@ TEST(TerminalRestoreTest, RestoreSequenceUndoesEveryMode) {
       {"xterm",
        detectTerminalProfile("xterm", "UTF-8"),
        {"\x1b[0m", "KEYBOARD-OFF", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b>", "\x1b[?7h",
-        "\x1b[0 q", "\x1b[?25h", "\x1b[?1049l"}},
+        "\x1b[0 q", "\x1b[?25h", "\x1b[23;0t", "\x1b[?1049l"}},
       {"linux console",
        detectTerminalProfile("linux", "UTF-8"),
        {"\x1b[0m", "KEYBOARD-OFF", "\x1b[?1000l", "\x1b>", "\x1b[?7h", "\x1b[?0c", "\x1b[?25h", "\x1b[2J"}},
@@ -272,6 +272,32 @@ TEST(TerminalRestoreTest, LinuxConsoleIsAskedOnlyWhatItUnderstands) {
   std::string enter = terminalEnterSequence(detectTerminalProfile("linux", "UTF-8"), "");
   EXPECT_EQ(enter.find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(enter.find("\x1b[2J"), std::string::npos);
+}
+
+// The title the shell had is saved on the way in and put back on the way
+// out; a name cannot end the title sequence early.
+TEST(TerminalRestoreTest, WindowTitleIsSavedSetAndGivenBack) {
+  TerminalProfile xterm = detectTerminalProfile("xterm", "UTF-8");
+  std::string enter = terminalEnterSequence(xterm, "");
+  std::string restore = terminalRestoreSequence(xterm, "");
+  EXPECT_LT(enter.find("\x1b[22;0t"), enter.find("\x1b[?1049h"));
+  EXPECT_NE(restore.find("\x1b[23;0t"), std::string::npos);
+  struct Case {
+    const char* what;
+    TerminalProfile profile;
+    std::string title;
+    std::string sequence;
+  } cases[] = {
+      {"plain", xterm, "KAVOREX /home/u", "\x1b]2;KAVOREX /home/u\a"},
+      {"umlaut", xterm, "KAVOREX /home/jürgen", "\x1b]2;KAVOREX /home/jürgen\a"},
+      {"bell and escape", xterm, "KAVOREX /a\a\x1b]2;evil\x1b\\b", "\x1b]2;KAVOREX /a??]2;evil?\\b\a"},
+      {"newline and C1", xterm, "x\ny\u009cz", "\x1b]2;x?y?z\a"},
+      {"latin-1 locale", detectTerminalProfile("xterm", "ISO-8859-1"), "/jürgen", "\x1b]2;/j?rgen\a"},
+      {"linux console", detectTerminalProfile("linux", "UTF-8"), "KAVOREX /", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminalTitleSequence(c.profile, c.title), c.sequence) << c.what;
+  std::string linuxEnter = terminalEnterSequence(detectTerminalProfile("linux", "UTF-8"), "");
+  EXPECT_EQ(linuxEnter.find("\x1b[22"), std::string::npos);
 }
 
 TEST(TerminalRestoreTest, RawModeTurnsKeysIntoBytesAndKeepsTheRest) {

@@ -100,15 +100,29 @@ TEST_F(HelpTest, AboutShowsTopic51AndTheProgramLine) {
   EXPECT_NE(aboutLine().find("KAVOREX"), std::string::npos);
 }
 
-TEST(HelpFilePathTest, HelpFileLiesBesideTheSetupFile) {
+// The copy beside the setup file serves while it is there; without it
+// (a directory that cannot be written, a copy removed) the shipped file
+// does, so that F1 never shows an empty page.
+TEST(HelpFilePathTest, HelpFileLiesBesideTheSetupFileOrIsTheShippedOne) {
   std::string saved = gSetupPath;
   setHelpFile("");
-  gSetupPath = "/home/u/.config/kavorex/kx2.SET";
-  EXPECT_EQ(helpFile(), "/home/u/.config/kavorex/kx2.hlp");
-  gSetupPath = "/opt/kx.d/kx2";
-  EXPECT_EQ(helpFile(), "/opt/kx.d/kx2.hlp");
-  gSetupPath = "";
-  EXPECT_EQ(helpFile(), KX_SHARE_DIR "/kx2.hlp");
+  TempDir dir;
+  dir.writeFile("kx2.hlp", ">1\n");
+  dir.writeFile("other", "");
+  struct Case {
+    std::string setupPath;
+    std::string help;
+  } cases[] = {{dir.path("kx2.SET"), dir.path("kx2.hlp")},
+               {dir.path("kx2"), dir.path("kx2.hlp")},
+               {dir.path("kx3.SET"), shareDirectory() + "/kx2.hlp"},
+               {"/nonexistent/kx2.SET", shareDirectory() + "/kx2.hlp"},
+               {"", shareDirectory() + "/kx2.hlp"}};
+  for (const Case& c : cases) {
+    gSetupPath = c.setupPath;
+    EXPECT_EQ(helpFile(), c.help) << c.setupPath;
+  }
+  // The unit tests are programs of the build tree: they read the sources.
+  EXPECT_EQ(shareDirectory(), KX_SHARE_DIR);
   gSetupPath = saved;
 }
 

@@ -53,6 +53,39 @@ TEST_F(MouseTest, ClickOnThirdItemDoubleClickAndClickOutside) {
   EXPECT_EQ(clickAndRead(50, 20), KEY_ESC);
 }
 
+void wheel(MemoryConsole& con, int col, int row, int step, unsigned buttons = 0) {
+  InputEvent e;
+  e.type = InputEvent::Type::Mouse;
+  e.mouse.col = col;
+  e.mouse.row = row;
+  e.mouse.buttons = buttons;
+  e.mouse.wheel = step;
+  con.pushEvent(e);
+}
+
+// The wheel scrolls lists only: over a menu item or the catch-all of a
+// dialog it gives nothing, and it does not turn the next click into a
+// double click.
+TEST_F(MouseTest, WheelStepsGiveTheirCodesOverListAreasOnly) {
+  std::vector<MouseRegion> table = popupTable();
+  table.insert(table.begin(), MouseRegion{0, 12, 79, 22, MOUSE_LEFT, MOUSE_RIGHT, REGION_NORMAL});
+  setMouseRegions(table.data());
+  wheel(*con, 15, 7, -1);  // a menu item
+  wheel(*con, 50, 3, 1);   // the catch-all
+  wheel(*con, 4, 14, 1);
+  EXPECT_EQ(readKey(), KEY_WHEEL_DOWN);
+  EXPECT_EQ(mouseRow, 14);
+  EXPECT_EQ(mouseCol, 4);
+  wheel(*con, 6, 15, -1);
+  EXPECT_EQ(readKey(), KEY_WHEEL_UP);
+  click(*con, 6, 15);
+  EXPECT_EQ(readKey(), MOUSE_LEFT);
+  clock.advance(100);
+  wheel(*con, 6, 15, 1, MOUSE_BUTTON_LEFT);
+  EXPECT_EQ(readKey(), KEY_WHEEL_DOWN);
+  EXPECT_EQ(pollKey(), 0);
+}
+
 TEST_F(MouseTest, ListClicksBecomeDoubleClicksAndRightClicksUseTheSecondCode) {
   MouseRegion table[] = {{0, 2, 79, 22, MOUSE_LEFT, MOUSE_RIGHT, REGION_NORMAL}, REGION_TERMINATOR};
   setMouseRegions(table);

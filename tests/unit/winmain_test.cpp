@@ -61,6 +61,88 @@ TEST(CommandLineTest, OptionsInTheirOrder) {
   }
 }
 
+// A directory where a file to edit would stand starts the first panel
+// there; alone it is taken before the option rules ("/tmp" is no option).
+TEST(CommandLineTest, ADirectoryArgumentStartsThere) {
+  TempDir dirs;
+  dirs.makeDir("src");
+  dirs.writeFile("notes.txt", "");
+  struct Case {
+    std::vector<std::string> args;
+    std::string edit;
+    std::string first;
+  } cases[] = {
+      {{dirs.path("src")}, "", dirs.path("src")},
+      {{"/"}, "", "/"},
+      {{"/tmp"}, "", "/tmp"},
+      {{"/asc", dirs.path("src")}, "", dirs.path("src")},
+      {{"/1/data", dirs.path("src")}, "", "/data"},
+      {{dirs.path("notes.txt")}, dirs.path("notes.txt"), ""},
+      {{dirs.path("missing")}, dirs.path("missing"), ""},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl = parse(c.args);
+    EXPECT_EQ(cl.editFile, c.edit) << c.args.back();
+    EXPECT_EQ(cl.firstPath, c.first) << c.args.back();
+  }
+}
+
+TEST(CommandLineTest, HelpAndVersionAreTakenBeforeEverythingElse) {
+  struct Case {
+    std::vector<std::string> args;
+    InformationRequest request;
+  } cases[] = {
+      {{"--help"}, InformationRequest::Usage},
+      {{"-h"}, InformationRequest::Usage},
+      {{"/nc", "--help"}, InformationRequest::Usage},
+      {{"--version"}, InformationRequest::Version},
+      {{"x", "--version", "-h"}, InformationRequest::Version},
+      {{"/h"}, InformationRequest::None},
+      {{"-help"}, InformationRequest::None},
+      {{}, InformationRequest::None},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), "kx2");
+    std::vector<char*> argv;
+    for (std::string& a : c.args) argv.push_back(a.data());
+    EXPECT_EQ(informationRequest(static_cast<int>(argv.size()), argv.data()), c.request) << c.args.back();
+  }
+  // Every option of the command line is explained.
+  for (const char* option : {"/1",
+                             "/2",
+                             "/KX",
+                             "/NC",
+                             "/XT",
+                             "/ASC",
+                             "/Z",
+                             "/S",
+                             "/MEN",
+                             "/TST",
+                             "/DEB",
+                             "/KXT",
+                             "/WIN",
+                             "/FDEB",
+                             "--help",
+                             "--version",
+                             "KAVOREX_DRIVES",
+                             "KAVOREX_SHARE",
+                             "KAVOREX_LPT",
+                             "NO_COLOR"})
+    EXPECT_NE(usageText().find(option), std::string::npos) << option;
+  EXPECT_EQ(versionLine().rfind("kx2 (KAVOREX) ", 0), 0u);
+}
+
+TEST(SetupPathTest, NeverInASystemProgramDirectory) {
+  struct Case {
+    const char* path;
+    bool system;
+  } cases[] = {{"/usr/bin", true},   {"/usr/local/bin", true}, {"/usr", true},
+               {"/bin", true},       {"/sbin", true},          {"/opt/kavorex/bin", true},
+               {"/opt", true},       {"/home/u/bin", false},   {"/usrlocal/bin", false},
+               {"/optional", false}, {"/tmp/usr", false},      {"/", false}};
+  for (const Case& c : cases) EXPECT_EQ(isSystemProgramDirectory(c.path), c.system) << c.path;
+}
+
 TEST(SystemVersionTest, KernelVersionAsUnix) {
   EXPECT_EQ(systemVersionText(6, 1), "UNIX V6.1");
   EXPECT_EQ(systemVersionText(5, 15), "UNIX V5.15");

@@ -311,7 +311,21 @@ void InputDecoder::decodeX10Mouse(std::string_view report) {
 }
 
 void InputDecoder::applyMouse(int button, bool motion, bool release, int col, int row) {
-  if (button < 0 || (button & (64 | 128)) != 0) return;  // wheel, extra buttons
+  if (button >= 0 && (button & (64 | 128)) == 64) {
+    // Wheel buttons 4 and 5 (codes 64 and 65, with any modifier bits) come
+    // as presses only; 66 and 67 are the sideways wheel.
+    int step = button & 3;
+    if (motion || release || step > 1) return;
+    InputEvent event;
+    event.type = InputEvent::Type::Mouse;
+    event.mouse.col = std::max(col, 0);
+    event.mouse.row = std::max(row, 0);
+    event.mouse.buttons = mouseButtons_;
+    event.mouse.wheel = step == 0 ? -1 : 1;
+    events_.push_back(event);
+    return;
+  }
+  if (button < 0 || (button & (64 | 128)) != 0) return;  // extra buttons
   int which = button & 3;
   unsigned bit = which == 0 ? MOUSE_BUTTON_LEFT : which == 2 ? MOUSE_BUTTON_RIGHT : 0;
   if (motion) {

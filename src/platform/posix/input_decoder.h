@@ -29,8 +29,9 @@
 // - Byte 0 (Ctrl+Space) is 1056; 0x7F is Backspace (8); 0x08 is Backspace
 //   too unless setCtrlHIsCtrlBackspace(true) (the terminal's Backspace
 //   sends 0x7F, so 0x08 can only be Ctrl+Backspace).
-// - Mouse wheel and middle button reports, focus reports and the brackets
-//   of a paste are dropped.
+// - A wheel step (SGR buttons 64 and 65) is a mouse event with its wheel
+//   field set and the buttons held unchanged; the sideways wheel, middle
+//   button reports, focus reports and the brackets of a paste are dropped.
 #pragma once
 
 #include <cstddef>

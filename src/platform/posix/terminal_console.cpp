@@ -96,7 +96,7 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
 
   const char* term = options.term ? options.term : std::getenv("TERM");
   std::string codeset = options.codeset ? options.codeset : localeCodeset();
-  TerminalProfile profile = detectTerminalProfile(term, codeset.c_str());
+  TerminalProfile profile = detectTerminalProfile(term, codeset.c_str(), std::getenv("NO_COLOR"));
   localeEncoding_ = profile.encoding;
   decoder_ = InputDecoder();
   decoder_.setProfile(keyProfileForTerm(term ? term : ""));
@@ -200,6 +200,7 @@ void TerminalConsole::close() {
   open_ = false;
   suspended_ = false;
   kitty_ = false;
+  titleBytes_.clear();
 }
 
 void TerminalConsole::setAsciiGlyphs(bool on) {
@@ -362,6 +363,7 @@ void TerminalConsole::resume() {
     std::lock_guard<std::mutex> lock(outputMutex_);
     tcsetattr(inFd_, TCSADRAIN, &raw_);
     writeAll(enterBytes_);
+    writeAll(titleBytes_);
     renderer_.invalidate();
     if (previousScreen_) {
       // The program's screen has just become "the screen of the last
@@ -374,6 +376,12 @@ void TerminalConsole::resume() {
   }
   if (signalHandlers_) armTerminalRestore(true);
   startInput();
+}
+
+void TerminalConsole::setTitle(const std::string& title) {
+  std::lock_guard<std::mutex> lock(outputMutex_);
+  titleBytes_ = terminalTitleSequence(renderer_.profile(), title);
+  if (open_ && !suspended_) writeAll(titleBytes_);
 }
 
 bool TerminalConsole::showPreviousScreen(bool on) {
@@ -470,7 +478,7 @@ void TerminalConsole::handleSignalFlags() {
     // picture has to be drawn anew.
     std::lock_guard<std::mutex> lock(outputMutex_);
     renderer_.invalidate();
-    if (!suspended_) writeAll(renderer_.repaint());
+    if (!suspended_) writeAll(titleBytes_ + renderer_.repaint());
   }
 }
 

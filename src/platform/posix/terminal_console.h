@@ -82,6 +82,7 @@ class TerminalConsole : public Console {
   void suspend() override;
   void resume() override;
   bool showPreviousScreen(bool on) override;
+  void setTitle(const std::string& title) override;
 
  private:
   bool chooseTerminal(const TerminalConsoleOptions& options);
@@ -113,6 +114,7 @@ class TerminalConsole : public Console {
   GlyphEncoding localeEncoding_ = GlyphEncoding::Utf8;
   std::string enterBytes_;
   std::string restoreBytes_;
+  std::string titleBytes_;  // the last title set, written again after a stop
 
   int cols_ = 80;
   int rows_ = 25;

@@ -39,7 +39,16 @@ bool isMonochromeTerm(const std::string& term) {
 
 }  // namespace
 
-TerminalProfile detectTerminalProfile(const char* term, const char* codeset) {
+bool terminalCanAddressCursor(const char* term) {
+  static const char* const kNoAddressing[] = {"dumb", "glasstty", "lpr", "printer", "tty33", "tty43"};
+  std::string name = term ? term : "";
+  for (const char* entry : kNoAddressing) {
+    if (name == entry || name.rfind(std::string(entry) + "-", 0) == 0) return false;
+  }
+  return true;
+}
+
+TerminalProfile detectTerminalProfile(const char* term, const char* codeset, const char* noColor) {
   TerminalProfile profile;
   std::string termName = term ? term : "";
   if (termName == "linux" || termName.rfind("linux-", 0) == 0) {
@@ -48,7 +57,7 @@ TerminalProfile detectTerminalProfile(const char* term, const char* codeset) {
     profile.brightBackgroundSgr = false;
     profile.brightForegroundSgr = false;
   }
-  profile.monochrome = isMonochromeTerm(termName);
+  profile.monochrome = isMonochromeTerm(termName) || (noColor && *noColor);
   profile.encoding = encodingOf(codeset);
   return profile;
 }

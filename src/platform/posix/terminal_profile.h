@@ -29,7 +29,13 @@ struct TerminalProfile {
 
 // The profile for a TERM value and the locale's character set name
 // (nl_langinfo(CODESET)); either may be null. Synchronized output is
-// never assumed: only the terminal's own reply switches it on.
-TerminalProfile detectTerminalProfile(const char* term, const char* codeset);
+// never assumed: only the terminal's own reply switches it on. A non-empty
+// NO_COLOR value asks for the monochrome attributes whatever the terminal.
+TerminalProfile detectTerminalProfile(const char* term, const char* codeset, const char* noColor = nullptr);
+
+// False for the terminals that cannot put the cursor anywhere (TERM=dumb,
+// printing terminals): a full-screen program cannot run there. An unset
+// TERM is taken to be a terminal that speaks the usual sequences.
+bool terminalCanAddressCursor(const char* term);
 
 }  // namespace kx

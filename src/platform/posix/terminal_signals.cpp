@@ -211,6 +211,10 @@ void restoreTerminalNow() {
   restoreIfArmed();
 }
 
+void takeTerminalBackIfNotStopped() {
+  if (g_stopped) onContinue(SIGCONT);
+}
+
 bool takeTerminalResized() {
   return g_resized.exchange(false);
 }

@@ -38,6 +38,11 @@ void armTerminalRestore(bool armed);
 // Async-signal-safe.
 void restoreTerminalNow();
 
+// After the program stopped itself: a process group without a job-control
+// shell above it is not stopped (the kernel drops the signal) and no
+// SIGCONT will come, so the terminal is taken back at once.
+void takeTerminalBackIfNotStopped();
+
 // Flags set by the handlers, each read once.
 bool takeTerminalResized();
 bool takeTerminalContinued();

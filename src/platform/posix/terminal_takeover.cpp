@@ -1,5 +1,7 @@
 #include "platform/posix/terminal_takeover.h"
 
+#include "platform/unicode.h"
+
 namespace kx {
 
 namespace {
@@ -9,6 +11,9 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr const char* kKeypadApplication = "\x1b=";
 constexpr const char* kKeypadNumeric = "\x1b>";
 constexpr const char* kClearScreen = "\x1b[H\x1b[2J";
+// xterm's title stack (window operations 22 and 23, both titles).
+constexpr const char* kPushTitle = "\x1b[22;0t";
+constexpr const char* kPopTitle = "\x1b[23;0t";
 
 }  // namespace
 
@@ -19,8 +24,25 @@ std::string terminalStartupQuery(const TerminalProfile& profile, std::string_vie
   return std::string(keyboardQuery);
 }
 
+std::string terminalTitleSequence(const TerminalProfile& profile, std::string_view title) {
+  if (profile.linuxConsole) return "";
+  std::string out = "\x1b]2;";
+  for (size_t pos = 0; pos < title.size();) {
+    char32_t ch = decodeUtf8(title, pos);
+    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) {
+      out += '?';
+    } else if (ch >= 0x80 && profile.encoding != GlyphEncoding::Utf8) {
+      out += '?';
+    } else {
+      appendUtf8(out, ch);
+    }
+  }
+  out += '\a';
+  return out;
+}
+
 std::string terminalScreenSequence(const TerminalProfile& profile) {
-  if (profile.alternateScreen) return "\x1b[?1049h";
+  if (profile.alternateScreen) return std::string(kPushTitle) + "\x1b[?1049h";
   return std::string("\x1b[0m") + kClearScreen;
 }
 
@@ -56,6 +78,7 @@ std::string terminalRestoreSequence(const TerminalProfile& profile, std::string_
   out += profile.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   out += "\x1b[?25h";
   if (profile.alternateScreen) {
+    out += kPopTitle;
     out += "\x1b[?1049l";
   } else {
     out += kClearScreen;

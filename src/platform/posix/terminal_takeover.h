@@ -18,7 +18,13 @@ std::string terminalStartupQuery(const TerminalProfile& profile, std::string_vie
 
 // Switches the program's modes on: the screen part, then the modes part.
 std::string terminalEnterSequence(const TerminalProfile& profile, std::string_view keyboardEnable);
-// The alternate screen (on the Linux console a cleared screen instead).
+// The window title as OSC 2, or "" where the terminal has none (the Linux
+// console). Control characters become "?", so a name cannot end the
+// sequence early; beyond UTF-8 only ASCII is sent.
+std::string terminalTitleSequence(const TerminalProfile& profile, std::string_view title);
+
+// The alternate screen (on the Linux console a cleared screen instead),
+// and the window title saved on the terminal's title stack.
 std::string terminalScreenSequence(const TerminalProfile& profile);
 // Application keypad (grey + - * apart from the main keys), mouse
 // reporting with button motion in SGR form, and the keyboard reporting
@@ -35,7 +41,7 @@ bool glyphProbeShowsWideFrames(int row, int col);
 // Everything back as a shell expects it: the pen reset, the keyboard modes
 // passed in off, mouse and keypad modes off, autowrap on, the cursor shape
 // default and the cursor visible, the normal screen (on the Linux console a
-// cleared one).
+// cleared one) and the window title taken back from the title stack.
 std::string terminalRestoreSequence(const TerminalProfile& profile, std::string_view keyboardDisable);
 
 // Raw mode from the saved settings: bytes one by one, no echo, no signals

@@ -1,0 +1,115 @@
+// The installed program: `cmake --install` into a temporary prefix, then
+// that kx2 runs with the source tree hidden and finds its shipped files
+// (help on F1 included) under the prefix; uninstall takes it all away.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "harness/terminal.h"
+#include "test_support/temp_dir.h"
+
+namespace kx {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+int run(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every topic of the installed help gets a line of its own, so that what
+// F1 shows can only have come from the installed file.
+void markInstalledHelp(const std::string& path) {
+  std::istringstream in(slurp(path));
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    out += line + "\n";
+    size_t i = line.find_first_not_of(' ');
+    if (i != std::string::npos && line[i] == '>') out += "AUS DEM INSTALLIERTEN VERZEICHNIS\n";
+  }
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// A private mount namespace in which a tmpfs covers the source tree (and
+// the build tree inside it), where the system allows one.
+bool canHideSourceTree() {
+  return run("unshare --mount sh -c " + quoted("mount -t tmpfs none \"$0\"") +
+             " " KX_SOURCE_DIR " >/dev/null 2>&1") == 0;
+}
+
+TEST(Kx2InstallTest, TheInstalledProgramFindsItsFilesWithoutTheSourceTree) {
+  TempDir prefix;
+  TempDir home;
+  TempDir work;
+  work.writeFile("alpha.txt", "1");
+  ASSERT_EQ(run("cmake --install " KX_BIN_DIR " --prefix " + quoted(prefix.root()) + " >/dev/null"), 0);
+  for (const char* file :
+       {"bin/kx2", "share/kavorex/kx2.hlp", "share/kavorex/kx2.pre", "share/kavorex/kx2.dat",
+        "share/kavorex/kx2.ASE", "share/kavorex/kx2.COL", "share/kavorex/kx.sh", "share/man/man1/kx2.1"})
+    EXPECT_TRUE(prefix.exists(file)) << file;
+  markInstalledHelp(prefix.path("share/kavorex/kx2.hlp"));
+
+  test::TerminalOptions o;
+  o.env = {{"KAVOREX", home.root()}, {"HOME", home.root()}, {"KAVOREX_DRIVES", "D=" + work.root()}};
+  o.unsetEnv = {"KAVOREX_SHARE"};
+  o.workingDir = work.root();
+  std::vector<std::string> argv = {prefix.path("bin/kx2")};
+  bool hidden = canHideSourceTree();
+  if (hidden) {
+    argv = {"unshare",
+            "--mount",
+            "sh",
+            "-c",
+            "mount -t tmpfs none \"$0\" && exec \"$1\"",
+            KX_SOURCE_DIR,
+            prefix.path("bin/kx2")};
+  } else {
+    std::printf("no private mount namespace here: the source tree stays visible\n");
+  }
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start(argv));
+  ASSERT_TRUE(term.waitForText("alpha"));
+  // The defaults copied beside the setup are the installed ones.
+  EXPECT_EQ(slurp(home.path("kx2.hlp")), slurp(prefix.path("share/kavorex/kx2.hlp")));
+  EXPECT_EQ(slurp(home.path("kx2.pre")), slurp(prefix.path("share/kavorex/kx2.pre")));
+  term.sendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+  ASSERT_TRUE(term.waitForText("HELP"));
+  EXPECT_TRUE(term.waitForText("AUS DEM INSTALLIERTEN VERZEICHNIS"));
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitSettled(200));
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+  EXPECT_EQ(status.code, 0);
+  if (hidden) {
+    // The program could not have seen the build tree's files: inside the
+    // namespace the whole source tree was an empty file system.
+    EXPECT_TRUE(home.exists("kx2.SET"));
+  }
+
+  ASSERT_EQ(run("cmake -DPREFIX=" + quoted(prefix.root()) +
+                " -DFILES=" KX_BIN_DIR "/kx_installed_files.txt -P " KX_SOURCE_DIR
+                "/cmake/uninstall.cmake >/dev/null"),
+            0);
+  for (const char* file : {"bin/kx2", "share/kavorex", "share/man/man1/kx2.1"})
+    EXPECT_FALSE(prefix.exists(file)) << file;
+}
+
+}  // namespace
+}  // namespace kx
