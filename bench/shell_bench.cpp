@@ -74,7 +74,7 @@ Measure runKeys(CountingConsole& con, Panel& panel, std::initializer_list<KeyCod
   int cycle = 0;
   size_t lastBytes = 0;
   auto lastTime = std::chrono::steady_clock::now();
-  loopHooks().beforeKey = [&](const Panel&, const FileNode*) {
+  loopServices().beforeKey = [&](const Panel&, const FileNode*) {
     auto now = std::chrono::steady_clock::now();
     if (cycle > skip) {
       m.bytes += con.bytes - lastBytes;
@@ -101,7 +101,7 @@ struct Screen {
     resetLoopForTesting();
     gSetup = SetupData{};
     gSetup.userLevel = LEVEL_PROFESSIONAL;
-    loopHooks().menuBar = [](KeyCode key) { return key; };
+    loopServices().menuBar = [](KeyCode key) { return key; };
   }
   ~Screen() {
     resetLoopForTesting();
@@ -148,7 +148,7 @@ void BM_PageDown(benchmark::State& state) {
     int columnStart;
   };
   std::vector<Step> steps;
-  loopHooks().beforeKey = [&](const Panel& p, const FileNode*) {
+  loopServices().beforeKey = [&](const Panel& p, const FileNode*) {
     steps.push_back(Step{std::chrono::steady_clock::now(), p.cursorIndex, p.columnStart});
   };
   const std::initializer_list<KeyCode> keys = {PGDN, PGDN, PGDN, PGDN, PGDN, HOME,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "fileops/w_rdsub.h"
 
@@ -79,7 +80,7 @@ void BM_ScanTree(benchmark::State& state) {
     scanState().recursive = true;
     tree.clear();
     scanState().lastNode = tree.root();
-    scanDirectory(tree, tree.rootPath, 0, ScanHooks{});
+    scanDirectory(tree, tree.rootPath, 0, activeDialogs());
     benchmark::DoNotOptimize(tree.root()->next);
   }
   int n = 0;
@@ -104,7 +105,7 @@ void BM_LoadTreeByScan(benchmark::State& state) {
   for (auto _ : state) {
     scanState() = ScanState{};
     scanState().recursive = true;
-    loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
+    loadTree(LOAD_TREE_SCAN, tree, 1, activeDialogs());
   }
 }
 BENCHMARK(BM_LoadTreeByScan)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -114,7 +115,7 @@ void BM_ReadTreeFile(benchmark::State& state) {
   prepareTree(tree);
   scanState() = ScanState{};
   scanState().recursive = true;
-  loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_SCAN, tree, 1, activeDialogs());
   for (auto _ : state) {
     if (!readTreeFile(tree)) state.SkipWithError("tree file not read");
   }
@@ -128,8 +129,8 @@ void BM_LoadTreeFromFile(benchmark::State& state) {
   prepareTree(tree);
   scanState() = ScanState{};
   scanState().recursive = true;
-  loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
-  for (auto _ : state) loadTree(LOAD_TREE_USE_FILE, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_SCAN, tree, 1, activeDialogs());
+  for (auto _ : state) loadTree(LOAD_TREE_USE_FILE, tree, 1, activeDialogs());
 }
 BENCHMARK(BM_LoadTreeFromFile)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -139,7 +140,8 @@ void BM_DeleteTree(benchmark::State& state) {
     state.PauseTiming();
     makeFileFixture(base + "/victim");
     state.ResumeTiming();
-    if (deleteTree(base + "/victim", false, DeleteHooks{}) != 1) state.SkipWithError("not removed");
+    if (deleteTree(base + "/victim", false, activeDialogs(), DialogPolicy{LEVEL_ADVANCED}) != 1)
+      state.SkipWithError("not removed");
   }
   ::rmdir(base.c_str());
 }

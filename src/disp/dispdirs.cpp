@@ -256,8 +256,13 @@ namespace {
 
 class Scanner {
  public:
-  Scanner(Tree& tree, const ScanHooks& hooks, uint64_t device)
-      : tree_(tree), hooks_(hooks), device_(device), state_(scanState()), fs_(fileSystem()) {}
+  Scanner(Tree& tree, Dialogs& dialogs, ProgressWindow* counter, uint64_t device)
+      : tree_(tree),
+        dialogs_(dialogs),
+        counter_(counter),
+        device_(device),
+        state_(scanState()),
+        fs_(fileSystem()) {}
 
   // Reads the entries of the open directory dirFd (whose path is path).
   void scanOpen(int dirFd, const std::string& path) {
@@ -268,7 +273,7 @@ class Scanner {
     }
     for (const DirEntry& e : entries) {
       if (state_.abort) return;
-      if (hooks_.askAbort && hooks_.askAbort()) {
+      if (dialogs_.escapePending() && dialogs_.ask(" Wollen Sie abbrechen ? ", true) == Answer::Yes) {
         state_.abort = true;
         return;
       }
@@ -276,7 +281,7 @@ class Scanner {
       if (!isDirectory(dirFd, e)) continue;
       ++state_.currentLevel;
       ++state_.count;
-      if (hooks_.progress) hooks_.progress(state_.count);
+      if (counter_) counter_->setLine(1, " Lese Verzeichnis   " + std::to_string(state_.count));
       state_.lastNode = tree_.insertAfter(state_.lastNode, e.name, state_.currentLevel);
       if (shouldDescend()) descend(dirFd, path, e.name);
       --state_.currentLevel;
@@ -310,12 +315,11 @@ class Scanner {
     scanOpen(fd, childPath);
   }
 
-  void message(const std::string& text) {
-    if (hooks_.message) hooks_.message(text);
-  }
+  void message(const std::string& text) { dialogs_.message(text); }
 
   Tree& tree_;
-  const ScanHooks& hooks_;
+  Dialogs& dialogs_;
+  ProgressWindow* counter_;
   uint64_t device_;
   ScanState& state_;
   FileSystem& fs_;
@@ -323,13 +327,14 @@ class Scanner {
 
 }  // namespace
 
-int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const ScanHooks& hooks) {
+int scanDirectory(Tree& tree, const std::string& path, uint64_t device, Dialogs& dialogs,
+                  ProgressWindow* counter) {
   std::string dir = path;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir.empty()) dir.assign(1, '/');
   int fd = openDirectoryPath(tree.rootPath, dir);
   if (fd < 0) {
-    if (hooks.message) hooks.message(std::string("Cant change to ") + dir);
+    dialogs.message(std::string("Cant change to ") + dir);
     return fd;
   }
   UniqueFd guard(fd);
@@ -339,17 +344,8 @@ int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const Sc
     device = st.device;
   }
   if (!scanState().lastNode) scanState().lastNode = tree.last();
-  Scanner(tree, hooks, device).scanOpen(fd, dir);
+  Scanner(tree, dialogs, counter, device).scanOpen(fd, dir);
   return 0;
-}
-
-}  // namespace kx
-
-namespace kx {
-
-ScanHooks& defaultScanHooks() {
-  static ScanHooks hooks;
-  return hooks;
 }
 
 }  // namespace kx

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "tui/dialogs.h"
 
 namespace kx {
 
@@ -85,26 +86,14 @@ struct ScanState {
 };
 ScanState& scanState();
 
-// What the scan asks of the user interface.
-struct ScanHooks {
-  // The progress box " Lese Verzeichnisbaum" around a scan.
-  std::function<void(const std::string& title)> openProgress;
-  std::function<void()> closeProgress;
-  // Called before each entry; true ends the scan (Esc was pressed and the
-  // user confirmed " Wollen Sie abbrechen ? ").
-  std::function<bool()> askAbort;
-  // The directory count after each directory found.
-  std::function<void(int count)> progress;
-  std::function<void(const std::string& text)> message;
-};
-// Hooks wired to the screen: Esc check, progress box and message box.
-ScanHooks& defaultScanHooks();
-
 // Scans the directory `path` (a full path) below `under` in tree, appending
 // after scanState().lastNode with levels counted from currentLevel. Never
 // follows a symbolic link and stays on the file system of `device` (0: the
-// one `path` is on). Returns 0, or -errno when path cannot be opened.
-int scanDirectory(Tree& tree, const std::string& path, uint64_t device, const ScanHooks& hooks);
+// one `path` is on). Before each entry an Esc asks whether to stop; the
+// directory count goes to line 1 of counter when given. Returns 0, or
+// -errno when path cannot be opened.
+int scanDirectory(Tree& tree, const std::string& path, uint64_t device, Dialogs& dialogs,
+                  ProgressWindow* counter = nullptr);
 
 // Opens a directory by full path component by component (O_NOFOLLOW below
 // rootPath), so that paths longer than PATH_MAX work. Returns fd or -errno.

@@ -1,6 +1,8 @@
 // Tree files and loading the tree.
 #include "disp/loadtree.h"
 
+#include <memory>
+
 #include <cerrno>
 #include <cstring>
 
@@ -55,15 +57,18 @@ uint64_t deviceOf(const std::string& path) {
 
 // One scan below node (already in the tree), inside the progress box,
 // followed by writing the tree file.
-void scanBelow(Tree& tree, TreeNode* node, const ScanHooks& hooks) {
+void scanBelow(Tree& tree, TreeNode* node, Dialogs& dialogs) {
   ScanState& st = scanState();
   st.count = 0;
   st.abort = false;
   st.lastNode = node;
-  if (hooks.openProgress) hooks.openProgress(PROGRESS_TITLE);
-  scanDirectory(tree, fullPathOf(tree, node), deviceOf(tree.rootPath), hooks);
-  writeTreeFile(tree, hooks);
-  if (hooks.closeProgress) hooks.closeProgress();
+  {
+    // The title, and a line below it for the count.
+    std::unique_ptr<ProgressWindow> notice =
+        dialogs.openNotice(std::string(PROGRESS_TITLE) + "\n" + std::string(30, ' '));
+    scanDirectory(tree, fullPathOf(tree, node), deviceOf(tree.rootPath), dialogs, notice.get());
+    writeTreeFile(tree, dialogs);
+  }
   st.lastNode = nullptr;
 }
 
@@ -152,15 +157,15 @@ bool readTreeFile(Tree& tree) {
   return decodeTreeFile(bytes, tree);
 }
 
-int writeTreeFile(const Tree& tree, const ScanHooks& hooks) {
+int writeTreeFile(const Tree& tree, Dialogs& dialogs) {
   std::string path = treeFilePath(tree.drive);
   int rc = path.empty() ? -ENOENT : writeFileAtomically(path, encodeTreeFile(tree));
-  if (rc != 0 && hooks.message) hooks.message(std::string("Datei ") + path + " kann nicht geöffnet werden\n");
+  if (rc != 0) dialogs.message(std::string("Datei ") + path + " kann nicht geöffnet werden\n");
   return rc;
 }
 
-int loadTree(int mode, Tree& tree, int layout, const ScanHooks& hooks) {
-  if (mode == LOAD_TREE_WRITE) return writeTreeFile(tree, hooks);
+int loadTree(int mode, Tree& tree, int layout, Dialogs& dialogs) {
+  if (mode == LOAD_TREE_WRITE) return writeTreeFile(tree, dialogs);
   bool forced = mode == LOAD_TREE_SCAN ||
                 (isDisketteDrive(tree.drive) && (tree.drive != lastLoadedDrive() || layout == 0));
   lastLoadedDrive() = tree.drive;
@@ -170,13 +175,13 @@ int loadTree(int mode, Tree& tree, int layout, const ScanHooks& hooks) {
   st.startLevel = 0;
   if (forced || !readTreeFile(tree)) {
     resetRoot(tree);
-    scanBelow(tree, tree.root(), hooks);
+    scanBelow(tree, tree.root(), dialogs);
   }
   computeParentsAndPrefixes(tree);
   return 0;
 }
 
-TreeNode* rescanSubtree(Tree& tree, TreeNode* node, int layout, const ScanHooks& hooks) {
+TreeNode* rescanSubtree(Tree& tree, TreeNode* node, int layout, Dialogs& dialogs) {
   (void)layout;  // a rescan reads the disk anyway; the drive is remembered below
   tree.removeDescendants(node);
   lastLoadedDrive() = tree.drive;
@@ -185,7 +190,7 @@ TreeNode* rescanSubtree(Tree& tree, TreeNode* node, int layout, const ScanHooks&
   st.currentLevel = node->level;
   st.startLevel = node->level;
   st.recursive = true;
-  scanBelow(tree, node, hooks);
+  scanBelow(tree, node, dialogs);
   st.depthLimit = 0;
   computeParentsAndPrefixes(tree);
   return node;

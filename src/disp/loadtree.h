@@ -34,15 +34,16 @@ bool decodeTreeFile(const std::string& bytes, Tree& tree);
 bool readTreeFile(Tree& tree);
 // Writes the tree file through a temporary file and a rename. On failure
 // "Datei %s kann nicht geöffnet werden\n" is shown; returns 0 or -errno.
-int writeTreeFile(const Tree& tree, const ScanHooks& hooks);
+int writeTreeFile(const Tree& tree, Dialogs& dialogs);
 
 // Fills tree (mode 0 or 1) or writes its file (mode 4). layout is the
-// caller's panel layout: layout 0 forces a scan on the diskette drives.
-int loadTree(int mode, Tree& tree, int layout, const ScanHooks& hooks = defaultScanHooks());
+// caller's panel layout: layout 0 forces a scan on the diskette drives. A
+// scan shows the notice " Lese Verzeichnisbaum" with its count.
+int loadTree(int mode, Tree& tree, int layout, Dialogs& dialogs);
 
 // Reads the directories below node again (recursive scan limited by
 // scanState().depthLimit, which the caller sets and which is reset to 0
 // afterwards), writes the tree file and returns the node in node's place.
-TreeNode* rescanSubtree(Tree& tree, TreeNode* node, int layout, const ScanHooks& hooks = defaultScanHooks());
+TreeNode* rescanSubtree(Tree& tree, TreeNode* node, int layout, Dialogs& dialogs);
 
 }  // namespace kx

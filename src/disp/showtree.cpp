@@ -1,4 +1,5 @@
-// The tree window and its cursor logic.
+// The tree window: its windows, its key loop and key table, and the
+// dialogs of its scans and removals.
 #include "disp/showtree.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
+#include "disp/showtree_dialogs.h"
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_sellst.h"
@@ -23,285 +25,9 @@
 
 namespace kx {
 
-// --- cursor logic ---
-
-namespace {
-
-constexpr size_t MAX_SEARCH_LETTERS = 40;
-
-char foldLetter(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string folded(std::string s) {
-  for (char& c : s) c = foldLetter(c);
-  return s;
-}
-
-// The first node from `from` on (inclusive) whose name matches.
-TreeNode* firstMatchFrom(TreeNode* from, const std::string& pattern) {
-  for (TreeNode* n = from; n; n = n->next)
-    if (treeNameMatches(pattern, n->name)) return n;
-  return nullptr;
-}
-
-}  // namespace
-
-bool treeNameMatches(const std::string& pattern, const std::string& name) {
-  return matchWildcard(folded(pattern), folded(name), false) != 0;
-}
-
-void TreeView::place(TreeNode* node, int row) {
-  current = node;
-  if (row < 1) row = 1;
-  if (row > rows) row = rows;
-  TreeNode* t = node;
-  int r = 1;
-  while (r < row && t->prev) {
-    t = t->prev;
-    ++r;
-  }
-  top = t;
-  cursorRow = r;
-}
-
-TreeNode* TreeView::nodeOnRow(int row) const {
-  TreeNode* n = top;
-  for (int r = 1; n && r < row; ++r) n = n->next;
-  return n;
-}
-
-void TreeView::moveTo(TreeNode* node) {
-  TreeNode* n = top;
-  for (int r = 1; n && r <= rows; ++r, n = n->next) {
-    if (n == node) {
-      current = node;
-      cursorRow = r;
-      return;
-    }
-  }
-  // Off the page: before it the node goes to row 1, after it to the last.
-  for (TreeNode* p = top; p; p = p->prev) {
-    if (p == node) {
-      place(node, 1);
-      return;
-    }
-  }
-  place(node, rows);
-}
-
-int TreeView::rowForFound(const TreeNode* node) const {
-  if (placement == TREE_PLACE_PANEL || placement == TREE_PLACE_RIGHT) return cursorRow;
-  return node == tree->root() ? 1 : 2;
-}
-
-void TreeView::down() {
-  if (!current->next) return;
-  current = current->next;
-  if (cursorRow < rows)
-    ++cursorRow;
-  else
-    top = top->next;
-}
-
-void TreeView::up() {
-  if (!current->prev) return;
-  current = current->prev;
-  if (cursorRow > 1)
-    --cursorRow;
-  else
-    top = current;
-}
-
-void TreeView::toParent() {
-  if (current->parent && current->parent != current) moveTo(current->parent);
-}
-
-void TreeView::pageDown() {
-  TreeNode* n = current;
-  for (int i = 0; i < rows && n->next; ++i) n = n->next;
-  place(n, cursorRow);
-}
-
-void TreeView::pageUp() {
-  TreeNode* n = current;
-  for (int i = 0; i < rows && n->prev; ++i) n = n->prev;
-  place(n, cursorRow);
-}
-
-void TreeView::home() {
-  place(tree->root(), 1);
-}
-
-void TreeView::end() {
-  place(tree->last(), rows);
-}
-
-void TreeView::nextAtSameLevel() {
-  if (current == tree->root()) return;
-  for (TreeNode* n = current->next; n; n = n->next) {
-    if (n->level == current->level) {
-      moveTo(n);
-      return;
-    }
-  }
-}
-
-void TreeView::previousAtSameLevel() {
-  TreeNode* found = tree->root();
-  for (TreeNode* n = current->prev; n; n = n->prev) {
-    if (n->level == current->level) {
-      found = n;
-      break;
-    }
-  }
-  place(found, 1);
-}
-
-bool TreeView::typeLetter(char letter) {
-  std::string before = searchText;
-  if (searchText.size() >= MAX_SEARCH_LETTERS) searchText.pop_back();
-  searchText.push_back(letter);
-  std::string pattern = searchText + "*";
-  TreeNode* match = firstMatchFrom(current, pattern);
-  if (!match) match = firstMatchFrom(tree->root(), pattern);
-  if (!match) {
-    searchText = before;
-    return false;
-  }
-  place(match, rowForFound(match));
-  return true;
-}
-
-bool TreeView::searchNext() {
-  std::string pattern = searchText + "*";
-  TreeNode* match = current->next ? firstMatchFrom(current->next, pattern) : nullptr;
-  if (!match) match = firstMatchFrom(tree->root(), pattern);
-  if (!match) return false;
-  place(match, rowForFound(match));
-  return true;
-}
-
-// --- keys of the first emulation ---
-
-namespace {
-
-bool isAltLetter(KeyCode key) {
-  return (key >= ALT_Q && key <= ALT_P) || (key >= ALT_A && key <= ALT_L) || (key >= ALT_Z && key <= ALT_M);
-}
-
-// The keys that the emulation's general key table turns into other
-// commands while the panels are shown. In the tree they belong to the
-// panels: the window ends and the command loop translates them. DEL and
-// the cursor keys change only with a selection or with the panels hidden,
-// so the tree keeps them.
-bool generalTableChanges(KeyCode key) {
-  if (key >= CTRL_F1 && key <= CTRL_F1 + 9) return true;
-  switch (key) {
-    case ALT_F7:
-    case ALT_F10:
-    case CTRL_PGUP:
-    case CTRL_E:
-    case CTRL_X:
-    case CTRL_O:
-    case CTRL_Q:
-    case GREY_STAR:
-    case GREY_MINUS:
-    case GREY_PLUS:
-      return true;
-    default:
-      return isAltLetter(key);
-  }
-}
-
-}  // namespace
-
-KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey) {
-  endKey = 0;
-  switch (key) {
-    case F7:
-      return F2;
-    case F8:
-      return DEL;
-    case F2:
-      return 366;
-    case ALT_F1:
-    case ALT_F1 + 1:
-      return ',';
-    case ALT_F9:
-      return '.';
-    case CTRL_R:
-      return F3;
-    case F3:
-    case F4:
-    case F5:
-    case F6:
-    case F9:
-    case F10:
-    case CTRL_J:
-      endKey = key;
-      return 0;
-    case KEY_ENTER:
-    case INS:
-    case KEY_ESC:
-      return key;
-    default:
-      break;
-  }
-  if (generalTableChanges(key)) {
-    endKey = key;
-    return 0;
-  }
-  return key;
-}
-
-// --- text picture ---
-
-int writeTreePicture(const Tree& tree, const std::string& path) {
-  std::string text;
-  for (const TreeNode* n = tree.root(); n; n = n->next) {
-    text += n->prefix;
-    text += n->name;
-    text += '\n';
-  }
-  return writeFileAtomically(path, text);
-}
-
-TreeWindowHooks& treeWindowHooks() {
-  static TreeWindowHooks hooks;
-  return hooks;
-}
-
-// --- panel trees ---
-
-namespace {
-
-std::map<Panel*, std::unique_ptr<Tree>>& panelTrees() {
-  static std::map<Panel*, std::unique_ptr<Tree>> trees;
-  return trees;
-}
-
-}  // namespace
-
-Tree& panelTree(Panel& panel) {
-  auto& slot = panelTrees()[&panel];
-  if (!slot) slot = std::make_unique<Tree>();
-  panel.tree = slot->root();
-  return *slot;
-}
-
-void releasePanelTree(Panel& panel) {
-  panelTrees().erase(&panel);
-  panel.tree = nullptr;
-}
-
 // --- the window ---
 
 namespace {
-
-// A key that came while the scan or removal looked for Esc; the window
-// reads it before the keyboard.
-KeyCode g_heldKey = 0;
 
 // The hint window of the tree panel stays open between the calls of mode 6
 // until the panel is left with Tab or SHIFT_F3, or the panel windows close.
@@ -360,7 +86,19 @@ class TreeWindow {
 
   bool run(const std::string& panelPath, KeyCode& outKey, std::string& chosen);
 
+  // One row of the window's key table: the keys first … last run the
+  // handler, which answers true when the window ends (outKey_ and chosen_
+  // then say how).
+  struct Command {
+    KeyCode first;
+    KeyCode last;
+    const char* name;
+    bool (TreeWindow::*run)(KeyCode key);
+  };
+  static const Command* commandFor(KeyCode key);
+
  private:
+  static const Command COMMANDS[];
   static int& savedCursorRow() {
     static int row = 1;  // lives on from one call to the next
     return row;
@@ -374,9 +112,38 @@ class TreeWindow {
   void drawHint();
   void registerMouseZones();
   KeyCode nextKey(bool first, bool& timedOut);
-  // Handles one key; true when the window ends (outKey/chosen are set).
-  bool handle(KeyCode key, KeyCode& outKey, std::string& chosen);
-  bool choose(KeyCode& outKey, std::string& chosen);
+  // The list follows the tree: the cursor directory becomes current.
+  void followCursor();
+  // --- the handlers of the key table ---
+  bool typeLetter(KeyCode key);
+  bool driveKey(KeyCode key);
+  bool down(KeyCode key);
+  bool up(KeyCode key);
+  bool toParent(KeyCode key);
+  bool pageDown(KeyCode key);
+  bool pageUp(KeyCode key);
+  bool home(KeyCode key);
+  bool end(KeyCode key);
+  bool nextAtSameLevel(KeyCode key);
+  bool previousAtSameLevel(KeyCode key);
+  bool clearSearch(KeyCode key);
+  bool dropLastLetter(KeyCode key);
+  bool searchNext(KeyCode key);
+  bool makeDirectoryKey(KeyCode key);
+  bool rereadKey(KeyCode key);
+  bool removeKey(KeyCode key);
+  bool expandOneLevel(KeyCode key);
+  bool expandAll(KeyCode key);
+  bool collapse(KeyCode key);
+  bool driveBoxKey(KeyCode key);
+  bool driveInformationKey(KeyCode key);
+  bool writePictureKey(KeyCode key);
+  bool endWithTab(KeyCode key);
+  bool endWithLayoutKey(KeyCode key);
+  bool choose(KeyCode key);
+  bool escape(KeyCode key);
+  bool click(KeyCode key);
+  bool clickAndChoose(KeyCode key);
   void makeDirectoryHere();
   void removeBelowHere();
   void rescanHere(int depthLimit);
@@ -385,7 +152,7 @@ class TreeWindow {
   void switchDrive(char letter);
   void writePicture();
   void restoreStartDirectory();
-  bool clickRow(KeyCode& outKey);
+  bool clickRow();
   std::string currentPath() const { return fullPathOf(tree_, view_.current); }
   bool ownWindow() const { return placement_ != TREE_PLACE_PANEL; }
   // Without the command window the panels take the bottom rows, and the
@@ -406,6 +173,9 @@ class TreeWindow {
   std::vector<MouseRegion> zones_;
   MouseRegion* callerZones_ = nullptr;  // given back when the window ends
   int windowLeft_ = 1, windowTop_ = 2, windowWidth_ = 80, windowHeight_ = 20;
+  KeyCode outKey_ = 0;
+  std::string chosen_;
+  TreeWorkDialogs dialogs_{activeDialogs()};
 };
 
 void TreeWindow::openWindows(const std::string& panelPath) {
@@ -439,7 +209,7 @@ void TreeWindow::openWindows(const std::string& panelPath) {
   }
   if (reload) {
     selectTreeDrive(tree_, panelPath);
-    loadTree(LOAD_TREE_USE_FILE, tree_, layout_);
+    loadTree(LOAD_TREE_USE_FILE, tree_, layout_, dialogs_);
   }
   if (!window_ || ownWindow()) {
     openWindow(&window_, windowLeft_, windowTop_, windowWidth_, windowHeight_, slotAttr(COLOR_TREE),
@@ -487,12 +257,12 @@ void TreeWindow::locate(const std::string& dir, int depthLimitForAncestor) {
   if (!node) {
     if (TreeNode* ancestor = findNearestAncestor(tree_, dir)) {
       scanState().depthLimit = depthLimitForAncestor;
-      rescanSubtree(tree_, ancestor, layout_);
+      rescanSubtree(tree_, ancestor, layout_, dialogs_);
       node = findNode(tree_, dir);
-    } else if (askYesNoTitled(DIRECTORY_ERROR, 0, "%s",
-                              (" " + dir + ", Soll Baum neu eingelesen werden ? ").c_str()) == ANSWER_YES) {
+    } else if (dialogs_.askTitled(DIRECTORY_ERROR, " " + dir + ", Soll Baum neu eingelesen werden ? ",
+                                  false) == Answer::Yes) {
       scanState().recursive = false;
-      loadTree(LOAD_TREE_SCAN, tree_, layout_);
+      loadTree(LOAD_TREE_SCAN, tree_, layout_, dialogs_);
       node = findNode(tree_, dir);
     }
   }
@@ -582,11 +352,8 @@ void TreeWindow::registerMouseZones() {
 KeyCode TreeWindow::nextKey(bool first, bool& timedOut) {
   timedOut = false;
   if (mode_ == TREE_MODE_PANEL_SHOW) return KEY_ESC;
-  if (g_heldKey != 0) {
-    KeyCode held = g_heldKey;
-    g_heldKey = 0;
-    return held;
-  }
+  // A key typed while the scan or removal looked for Esc comes first.
+  if (KeyCode held = takeHeldTreeKey()) return held;
   if (mode_ == TREE_MODE_PANEL_WORK && !first) {
     KeyCode k = waitKey(MODE6_WAIT_TICKS);
     if (k == 0) timedOut = true;
@@ -599,25 +366,25 @@ void TreeWindow::restoreStartDirectory() {
   changeDirectory(startDir_);
 }
 
-bool TreeWindow::choose(KeyCode& outKey, std::string& chosen) {
-  chosen = currentPath();
+bool TreeWindow::choose(KeyCode) {
+  chosen_ = currentPath();
   if (mode_ != TREE_MODE_NAVIGATE) {
-    outKey = KEY_TAB;
+    outKey_ = KEY_TAB;
     restoreStartDirectory();
     return true;
   }
-  if (changeDirectory(chosen) == 0) {
-    outKey = KEY_ENTER;
+  if (changeDirectory(chosen_) == 0) {
+    outKey_ = KEY_ENTER;
     return true;
   }
-  if (askYesNoTitled(DIRECTORY_ERROR, 0, "%s",
-                     (" " + chosen + ", Soll Baum neu eingelesen werden ? ").c_str()) != ANSWER_YES) {
-    chosen.clear();
-    outKey = KEY_ENTER;
+  if (dialogs_.askTitled(DIRECTORY_ERROR, " " + chosen_ + ", Soll Baum neu eingelesen werden ? ", false) !=
+      Answer::Yes) {
+    chosen_.clear();
+    outKey_ = KEY_ENTER;
     return true;
   }
   rereadWholeTree(false);
-  chosen.clear();
+  chosen_.clear();
   return false;
 }
 
@@ -631,7 +398,7 @@ void TreeWindow::makeDirectoryHere() {
   // One new level only: a name with "/" would put a path into one node.
   bool oneName = name.find('/') == std::string::npos && name != "." && name != "..";
   if (!oneName || fileSystem().mkdirAt(AT_CWD, path, 0777) != 0) {
-    showMessage("%s", DIRECTORY_ERROR);
+    dialogs_.message(DIRECTORY_ERROR);
     return;
   }
   // Names are shown in upper case only where the file system does not
@@ -639,33 +406,31 @@ void TreeWindow::makeDirectoryHere() {
   std::string shown = tree_.upperCaseNames ? upperCaseAscii(name) : name;
   TreeNode* node = tree_.insertAfter(view_.current, shown, static_cast<uint16_t>(view_.current->level + 1));
   computeParentsAndPrefixes(tree_);
-  loadTree(LOAD_TREE_WRITE, tree_, layout_);
+  loadTree(LOAD_TREE_WRITE, tree_, layout_, dialogs_);
   view_.moveTo(node);
 }
 
 void TreeWindow::removeBelowHere() {
   std::string path = currentPath();
   if (!directoryExists(path)) return;
-  if (askYesNo(0, "%s", (" Wollen Sie alle Verzeichnisse unter ' " + path + " ' löschen ? ").c_str()) !=
-      ANSWER_YES)
+  if (dialogs_.ask(" Wollen Sie alle Verzeichnisse unter ' " + path + " ' löschen ? ", false) != Answer::Yes)
     return;
-  if (askYesNo(0, "%s",
-               (" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '" + path + "' WERDEN GELöSCHT !").c_str()) !=
-      ANSWER_YES)
+  if (dialogs_.ask(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '" + path + "' WERDEN GELöSCHT !", false) !=
+      Answer::Yes)
     return;
-  deleteSubtrees(path);
+  deleteSubtrees(path, dialogs_, DialogPolicy{int(gSetup.userLevel)});
   if (view_.current == tree_.root()) {
     rereadWholeTree(false);
     return;
   }
   tree_.removeDescendants(view_.current);
   computeParentsAndPrefixes(tree_);
-  loadTree(LOAD_TREE_WRITE, tree_, layout_);
+  loadTree(LOAD_TREE_WRITE, tree_, layout_, dialogs_);
 }
 
 void TreeWindow::rescanHere(int depthLimit) {
   scanState().depthLimit = depthLimit;
-  TreeNode* fresh = rescanSubtree(tree_, view_.current, layout_);
+  TreeNode* fresh = rescanSubtree(tree_, view_.current, layout_, dialogs_);
   view_.place(fresh, view_.cursorRow);
 }
 
@@ -681,7 +446,7 @@ void TreeWindow::collapseHere() {
 
 void TreeWindow::rereadWholeTree(bool recursive) {
   scanState().recursive = recursive;
-  loadTree(LOAD_TREE_SCAN, tree_, layout_);
+  loadTree(LOAD_TREE_SCAN, tree_, layout_, dialogs_);
   std::string cwd = currentDirectory();
   TreeNode* node = findNode(tree_, cwd);
   view_.place(node ? node : tree_.root(), view_.cursorRow);
@@ -690,13 +455,13 @@ void TreeWindow::rereadWholeTree(bool recursive) {
 void TreeWindow::switchDrive(char letter) {
   int previous = 0;
   if (selectDrive(letter - 'A' + 1, previous) != 0) {
-    showMessage("Laufwerk nicht bereit");
+    dialogs_.message("Laufwerk nicht bereit");
     return;
   }
   std::string dir = driveCurrentDirectory(letter);
   selectTreeDrive(tree_, dir);
   tree_.drive = letter;
-  loadTree(LOAD_TREE_USE_FILE, tree_, layout_);
+  loadTree(LOAD_TREE_USE_FILE, tree_, layout_, dialogs_);
   const DriveMapping* drive = findDrive(letter);
   bool atRoot = drive && dir == drive->root;
   locate(dir, atRoot ? 2 : 1);
@@ -706,14 +471,14 @@ void TreeWindow::writePicture() {
   std::string path = joinPath(tree_.rootPath, "_kx_.tre");
   KeyCode k = inputBox(path, " Dateiname : ", 20, 15, 45, 256);
   if (k != KEY_ENTER || path.empty()) return;
-  if (writeTreePicture(tree_, path) != 0) showMessage("Datei %s kann nicht geöffnet werden\n", path.c_str());
+  if (writeTreePicture(tree_, path) != 0) dialogs_.message("Datei " + path + " kann nicht geöffnet werden\n");
 }
 
-bool TreeWindow::clickRow(KeyCode& outKey) {
+bool TreeWindow::clickRow() {
   if (!window_) return false;
   int col = mouseCol - window_->col;
   if (col < 0 || col >= window_->width) {
-    outKey = KEY_TAB;
+    outKey_ = KEY_TAB;
     return true;
   }
   int row = mouseRow - window_->row;  // the frame is row 0
@@ -721,125 +486,202 @@ bool TreeWindow::clickRow(KeyCode& outKey) {
   return false;
 }
 
-bool TreeWindow::handle(KeyCode key, KeyCode& outKey, std::string& chosen) {
-  const bool isLetter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
-  if (isLetter) {
-    if (!view_.typeLetter(static_cast<char>(key))) {
-      beep(3000, 1);
-    }
-    return false;
+// --- the key table ---
+
+// clang-format off
+const TreeWindow::Command TreeWindow::COMMANDS[] = {
+    {'a', 'z', "speed search", &TreeWindow::typeLetter},
+    {'A', 'Z', "speed search", &TreeWindow::typeLetter},
+    {CTRL_A, CTRL_A + 25, "switch drive", &TreeWindow::driveKey},
+    {DOWN, DOWN, "next directory", &TreeWindow::down},
+    {RIGHT, RIGHT, "next directory", &TreeWindow::down},
+    {UP, UP, "previous directory", &TreeWindow::up},
+    {LEFT, LEFT, "parent directory", &TreeWindow::toParent},
+    {KEY_BACKSPACE, KEY_BACKSPACE, "parent directory", &TreeWindow::toParent},
+    {PGDN, PGDN, "page down", &TreeWindow::pageDown},
+    {PGUP, PGUP, "page up", &TreeWindow::pageUp},
+    {HOME, HOME, "root", &TreeWindow::home},
+    {CTRL_BACKSPACE, CTRL_BACKSPACE, "root", &TreeWindow::home},
+    {END, END, "last directory", &TreeWindow::end},
+    {CTRL_PGDN, CTRL_PGDN, "next at the same level", &TreeWindow::nextAtSameLevel},
+    {CTRL_PGUP, CTRL_PGUP, "previous at the same level", &TreeWindow::previousAtSameLevel},
+    {ALT_D, ALT_D, "clear the search", &TreeWindow::clearSearch},
+    {ALT_L, ALT_L, "drop the last letter", &TreeWindow::dropLastLetter},
+    {F4, F4, "next match", &TreeWindow::searchNext},
+    {F2, F2, "make a directory", &TreeWindow::makeDirectoryKey},
+    {F3, F3, "read the tree again", &TreeWindow::rereadKey},
+    {DEL, DEL, "remove the directories below", &TreeWindow::removeKey},
+    {'+', '+', "expand one level", &TreeWindow::expandOneLevel},
+    {GREY_PLUS, GREY_PLUS, "expand one level", &TreeWindow::expandOneLevel},
+    {'*', '*', "expand all", &TreeWindow::expandAll},
+    {GREY_STAR, GREY_STAR, "expand all", &TreeWindow::expandAll},
+    {'-', '-', "collapse", &TreeWindow::collapse},
+    {GREY_MINUS, GREY_MINUS, "collapse", &TreeWindow::collapse},
+    {',', ',', "drive box", &TreeWindow::driveBoxKey},
+    {'?', '?', "drive information", &TreeWindow::driveInformationKey},
+    {ALT_P, ALT_P, "write the tree as text", &TreeWindow::writePictureKey},
+    {KEY_TAB, KEY_TAB, "leave the tree", &TreeWindow::endWithTab},
+    {SHIFT_TAB, SHIFT_TAB, "leave the tree", &TreeWindow::endWithTab},
+    {SHIFT_F3, SHIFT_F3, "next layout", &TreeWindow::endWithLayoutKey},
+    {KEY_ENTER, KEY_ENTER, "choose", &TreeWindow::choose},
+    {KEY_ESC, KEY_ESC, "end", &TreeWindow::escape},
+    {MOUSE_LEFT, MOUSE_LEFT, "click", &TreeWindow::click},
+    {MOUSE_RIGHT, MOUSE_RIGHT, "click", &TreeWindow::click},
+    {MOUSE_DOUBLE_RIGHT, MOUSE_DOUBLE_RIGHT, "click", &TreeWindow::click},
+    {MOUSE_DOUBLE_LEFT, MOUSE_DOUBLE_LEFT, "double click: choose", &TreeWindow::clickAndChoose},
+};
+// clang-format on
+
+const TreeWindow::Command* TreeWindow::commandFor(KeyCode key) {
+  for (const Command& c : COMMANDS)
+    if (key >= c.first && key <= c.last) return &c;
+  return nullptr;
+}
+
+bool TreeWindow::typeLetter(KeyCode key) {
+  if (!view_.typeLetter(static_cast<char>(key))) beep(3000, 1);
+  return false;
+}
+
+bool TreeWindow::driveKey(KeyCode key) {
+  if (keyEmulation == EMULATION_OWN) switchDrive(static_cast<char>('A' + (key - CTRL_A)));
+  return false;
+}
+
+bool TreeWindow::down(KeyCode) {
+  view_.down();
+  return false;
+}
+bool TreeWindow::up(KeyCode) {
+  view_.up();
+  return false;
+}
+bool TreeWindow::toParent(KeyCode) {
+  view_.toParent();
+  return false;
+}
+bool TreeWindow::pageDown(KeyCode) {
+  view_.pageDown();
+  return false;
+}
+bool TreeWindow::pageUp(KeyCode) {
+  view_.pageUp();
+  return false;
+}
+bool TreeWindow::home(KeyCode) {
+  view_.home();
+  return false;
+}
+bool TreeWindow::end(KeyCode) {
+  view_.end();
+  return false;
+}
+bool TreeWindow::nextAtSameLevel(KeyCode) {
+  view_.nextAtSameLevel();
+  return false;
+}
+bool TreeWindow::previousAtSameLevel(KeyCode) {
+  view_.previousAtSameLevel();
+  return false;
+}
+bool TreeWindow::clearSearch(KeyCode) {
+  view_.clearSearch();
+  return false;
+}
+bool TreeWindow::dropLastLetter(KeyCode) {
+  view_.dropLastLetter();
+  return false;
+}
+bool TreeWindow::searchNext(KeyCode) {
+  if (!view_.searchNext()) beep(3000, 1);
+  return false;
+}
+bool TreeWindow::makeDirectoryKey(KeyCode) {
+  makeDirectoryHere();
+  return false;
+}
+bool TreeWindow::rereadKey(KeyCode) {
+  rereadWholeTree(scanState().recursive);
+  return false;
+}
+bool TreeWindow::removeKey(KeyCode) {
+  removeBelowHere();
+  return false;
+}
+bool TreeWindow::expandOneLevel(KeyCode) {
+  rescanHere(view_.current == tree_.root() ? 2 : 1);
+  return false;
+}
+bool TreeWindow::expandAll(KeyCode) {
+  rescanHere(0);
+  return false;
+}
+bool TreeWindow::collapse(KeyCode) {
+  collapseHere();
+  return false;
+}
+
+bool TreeWindow::driveBoxKey(KeyCode) {
+  // The panels' drive box cannot be reached from here yet: the key is
+  // taken and does nothing.
+  return false;
+}
+
+bool TreeWindow::driveInformationKey(KeyCode) {
+  // The drive lines in a message box until the drive information window
+  // itself can be called.
+  dialogs_.message(driveInformationLines());
+  return false;
+}
+
+bool TreeWindow::writePictureKey(KeyCode) {
+  writePicture();
+  return false;
+}
+
+bool TreeWindow::endWithTab(KeyCode) {
+  outKey_ = KEY_TAB;
+  return true;
+}
+
+bool TreeWindow::endWithLayoutKey(KeyCode) {
+  outKey_ = SHIFT_F3;
+  return true;
+}
+
+bool TreeWindow::escape(KeyCode) {
+  outKey_ = placement_ != TREE_PLACE_FULL ? KEY_ESC : 0;
+  if (mode_ == TREE_MODE_NAVIGATE) {
+    chosen_.clear();
+    return true;
   }
-  if (key >= CTRL_A && key <= CTRL_A + 25 && keyEmulation == EMULATION_OWN) {
-    switchDrive(static_cast<char>('A' + (key - CTRL_A)));
-    return false;
+  chosen_ = currentPath();
+  restoreStartDirectory();
+  return true;
+}
+
+bool TreeWindow::click(KeyCode) {
+  return clickRow();
+}
+
+bool TreeWindow::clickAndChoose(KeyCode key) {
+  if (clickRow()) return true;
+  return choose(key);
+}
+
+void TreeWindow::followCursor() {
+  chosen_ = currentPath();
+  if (changeDirectory(chosen_) == 0) {
+    outKey_ = keyEmulation != EMULATION_OWN ? CTRL_R : F3;
+    return;
   }
-  switch (key) {
-    case DOWN:
-    case RIGHT:
-      view_.down();
-      return false;
-    case UP:
-      view_.up();
-      return false;
-    case LEFT:
-    case KEY_BACKSPACE:
-      view_.toParent();
-      return false;
-    case PGDN:
-      view_.pageDown();
-      return false;
-    case PGUP:
-      view_.pageUp();
-      return false;
-    case HOME:
-    case CTRL_BACKSPACE:
-      view_.home();
-      return false;
-    case END:
-      view_.end();
-      return false;
-    case CTRL_PGDN:
-      view_.nextAtSameLevel();
-      return false;
-    case CTRL_PGUP:
-      view_.previousAtSameLevel();
-      return false;
-    case ALT_D:
-      view_.clearSearch();
-      return false;
-    case ALT_L:
-      view_.dropLastLetter();
-      return false;
-    case F4:
-      if (!view_.searchNext()) beep(3000, 1);
-      return false;
-    case F2:
-      makeDirectoryHere();
-      return false;
-    case F3:
-      rereadWholeTree(scanState().recursive);
-      return false;
-    case DEL:
-      removeBelowHere();
-      return false;
-    case '+':
-    case GREY_PLUS:
-      rescanHere(view_.current == tree_.root() ? 2 : 1);
-      return false;
-    case '*':
-    case GREY_STAR:
-      rescanHere(0);
-      return false;
-    case '-':
-    case GREY_MINUS:
-      collapseHere();
-      return false;
-    case ',':
-      if (treeWindowHooks().chooseDrive) {
-        if (char letter = treeWindowHooks().chooseDrive()) switchDrive(letter);
-      }
-      return false;
-    case '?':
-      // The drive lines in a message box until the drive information
-      // window itself can be called.
-      showMessage("%s", driveInformationLines().c_str());
-      return false;
-    case ALT_P:
-      writePicture();
-      return false;
-    case KEY_TAB:
-    case SHIFT_TAB:
-      outKey = KEY_TAB;
-      return true;
-    case SHIFT_F3:
-      outKey = SHIFT_F3;
-      return true;
-    case KEY_ENTER:
-      return choose(outKey, chosen);
-    case KEY_ESC:
-      outKey = placement_ != TREE_PLACE_FULL ? KEY_ESC : 0;
-      if (mode_ == TREE_MODE_NAVIGATE) {
-        chosen.clear();
-        return true;
-      }
-      chosen = currentPath();
-      restoreStartDirectory();
-      return true;
-    case MOUSE_LEFT:
-    case MOUSE_RIGHT:
-    case MOUSE_DOUBLE_RIGHT:
-      return clickRow(outKey);
-    case MOUSE_DOUBLE_LEFT:
-      if (clickRow(outKey)) return true;
-      return choose(outKey, chosen);
-    default:
-      return false;
-  }
+  dialogs_.message(DIRECTORY_ERROR);
+  outKey_ = 255;
 }
 
 bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string& chosen) {
-  outKey = 0;
-  chosen.clear();
+  outKey_ = 0;
+  chosen_.clear();
   openWindows(panelPath);
   startDir_ = currentDirectory();
   bool atRoot = findDrive(tree_.drive) && startDir_ == findDrive(tree_.drive)->root;
@@ -855,14 +697,7 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
     KeyCode key = nextKey(first, timedOut);
     first = false;
     if (timedOut) {
-      // The list follows the tree: the cursor directory becomes current.
-      chosen = currentPath();
-      if (changeDirectory(chosen) == 0) {
-        outKey = keyEmulation != EMULATION_OWN ? CTRL_R : F3;
-      } else {
-        showMessage("%s", DIRECTORY_ERROR);
-        outKey = 255;
-      }
+      followCursor();
       break;
     }
     if (key == KEY_SHIFT_CHANGE) continue;
@@ -870,22 +705,22 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
       KeyCode endKey = 0;
       key = translateTreeKeyForCommander(key, endKey);
       if (endKey) {
-        outKey = endKey;
+        outKey_ = endKey;
         break;
       }
     }
-    bool isLetter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
-    if (mode_ == TREE_MODE_PANEL_WORK && !isLetter && key != KEY_ESC && key != KEY_ENTER && key != KEY_TAB &&
-        key < 256 && key != '+' && key != '-' && key != '*' && key != ',' && key != '?' &&
-        key != KEY_BACKSPACE) {
+    const Command* command = commandFor(key);
+    if (mode_ == TREE_MODE_PANEL_WORK && key < 256 && !command) {
       // A key the tree does not know ends the panel and goes to the list.
-      outKey = key;
+      outKey_ = key;
       break;
     }
-    if (handle(key, outKey, chosen)) break;
+    if (command && (this->*command->run)(key)) break;
   }
-  closeWindows(outKey);
-  return !chosen.empty();
+  closeWindows(outKey_);
+  outKey = outKey_;
+  chosen = chosen_;
+  return !chosen_.empty();
 }
 
 }  // namespace
@@ -898,126 +733,6 @@ bool showTree(const std::string& panelPath, int mode, int placement, Window*& wi
               Tree& tree, int layout, std::string& chosen) {
   TreeWindow w(mode, placement, window, tree, layout);
   return w.run(panelPath, outKey, chosen);
-}
-
-namespace {
-
-// One status window at a time for the tree's scans and removals.
-Window* g_statusWindow = nullptr;
-uint64_t g_lastStatusUpdate = 0;
-uint64_t g_lastKeyLook = 0;
-
-// The terminal need not see every count: one line every 50 ms.
-bool statusLineDue() {
-  if (!g_statusWindow) return false;
-  uint64_t now = nowMs();
-  if (now - g_lastStatusUpdate < 50) return false;
-  g_lastStatusUpdate = now;
-  return true;
-}
-
-void putStatusLine(int row, const std::string& text) {
-  Window* back = currentWindow;
-  selectWindow(g_statusWindow);
-  putText(text, 1, row, g_statusWindow->width - 3, PUT_PAD);
-  if (back && back != g_statusWindow) selectWindow(back);
-}
-
-void closeStatusWindow() {
-  closeStatus(g_statusWindow);
-  g_statusWindow = nullptr;
-}
-
-bool escWaiting() {
-  // Look at the keyboard at most every 20 ms: a scan of a whole drive
-  // passes here for every entry.
-  uint64_t now = nowMs();
-  if (now - g_lastKeyLook < 20) return false;
-  g_lastKeyLook = now;
-  if (g_heldKey != 0) return false;
-  KeyCode key = pollKey();
-  if (key == KEY_ESC) return true;
-  g_heldKey = key;  // typed ahead: the tree window reads it next
-  return false;
-}
-
-int askWithDefault(const std::string& question, bool defaultYes) {
-  return askYesNo(defaultYes ? 1 : 0, "%s", question.c_str());
-}
-
-void messageBox(const std::string& text) {
-  showMessage("%s", text.c_str());
-}
-
-int setupUserLevel() {
-  return gSetup.userLevel;
-}
-
-}  // namespace
-
-void installTreeDialogs() {
-  ScanHooks& scan = defaultScanHooks();
-  scan.openProgress = [](const std::string& title) {
-    openStatus(&g_statusWindow, "%s\n%-30s", title.c_str(), "");
-    g_lastStatusUpdate = 0;
-  };
-  scan.progress = [](int count) {
-    if (statusLineDue()) putStatusLine(1, " Lese Verzeichnis   " + std::to_string(count));
-  };
-  scan.closeProgress = closeStatusWindow;
-  scan.message = messageBox;
-  scan.askAbort = [] {
-    return escWaiting() && askWithDefault(" Wollen Sie abbrechen ? ", true) == ANSWER_YES;
-  };
-
-  PathHooks& path = defaultPathHooks();
-  path.message = messageBox;
-  path.askYesNo = askWithDefault;
-  path.checkName = [](const std::string& name) { return checkName(name) == 0; };
-  path.editLine = [](const std::string& prompt, std::string& text, int maxChars) {
-    return promptLine(text, prompt.c_str(), 1, screenRows, screenCols, maxChars + 1, 0) == KEY_ENTER;
-  };
-  path.userLevel = setupUserLevel;
-
-  DeleteHooks& del = defaultDeleteHooks();
-  del.escPressed = escWaiting;
-  del.askYesNo = askWithDefault;
-  del.message = messageBox;
-  del.openCounters = [] {
-    openStatus(&g_statusWindow, "%-40s\n%-40s", "", "");
-    g_lastStatusUpdate = 0;
-  };
-  del.showCounter = [](int row, const std::string& text) {
-    if (statusLineDue()) putStatusLine(row, text);
-  };
-  del.closeCounters = closeStatusWindow;
-  del.userLevel = setupUserLevel;
-}
-
-void updateTreeAfterChange(Panel& panel, const std::string& changedDir, Window*& window, int layout) {
-  Tree& tree = panelTree(panel);
-  if (tree.drive != driveOfPath(changedDir) || !tree.root()) return;
-  TreeNode* node = findNearestAncestor(tree, changedDir);
-  if (!node) return;
-  scanState().depthLimit = node == tree.root() ? 2 : 1;
-  rescanSubtree(tree, node, layout);
-  if (!window) return;
-  KeyCode outKey = 0;
-  std::string chosen;
-  showTree(panel.path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, window, outKey, tree, layout, chosen);
-}
-
-bool runTreeCommand(const std::string& panelPath, int placement, int layout, std::string& chosen) {
-  Tree tree;
-  Window* window = nullptr;
-  KeyCode outKey = 0;
-  return showTree(panelPath, TREE_MODE_NAVIGATE, placement, window, outKey, tree, layout, chosen);
-}
-
-std::string chooseDirectoryByTree(const std::string& startPath, int placement) {
-  std::string chosen;
-  if (!runTreeCommand(startPath, placement, gPanelLayout, chosen)) chosen.clear();
-  return chosen;
 }
 
 }  // namespace kx

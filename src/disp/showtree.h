@@ -3,10 +3,10 @@
 // expands and collapses branches, and hands the chosen directory back.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "disp/dispdirs.h"
+#include "disp/showtree_cursor.h"
 #include "platform/keycodes.h"
 
 namespace kx {
@@ -19,58 +19,6 @@ inline constexpr int TREE_MODE_CHOOSE = 3;      // choose a directory for a path
 inline constexpr int TREE_MODE_PANEL_SHOW = 5;  // the tree panel, drawn only
 inline constexpr int TREE_MODE_PANEL_WORK = 6;  // the tree panel; the list follows the cursor
 
-inline constexpr int TREE_PLACE_FULL = 0;   // a window of its own, whole width
-inline constexpr int TREE_PLACE_PANEL = 1;  // the panel's tree window
-inline constexpr int TREE_PLACE_RIGHT = 2;  // own window, right half (two-list layout)
-inline constexpr int TREE_PLACE_LEFT = 4;   // own window, left half (two-list layout)
-
-// Cursor, page and speed search over a tree (the part of the window that
-// does not draw).
-struct TreeView {
-  Tree* tree = nullptr;
-  TreeNode* current = nullptr;
-  TreeNode* top = nullptr;  // node on the first row
-  int cursorRow = 1;        // 1-based row of current
-  int rows = 1;             // rows of the window's text area
-  int placement = TREE_PLACE_FULL;
-  std::string searchText;
-
-  // current = node, on row `row` (fewer when the tree begins earlier).
-  void place(TreeNode* node, int row);
-  // current = node, keeping the page when node is on it.
-  void moveTo(TreeNode* node);
-  // The row a found node goes to: kept in the panel placements, else 2
-  // (1 for the root).
-  int rowForFound(const TreeNode* node) const;
-
-  void down();
-  void up();
-  void toParent();
-  void pageDown();
-  void pageUp();
-  void home();
-  void end();
-  void nextAtSameLevel();
-  void previousAtSameLevel();
-
-  // Appends letter to the search text and moves to the first node at or
-  // after current (else from the root) whose name matches text + "*"
-  // without regard to case. false (letter taken off again) when none does.
-  bool typeLetter(char letter);
-  // The next match after current, else the first from the root; false
-  // when there is none.
-  bool searchNext();
-  void clearSearch() { searchText.clear(); }
-  void dropLastLetter() {
-    if (!searchText.empty()) searchText.pop_back();
-  }
-  // The node on row (1-based) of the page, or null.
-  TreeNode* nodeOnRow(int row) const;
-};
-
-// True when name matches pattern ("*", "?", sets) with a-z and A-Z alike.
-bool treeNameMatches(const std::string& pattern, const std::string& name);
-
 // Translation of the keys of the first key emulation inside the tree:
 // returns the key to act on, or 0 with endKey set when the key ends the
 // window at once.
@@ -78,13 +26,6 @@ KeyCode translateTreeKeyForCommander(KeyCode key, KeyCode& endKey);
 
 // Writes the tree as text, one "%s%s\n" line (prefix and name) per node.
 int writeTreePicture(const Tree& tree, const std::string& path);
-
-// What the tree window needs from the command loop.
-struct TreeWindowHooks {
-  // The panels' drive box (","): the letter chosen, 0 for none.
-  std::function<char()> chooseDrive;
-};
-TreeWindowHooks& treeWindowHooks();
 
 // The tree window. panelPath's drive is the drive shown; window is the
 // panel's tree window for placement 1 (created on first use and kept),
@@ -117,9 +58,5 @@ bool runTreeCommand(const std::string& panelPath, int placement, int layout, std
 // runTreeCommand in the panel layout in force, as the command loop's hook
 // for `t` wants it: the chosen directory, or "" for none.
 std::string chooseDirectoryByTree(const std::string& startPath, int placement);
-
-// The screen behind the tree's scans and file operations: progress box,
-// message boxes, questions, Esc, the counters window, the path prompt.
-void installTreeDialogs();
 
 }  // namespace kx

@@ -189,7 +189,7 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
     run_.dialogs().message(cannotOpen(target));
     return COPY_TARGET_UNUSABLE;
   }
-  (void)makePath(directoryOf(target), PathHooks{});
+  (void)makePath(directoryOf(target), run_.dialogs(), run_.policy());
   // The link is made under a free temporary name beside the target and
   // renamed over it, so that an old target stays until the link exists.
   std::string temporary;
@@ -374,7 +374,7 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
     run_.dialogs().message(std::string(" Kein Platz mehr auf Laufwerk ") + letter + ": ");
     return COPY_NO_SPACE;
   }
-  if (!dirExists) (void)makePath(dir, PathHooks{});
+  if (!dirExists) (void)makePath(dir, run_.dialogs(), run_.policy());
 
   if (openTarget(fullTarget, old, size) != COPY_OK) {
     run_.dialogs().message(cannotOpen(fullTarget));

@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
 #include "platform/unicode.h"
+#include "tui/string.h"
 
 namespace kx {
 
@@ -16,27 +17,14 @@ bool isBareDrive(const std::string& path) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-std::string fullPathWith(const PathHooks& hooks, const std::string& path) {
-  if (hooks.fullPath) return hooks.fullPath(path);
-  return normalizePath(fullPath(path), "/");
-}
-
-void showMessage(const PathHooks& hooks, const std::string& text) {
-  if (hooks.message) hooks.message(text);
-}
-
-int userLevel(const PathHooks& hooks) {
-  return hooks.userLevel ? hooks.userLevel() : LEVEL_ADVANCED;
-}
-
 // State of a path that is already in full form.
-int stateOfFullPath(const std::string& full, const PathHooks& hooks) {
+int stateOfFullPath(const std::string& full, Dialogs& dialogs) {
   if (full.empty()) return PATH_UNUSABLE;
   FileStat st;
   int rc = fileSystem().statAt(AT_CWD, full, st, true);
   if (full == "/") {
     if (rc != 0) {
-      showMessage(hooks, "Access kritisch");
+      dialogs.message("Access kritisch");
       return PATH_UNUSABLE;
     }
     return PATH_DIRECTORY;
@@ -46,8 +34,8 @@ int stateOfFullPath(const std::string& full, const PathHooks& hooks) {
 }
 
 // Treats one level: a missing level is created. The state afterwards.
-int treatLevel(const std::string& full, const PathHooks& hooks) {
-  int state = stateOfFullPath(full, hooks);
+int treatLevel(const std::string& full, Dialogs& dialogs) {
+  int state = stateOfFullPath(full, dialogs);
   if (state != PATH_MISSING) return state;
   return fileSystem().mkdirAt(AT_CWD, full, 0777) == 0 ? PATH_MISSING : PATH_UNUSABLE;
 }
@@ -60,9 +48,14 @@ std::string toLowerAscii(std::string s) {
 
 }  // namespace
 
-PathHooks& defaultPathHooks() {
-  static PathHooks hooks;
-  return hooks;
+std::string fullTypedPath(const std::string& path) {
+  return normalizePath(fullPath(path), "/");
+}
+
+bool newNameAccepted(const std::string& path, DialogPolicy policy) {
+  if (policy.userLevel != LEVEL_BEGINNER) return true;
+  size_t slash = path.find_last_of('/');
+  return checkName(slash == std::string::npos ? path : path.substr(slash + 1)) == 0;
 }
 
 std::string normalizePath(const std::string& path, const std::string& currentDir) {
@@ -93,35 +86,35 @@ std::string shortenWithTilde(const std::string& text, size_t limit, size_t keep)
   return out;
 }
 
-int pathState(std::string& path, const PathHooks& hooks) {
+int pathState(std::string& path, Dialogs& dialogs) {
   if (isBareDrive(path)) return PATH_DRIVE_ONLY;
   if (path.empty()) return PATH_UNUSABLE;
-  path = fullPathWith(hooks, path);
-  return stateOfFullPath(path, hooks);
+  path = fullTypedPath(path);
+  return stateOfFullPath(path, dialogs);
 }
 
-int makePath(const std::string& path, const PathHooks& hooks) {
-  if (hooks.checkName && !hooks.checkName(path)) return PATH_DRIVE_ONLY;
+int makePath(const std::string& path, Dialogs& dialogs, DialogPolicy policy) {
+  if (!newNameAccepted(path, policy)) return PATH_DRIVE_ONLY;
   if (path.empty()) return PATH_UNUSABLE;
   if (isBareDrive(path)) return PATH_DRIVE_ONLY;
   // The full form has no "/" at the end, so "new/" makes "new" and reports
   // it as created.
-  std::string full = fullPathWith(hooks, path);
+  std::string full = fullTypedPath(path);
   int state = PATH_DIRECTORY;
   for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
-    state = treatLevel(full.substr(0, slash), hooks);
+    state = treatLevel(full.substr(0, slash), dialogs);
     if (state == PATH_UNUSABLE) return state;
   }
-  return treatLevel(full, hooks);
+  return treatLevel(full, dialogs);
 }
 
-int makeDirectory(const std::string& path, const PathHooks& hooks) {
-  switch (makePath(path, hooks)) {
+int makeDirectory(const std::string& path, Dialogs& dialogs, DialogPolicy policy) {
+  switch (makePath(path, dialogs, policy)) {
     case PATH_DIRECTORY:
-      showMessage(hooks, std::string("\nVerzeichnis ") + path + " schon vorhanden ");
+      dialogs.message(std::string("\nVerzeichnis ") + path + " schon vorhanden ");
       return 0;
     case PATH_UNUSABLE:
-      showMessage(hooks, std::string("\nKritischer Fehler bei MDSUB ") + path);
+      dialogs.message(std::string("\nKritischer Fehler bei MDSUB ") + path);
       return PATH_UNUSABLE;
     case PATH_DRIVE_ONLY:
       return PATH_DRIVE_ONLY;
@@ -130,29 +123,29 @@ int makeDirectory(const std::string& path, const PathHooks& hooks) {
   }
 }
 
-PathPromptResult pathPrompt(const std::string& prompt, std::string& text, const PathHooks& hooks) {
+PathPromptResult pathPrompt(const std::string& prompt, std::string& text, Dialogs& dialogs,
+                            DialogPolicy policy) {
   PathPromptResult out;
   std::string answer = text;
-  if (hooks.editLine && !hooks.editLine(prompt, answer, 75)) {
+  if (!dialogs.inputLine(prompt, answer, 75)) {
     out.result = -1;
     return out;
   }
   while (!answer.empty() && answer.back() == ' ') answer.pop_back();
   if (answer.empty()) return out;
-  int state = pathState(answer, hooks);
-  if (hooks.checkName && !hooks.checkName(answer)) return out;
+  int state = pathState(answer, dialogs);
+  if (!newNameAccepted(answer, policy)) return out;
   if (state == PATH_DIRECTORY) {
     out.result = 1;
     text = answer;
     return out;
   }
   if (state != PATH_MISSING) return out;
-  if (userLevel(hooks) != LEVEL_PROFESSIONAL) {
-    std::string shown = shortenWithTilde(hooks.lowerCaseNames ? toLowerAscii(answer) : answer, 45, 44);
-    if (!hooks.askYesNo || hooks.askYesNo(std::string("Pfad '") + shown + "' anlegen ? ", true) != ANSWER_YES)
-      return out;
+  if (policy.userLevel != LEVEL_PROFESSIONAL) {
+    std::string shown = shortenWithTilde(policy.lowerCaseNames ? toLowerAscii(answer) : answer, 45, 44);
+    if (dialogs.ask(std::string("Pfad '") + shown + "' anlegen ? ", true) != Answer::Yes) return out;
   }
-  if (makeDirectory(answer, hooks) != 0) return out;
+  if (makeDirectory(answer, dialogs, policy) != 0) return out;
   out.result = 1;
   out.created = true;
   text = answer;

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <vector>
 
 #include "fileops/w_mdsub.h"
@@ -30,9 +31,14 @@ std::string counterLine(int n, const char* text) {
 
 class TreeRemover {
  public:
-  TreeRemover(const DeleteHooks& hooks, DeleteCounters& counters, uint64_t device)
-      : hooks_(hooks), counters_(counters), device_(device), fs_(fileSystem()) {
-    beginner_ = hooks.userLevel && hooks.userLevel() == LEVEL_BEGINNER;
+  TreeRemover(Dialogs& dialogs, DialogPolicy policy, ProgressWindow& counterWindow, DeleteCounters& counters,
+              uint64_t device)
+      : dialogs_(dialogs),
+        counterWindow_(counterWindow),
+        counters_(counters),
+        device_(device),
+        fs_(fileSystem()) {
+    beginner_ = policy.userLevel == LEVEL_BEGINNER;
   }
 
   // One tree removal level: the directory `name` in parentFd, shown as
@@ -127,8 +133,8 @@ class TreeRemover {
   }
 
   bool userWantsToStop() {
-    if (!hooks_.escPressed || !hooks_.escPressed()) return false;
-    return hooks_.askYesNo && hooks_.askYesNo(" Wollen Sie abbrechen ? ", true) == ANSWER_YES;
+    if (!dialogs_.escapePending()) return false;
+    return dialogs_.ask(" Wollen Sie abbrechen ? ", true) == Answer::Yes;
   }
 
   int directoryNotDeleted(const std::string& path) {
@@ -136,17 +142,14 @@ class TreeRemover {
     return 0;
   }
 
-  void message(const std::string& text) {
-    if (hooks_.message) hooks_.message(text);
-  }
-  void show(int row, const std::string& text) {
-    if (hooks_.showCounter) hooks_.showCounter(row, text);
-  }
+  void message(const std::string& text) { dialogs_.message(text); }
+  void show(int row, const std::string& text) { counterWindow_.setLine(row, text); }
   static std::string joinPaths(const std::string& dir, const std::string& name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
   }
 
-  const DeleteHooks& hooks_;
+  Dialogs& dialogs_;
+  ProgressWindow& counterWindow_;
   DeleteCounters& counters_;
   uint64_t device_;
   FileSystem& fs_;
@@ -158,49 +161,32 @@ std::string withoutTrailingSlash(std::string path) {
   return path;
 }
 
-void showFinalCount(const DeleteHooks& hooks, const DeleteCounters& c) {
-  if (hooks.message)
-    hooks.message(std::to_string(c.files) + " Dateien und " + std::to_string(c.directories) +
+void showFinalCount(Dialogs& dialogs, const DeleteCounters& c) {
+  dialogs.message(std::to_string(c.files) + " Dateien und " + std::to_string(c.directories) +
                   " Verzeichnisse gelöscht !");
 }
 
-// Opens the counters window for the lifetime of one removal.
-class CountersWindow {
- public:
-  explicit CountersWindow(const DeleteHooks& hooks) : hooks_(hooks) {
-    if (hooks_.openCounters) hooks_.openCounters();
-  }
-  ~CountersWindow() {
-    if (hooks_.closeCounters) hooks_.closeCounters();
-  }
-
- private:
-  const DeleteHooks& hooks_;
-};
-
-int userLevelOf(const DeleteHooks& hooks) {
-  return hooks.userLevel ? hooks.userLevel() : LEVEL_ADVANCED;
+// The counters window of one removal: two lines of 40 characters.
+std::unique_ptr<ProgressWindow> openCounters(Dialogs& dialogs) {
+  const std::string blank(40, ' ');
+  return dialogs.openNotice(blank + "\n" + blank);
 }
 
-bool confirmed(const DeleteHooks& hooks, const std::string& question) {
-  return hooks.askYesNo && hooks.askYesNo(question, false) == ANSWER_YES;
+bool confirmed(Dialogs& dialogs, const std::string& question) {
+  return dialogs.ask(question, false) == Answer::Yes;
 }
 
 }  // namespace
 
-DeleteHooks& defaultDeleteHooks() {
-  static DeleteHooks hooks;
-  return hooks;
-}
-
-int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks, DeleteCounters* counters) {
+int deleteTree(const std::string& path, bool showCount, Dialogs& dialogs, DialogPolicy policy,
+               DeleteCounters* counters) {
   DeleteCounters local;
   DeleteCounters& c = counters ? *counters : local;
   c = DeleteCounters{};
   std::string dir = withoutTrailingSlash(path);
   int result = 0;
   {
-    CountersWindow window(hooks);
+    std::unique_ptr<ProgressWindow> window = openCounters(dialogs);
     size_t slash = dir.rfind('/');
     std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
     std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
@@ -209,48 +195,47 @@ int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks
     if (name.empty() || name == "." || name == ".." || parentFd < 0 ||
         fileSystem().statAt(parentFd, name, st, false) != 0) {
       if (parentFd >= 0) fileSystem().close(parentFd);
-      if (hooks.message) hooks.message(std::string("\nFehler : Dir ") + dir + " nicht gelöscht !");
+      dialogs.message(std::string("\nFehler : Dir ") + dir + " nicht gelöscht !");
     } else {
       UniqueFd guard(parentFd);
       if (st.isSymlink()) {
         // A link to a directory is listed as a directory; it goes as a link.
         ++c.files;
         result = fileSystem().unlinkAt(parentFd, name, false) == 0 ? 1 : 0;
-        if (!result && hooks.message)
-          hooks.message(std::string("\nFehler : Datei ") + dir + " nicht gelöscht !");
+        if (!result) dialogs.message(std::string("\nFehler : Datei ") + dir + " nicht gelöscht !");
       } else {
-        result = TreeRemover(hooks, c, st.device).removeLevel(parentFd, name, dir, false);
+        result = TreeRemover(dialogs, policy, *window, c, st.device).removeLevel(parentFd, name, dir, false);
       }
     }
   }
-  if (showCount) showFinalCount(hooks, c);
+  if (showCount) showFinalCount(dialogs, c);
   return result;
 }
 
-int deleteSubtrees(const std::string& path, const DeleteHooks& hooks, DeleteCounters* counters) {
+int deleteSubtrees(const std::string& path, Dialogs& dialogs, DialogPolicy policy, DeleteCounters* counters) {
   DeleteCounters local;
   DeleteCounters& c = counters ? *counters : local;
   c = DeleteCounters{};
   std::string dir = withoutTrailingSlash(path);
   int result = 0;
   {
-    CountersWindow window(hooks);
+    std::unique_ptr<ProgressWindow> window = openCounters(dialogs);
     int fd = fileSystem().openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY);
     FileStat st;
     if (fd >= 0 && fileSystem().fstat(fd, st) == 0) {
       UniqueFd guard(fd);
-      result = TreeRemover(hooks, c, st.device).removeSubdirectories(fd, dir);
+      result = TreeRemover(dialogs, policy, *window, c, st.device).removeSubdirectories(fd, dir);
     } else if (fd >= 0) {
       fileSystem().close(fd);
     }
   }
-  showFinalCount(hooks, c);
+  showFinalCount(dialogs, c);
   return result;
 }
 
-DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hooks) {
+DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, DialogPolicy policy) {
   DeleteEntryResult out;
-  const int level = userLevelOf(hooks);
+  const int level = policy.userLevel;
   std::string shown = target.selection ? "alle selektierten Dateien" : target.name;
   std::string full = target.directory.empty() || target.directory.back() == '/'
                          ? target.directory + target.name
@@ -258,26 +243,26 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
 
   if (!target.selection && target.isDirectory) {
     if (target.inArchive || target.name == "..") return out;
-    if (!confirmed(hooks, std::string(" Wollen Sie alle Verzeichnisse unter ' ") + shown + " ' löschen ? "))
+    if (!confirmed(dialogs, std::string(" Wollen Sie alle Verzeichnisse unter ' ") + shown + " ' löschen ? "))
       return out;
     if (level != LEVEL_PROFESSIONAL &&
-        !confirmed(hooks, std::string(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '") + shown +
-                              "' WERDEN GELöSCHT !"))
+        !confirmed(dialogs, std::string(" ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n '") + shown +
+                                "' WERDEN GELöSCHT !"))
       return out;
     out.treeChanged = true;
-    if (deleteTree(full, true, hooks) == 1) out.outcome = DELETE_DONE;
+    if (deleteTree(full, true, dialogs, policy) == 1) out.outcome = DELETE_DONE;
     return out;
   }
 
   if (level != LEVEL_PROFESSIONAL &&
-      !confirmed(hooks, std::string(" Wollen Sie '") + shortenWithTilde(shown, 50, 49) + "' löschen ? "))
+      !confirmed(dialogs, std::string(" Wollen Sie '") + shortenWithTilde(shown, 50, 49) + "' löschen ? "))
     return out;
   if (target.selection) {
     out.outcome = DELETE_RUN_SELECTION;
     return out;
   }
   if (target.inArchive) {
-    if (hooks.deleteArchiveMember && hooks.deleteArchiveMember(target.directory, target.name))
+    if (target.deleteArchiveMember && target.deleteArchiveMember(target.directory, target.name))
       out.outcome = DELETE_DONE;
     return out;
   }
@@ -293,7 +278,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hoo
     }
   }
   if (!removed) {
-    if (hooks.message) hooks.message(std::string("\nFehler : Datei ") + full + " nicht gelöscht !");
+    dialogs.message(std::string("\nFehler : Datei ") + full + " nicht gelöscht !");
     return out;
   }
   out.outcome = DELETE_DONE;

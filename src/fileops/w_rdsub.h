@@ -6,26 +6,9 @@
 #include <functional>
 #include <string>
 
-namespace kx {
+#include "tui/dialogs.h"
 
-// What deleting needs from the user interface and the setup.
-struct DeleteHooks {
-  // True when a key is waiting and it is Esc (the key is taken).
-  std::function<bool()> escPressed;
-  // question → ANSWER_YES, ANSWER_NO or ANSWER_CANCEL (fileops/w_mdsub.h).
-  std::function<int(const std::string& question, bool defaultYes)> askYesNo;
-  std::function<void(const std::string& text)> message;
-  // The counters window: 40 characters, two lines.
-  std::function<void()> openCounters;
-  std::function<void(int row, const std::string& text)> showCounter;
-  std::function<void()> closeCounters;
-  std::function<int()> userLevel;
-  // Deletes a member of an archive panel through the archiver; true on
-  // success. Empty: archive members cannot be deleted.
-  std::function<bool(const std::string& directory, const std::string& name)> deleteArchiveMember;
-};
-// Hooks wired to the screen, the keyboard and the setup.
-DeleteHooks& defaultDeleteHooks();
+namespace kx {
 
 struct DeleteCounters {
   int files = 0;
@@ -36,12 +19,13 @@ struct DeleteCounters {
 // Removes the directory path and everything below it. 1 when all of it was
 // removed, else 0. showCount: the final "%d Dateien und %d Verzeichnisse
 // gelöscht !". Never follows a symbolic link (links are removed as links)
-// and never enters another mounted file system.
-int deleteTree(const std::string& path, bool showCount, const DeleteHooks& hooks = defaultDeleteHooks(),
+// and never enters another mounted file system. The counters window and the
+// messages go through dialogs; Esc before a file asks whether to stop.
+int deleteTree(const std::string& path, bool showCount, Dialogs& dialogs, DialogPolicy policy,
                DeleteCounters* counters = nullptr);
 // Removes every subdirectory of path with its tree; the files of path and
 // path itself stay. The result of the last subdirectory removed (1 or 0).
-int deleteSubtrees(const std::string& path, const DeleteHooks& hooks = defaultDeleteHooks(),
+int deleteSubtrees(const std::string& path, Dialogs& dialogs, DialogPolicy policy,
                    DeleteCounters* counters = nullptr);
 
 // The entry the delete command acts on.
@@ -51,6 +35,9 @@ struct DeleteTarget {
   bool isDirectory = false;
   bool inArchive = false;  // an archive panel
   bool selection = false;  // ALT_D: the selected entries
+  // Deletes a member of an archive panel through the archiver; true on
+  // success. Empty: archive members cannot be deleted.
+  std::function<bool(const std::string& directory, const std::string& name)> deleteArchiveMember;
 };
 
 inline constexpr int DELETE_NOTHING = 0;        // not deleted (declined, failed, or nothing to do)
@@ -65,6 +52,6 @@ struct DeleteEntryResult {
 };
 // The delete command on the cursor entry (d, D, DEL) or, with
 // target.selection, the question of ALT_D.
-DeleteEntryResult deleteEntry(const DeleteTarget& target, const DeleteHooks& hooks = defaultDeleteHooks());
+DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, DialogPolicy policy);
 
 }  // namespace kx

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "panels/w_selbas.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 
 namespace kx {
 
@@ -72,7 +72,7 @@ void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, con
   for (FileNode* n = head.first; n; n = n->next)
     if (!isPlaceholder(n) && n->entry->name && sameName(n->entry->name, name, blind)) return;
   if (name.size() > memberName.size()) {
-    uiMessage("Crash " + memberName + " " + name);
+    activeDialogs().message("Crash " + memberName + " " + name);
     return;
   }
   FileEntry key = entry;

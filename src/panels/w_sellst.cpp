@@ -15,7 +15,7 @@
 #include "panels/w_selbas.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 
 namespace kx {
 
@@ -141,16 +141,16 @@ void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) 
 }
 
 bool askToStop() {
-  if (!uiEscPending()) return false;
-  return uiAskYes(" Wollen Sie abbrechen ? ");
+  if (!activeDialogs().escapePending()) return false;
+  return activeDialogs().ask(" Wollen Sie abbrechen ? ", false) == Answer::Yes;
 }
 
 }  // namespace
 
 int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
-  std::unique_ptr<UiNotice> notice;
+  std::unique_ptr<ProgressWindow> notice;
   if (gPanelLayout == LAYOUT_ONE_LIST && gSetup.emulation == EMULATION_OWN)
-    notice = std::make_unique<UiNotice>(" Lese Verzeichnis  ");
+    notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
   beginReading(head, panel);
   std::string dir = currentDirectory();
   readVolume(panel, dir);
@@ -170,7 +170,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     rc = fs.scanDir(fd, scan, options);
   }
   if (rc < 0) {
-    if (isAccessError(-rc)) uiMessage("ACCESS ERROR");
+    if (isAccessError(-rc)) activeDialogs().message("ACCESS ERROR");
     finishReading(head, panel, reading, -rc);
     return 0;
   }

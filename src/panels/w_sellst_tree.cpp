@@ -10,7 +10,7 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 
 namespace kx {
 
@@ -53,7 +53,7 @@ bool isLink(const ScanEntry& e, int dirFd, const char* name) {
 
 void collectLevel(Collection& c, const std::string& dirPath, const std::string& mask, DirRecord* record,
                   int depth) {
-  uiBottomLine(joinPath(dirPath, ""));
+  activeDialogs().bottomLine(joinPath(dirPath, ""));
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, dirPath, O_RDONLY | O_DIRECTORY);
   DirScan scan;
@@ -67,7 +67,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
   }
   if (rc < 0) {
     std::string pattern = joinPath(dirPath, "*.*");
-    uiFlash((rc == -EACCES || rc == -EPERM ? "ACCESS ERROR\n" : "NOENTRY\n") + pattern, 500);
+    activeDialogs().flash((rc == -EACCES || rc == -EPERM ? "ACCESS ERROR\n" : "NOENTRY\n") + pattern, 500);
     return;
   }
   bool global = c.panel.displayFlags & DISPLAY_GLOBAL_LIST;
@@ -87,7 +87,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
       sub->next = record->next;
       record->next = sub;
       collectLevel(c, sub->name, mask, sub, depth + 1);
-      uiBottomLine(joinPath(dirPath, ""));
+      activeDialogs().bottomLine(joinPath(dirPath, ""));
     } else if (matchMaskList(mask, name)) {
       std::string full = joinPath(dirPath, name);
       int verdict = c.filter ? c.filter(full, c.context) : FILTER_KEEP;
@@ -102,10 +102,12 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
         c.found.push_back(node);
         c.panel.totalSize += node->entry->size;
         ++c.panel.entryCount;
-        uiProgressLine(progressText(full, *node->entry));
+        activeDialogs().progressLine(progressText(full, *node->entry));
       }
     }
-    if (uiEscPending() && uiAskYes(" Wollen Sie abbrechen ? ")) c.stop = true;
+    if (activeDialogs().escapePending() &&
+        activeDialogs().ask(" Wollen Sie abbrechen ? ", false) == Answer::Yes)
+      c.stop = true;
   }
 }
 
@@ -126,9 +128,9 @@ void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRe
   std::string dirPath = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
   std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (mask.empty()) mask = "*.*";
-  std::unique_ptr<UiNotice> notice;
+  std::unique_ptr<ProgressWindow> notice;
   if (!(panel.displayFlags & DISPLAY_GLOBAL_LIST)) {
-    notice = std::make_unique<UiNotice>(" Lese Verzeichnis  ");
+    notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
     readVolumeOf(panel, dirPath);
   }
   if (!dir) {
@@ -152,11 +154,11 @@ int findFiles(const std::string& path, const std::string& pattern, CollectFilter
   result.dirRecords = record;
   newPlaceholder(result.list);
   {
-    UiNotice notice("  Dateien Suchen  ");
+    std::unique_ptr<ProgressWindow> notice = activeDialogs().openNotice("  Dateien Suchen  ");
     collectTree(result.list, root + pattern, result, record, filter, context);
   }
   int64_t count = result.entryCount;
-  if (count == 0) uiMessage(" Keine Dateien gefunden ! ");
+  if (count == 0) activeDialogs().message(" Keine Dateien gefunden ! ");
   return static_cast<int>(count);
 }
 

@@ -1,5 +1,5 @@
 // The command loop: set-up of its windows, the steps of one cycle, and the
-// drawing the cycle does. The commands themselves are in w_selkey.cpp.
+// drawing the cycle does. The commands themselves are in w_select_handlers.cpp.
 #include "shell/w_select.h"
 
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include "platform/console.h"
 #include "platform/posix/drives.h"
 #include "platform/unicode.h"
-#include "shell/w_selbar.h"
-#include "shell/w_selcmd.h"
+#include "shell/w_selalg_keybars.h"
+#include "shell/w_selalg_regions.h"
+#include "shell/w_select_codes.h"
+#include "shell/w_select_draw.h"
 #include "shell/w_select_loop.h"
-#include "shell/w_selreg.h"
-#include "shell/w_selview.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
@@ -41,17 +41,9 @@ int popUpCurrentOrSelection() {
   return result;
 }
 
-LoopHooks builtInHooks() {
-  LoopHooks h;
+LoopServices builtInServices() {
+  LoopServices h;
   h.askCurrentOrSelection = popUpCurrentOrSelection;
-  h.confirmQuit = [] {
-    Window* w = currentWindow;
-    int saved = w ? w->helpTopic : 0;
-    if (w) w->helpTopic = 60;
-    int answer = askYesNo(1, " Wollen Sie das Programm beenden ? ");
-    if (w) w->helpTopic = saved;
-    return answer == ANSWER_YES;
-  };
   h.menuBar = [](KeyCode key) { return KeyCode(kx::menuBar(&mainMenuBar, 0, key)); };
   h.chooseDirectory = [](const std::string& path, int placement) {
     std::string chosen;
@@ -63,13 +55,13 @@ LoopHooks builtInHooks() {
 
 }  // namespace
 
-LoopHooks& loopHooks() {
-  static LoopHooks hooks = builtInHooks();
-  return hooks;
+LoopServices& loopServices() {
+  static LoopServices services = builtInServices();
+  return services;
 }
 
 void resetLoopForTesting() {
-  loopHooks() = builtInHooks();
+  loopServices() = builtInServices();
   loopState() = LoopState{};
 }
 
@@ -192,7 +184,7 @@ void CommandLoop::openWindows() {
                slotAttr(COLOR_MAIN_FRAME), panelWindowFlags(2), other->title.c_str());
     secondOpened_ = other;
     drawInfoCaptions(other->window, screen_.info);
-    otherState_ = 3;
+    otherState_ = OtherPanel::Redraw;
   }
   if (screen_.info == InfoKind::Column) {
     const WinRect& r = screen_.infoWindow;
@@ -264,18 +256,24 @@ KeyCode CommandLoop::treeKey() {
       !chosen.empty())
     changeDirectory(chosen);
   if (previous) selectWindow(previous);
-  refresh_ = 2;
+  refresh_ = Refresh::DirectoryMayChange;
   driveInfoForPath(panel_->path, panel_->drive);
-  if (out != 0 && currentEmulation() != EMULATION_OWN) {
-    CommanderState state;
-    std::string name = cursorName();
-    state.cursorName = name;
-    state.cursorIsDirectory = cursorIsDirectory();
-    state.hasSelection = panel_->selectedCount > 0;
-    CommanderHostImpl host(*this);
-    out = translateCommanderKey({out, false}, commandLine_, state, host);
-  }
+  if (out != 0 && currentEmulation() != EMULATION_OWN) out = translateForCommander(out, false);
   return out;
+}
+
+// Emulation 1's translation of a key read by the panel or handed back by
+// the tree window (emulation 2 passes only the tree's keys through it).
+KeyCode CommandLoop::translateForCommander(KeyCode key, bool fromMouse) {
+  CommanderState state;
+  std::string name = cursorName();
+  state.cursorName = name;
+  state.cursorIsDirectory = cursorIsDirectory();
+  state.hasSelection = panel_->selectedCount > 0;
+  state.panelsHidden = panelsHidden_;
+  state.functionKeySetActive = false;
+  CommanderHostImpl host(*this);
+  return translateCommanderKey({key, fromMouse}, commandLine_, state, host);
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -439,15 +437,17 @@ bool CommandLoop::cursorIsDirectory() const {
 void CommandLoop::updateOtherPanel() {
   Panel* o = otherPanel();
   if (!o || panel_->layoutKind != LAYOUT_TWO_LISTS) {
-    otherState_ = 0;
+    otherState_ = OtherPanel::Nothing;
     return;
   }
-  if (otherState_ == 2) otherState_ = samePath(*o, panel_->path) ? 1 : 0;
-  if (otherState_ == 1 || otherState_ == 3) {
-    if (refresh_ == 3) panel_->path = currentDirectory();
+  if (otherState_ == OtherPanel::ReadIfSame)
+    otherState_ = samePath(*o, panel_->path) ? OtherPanel::Read : OtherPanel::Nothing;
+  if (otherState_ == OtherPanel::Read || otherState_ == OtherPanel::Redraw) {
+    if (refresh_ == Refresh::Read) panel_->path = currentDirectory();
     makeTitle(*o);
     if (driveReady(o->path) && changeDirectory(o->path) == 0) {
-      if (otherState_ == 1 || refresh_ == 3) withScreenShown([&] { readDirectory(o->list, o->mask, *o); });
+      if (otherState_ == OtherPanel::Read || refresh_ == Refresh::Read)
+        withScreenShown([&] { readDirectory(o->list, o->mask, *o); });
       o->cursor = o->list.first;
       o->cursorIndex = 0;
       o->cursorRow = 1;
@@ -466,7 +466,7 @@ void CommandLoop::updateOtherPanel() {
       changeDirectory(panel_->path);
     }
   }
-  otherState_ = 0;
+  otherState_ = OtherPanel::Nothing;
 }
 
 void CommandLoop::placeCursorOnReading() {
@@ -500,15 +500,15 @@ void CommandLoop::readPanelAgain() {
 }
 
 void CommandLoop::applyRefresh() {
-  if (refresh_ == 0) return;
-  if (refresh_ != 6) {
+  if (refresh_ == Refresh::Idle) return;
+  if (refresh_ != Refresh::Redraw) {
     if (!isGlobal()) {
       panel_->path = currentDirectory();
       if (!driveReady(panel_->path)) {
         changeDirectory(driveCurrentDirectory('C'));
         panel_->path = currentDirectory();
       }
-      if (refresh_ == 1 && !rememberedPath_.empty()) {
+      if (refresh_ == Refresh::NestedEnded && !rememberedPath_.empty()) {
         changeDirectory(rememberedPath_);
         panel_->path = currentDirectory();
       }
@@ -517,40 +517,81 @@ void CommandLoop::applyRefresh() {
     // A global list has no directory to read again: it is recounted,
     // sorted and redrawn like an unchanged directory.
     bool unchanged = rememberedPath_ == panel_->path || isGlobal();
-    if (unchanged && (refresh_ != 3 || isGlobal())) {
-      if (refresh_ == 4) recountSelection(head_->first, *panel_);
-      if (refresh_ == 5) resort(*head_);
-      refresh_ = 6;
+    if (unchanged && (refresh_ != Refresh::Read || isGlobal())) {
+      if (refresh_ == Refresh::Recount) recountSelection(head_->first, *panel_);
+      if (refresh_ == Refresh::Sort) resort(*head_);
+      refresh_ = Refresh::Redraw;
     } else {
       readPanelAgain();
       placeByName_ = false;
-      refresh_ = 6;
+      refresh_ = Refresh::Redraw;
     }
   }
   columnWidth_ = fitColumnWidth(columnWidth_, width_);
   if (isLongFormat(*panel_)) pos_.columnStart = 1;
   drawPage();
-  refresh_ = 0;
+  refresh_ = Refresh::Idle;
 }
 
 KeyCode CommandLoop::readCommandKey() {
+  if (treeFocus_ && hasTreePanel()) return treeKey();
   if (currentEmulation() != EMULATION_COMMANDER) return readKey();
   std::string prompt = panel_->path;
   KeyCode key = editCommandLine(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols, 76, 1);
-  CommanderState state;
-  std::string name = cursorName();
-  state.cursorName = name;
-  state.cursorIsDirectory = cursorIsDirectory();
-  state.hasSelection = panel_->selectedCount > 0;
-  state.panelsHidden = panelsHidden_;
-  state.functionKeySetActive = false;
-  CommanderHostImpl host(*this);
-  return translateCommanderKey({key, key == MOUSE_LEFT || key == MOUSE_RIGHT}, commandLine_, state, host);
+  return translateForCommander(key, key == MOUSE_LEFT || key == MOUSE_RIGHT);
 }
 
-int CommandLoop::run() {
+// The menu bar sees every key first: Alt with a menu's letter opens it and
+// the chosen item's code replaces the key.
+KeyCode CommandLoop::throughMenuBar(KeyCode key) {
+  if (key == 0 || !panelsShown() || !loopServices().menuBar) return key;
+  return loopServices().menuBar(key);
+}
+
+// The setup dialogs talk back through the panel's pending state and key.
+KeyCode CommandLoop::takePendingKey(KeyCode key) {
+  refresh_ = Refresh(panel_->pendingState);
+  if (panel_->pendingKey == 0) return key;
+  if (currentEmulation() != EMULATION_OWN && currentEmulation() == emulationAtRead_) return key;
+  key = panel_->pendingKey;
+  panel_->pendingKey = 0;
+  return key;
+}
+
+KeyCode CommandLoop::resolvePair(KeyCode key) {
+  return resolveCommandPair(key, panel_->selectedCount > 0, [] {
+    return loopServices().askCurrentOrSelection ? loopServices().askCurrentOrSelection() : 0;
+  });
+}
+
+void CommandLoop::storeCursorInPanel() {
+  panel_->cursor = cursor_;
+  panel_->cursorIndex = pos_.index;
+  panel_->cursorRow = pos_.row;
+  panel_->columnStart = pos_.columnStart;
+}
+
+// Everything the cycle draws before it reads a key; it reaches the
+// terminal at once, just before the key is read.
+void CommandLoop::drawCycle() {
+  beginDeferredRefresh(2);
+  if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
+  updateOtherPanel();
+  applyRefresh();
+  storeCursorInPanel();
+  showStatus();
+  drawCursor(true);
+  rememberedPath_ = panel_->path;
+  if (!panel_->path.empty()) driveMemory_[size_t(driveOfPath(panel_->path) - 'A')] = cursorName();
+  drawInfo(*panel_);
+  activateMouseRegions();
+  emulationAtRead_ = currentEmulation();
+  showDeferred();
+}
+
+bool CommandLoop::start() {
   LoopState& s = loopState();
-  if (s.nesting() >= MAX_LOOP_NESTING) return 0;
+  if (s.nesting() >= MAX_LOOP_NESTING) return false;
   countedGlobal_ = isGlobal();
   (countedGlobal_ ? s.globalNesting : s.ordinaryNesting)++;
   started_ = true;
@@ -561,7 +602,7 @@ int CommandLoop::run() {
   applyLayoutGeometry();
   openWindows();
   showTreePanel();
-  refresh_ = 2;
+  refresh_ = Refresh::DirectoryMayChange;
   for (std::string& m : driveMemory_) m.clear();
   setCursorShape(2);
   countEntries();
@@ -571,7 +612,11 @@ int CommandLoop::run() {
   // The panel's directory was read just before the loop: read it again only
   // to place the cursor on a kept entry.
   if (!placeByName_ && head_->first) rememberedPath_ = panel_->path;
+  return true;
+}
 
+int CommandLoop::run() {
+  if (!start()) return 0;
   while (!quit_) {
     // A resize that came while the screen was being built (its event
     // taken by a keyboard look of the directory reading) is still owed a
@@ -580,26 +625,9 @@ int CommandLoop::run() {
       rebuildAfterResize();
       break;
     }
-    // Everything the cycle draws reaches the terminal at once, just before
-    // the next key is read.
-    beginDeferredRefresh(2);
-    if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
-    updateOtherPanel();
-    applyRefresh();
-    panel_->cursor = cursor_;
-    panel_->cursorIndex = pos_.index;
-    panel_->cursorRow = pos_.row;
-    panel_->columnStart = pos_.columnStart;
-    showStatus();
-    drawCursor(true);
-    rememberedPath_ = panel_->path;
-    if (!panel_->path.empty()) driveMemory_[size_t(driveOfPath(panel_->path) - 'A')] = cursorName();
-    drawInfo(*panel_);
-    activateMouseRegions();
-    emulationAtRead_ = currentEmulation();
-    showDeferred();
-    if (loopHooks().beforeKey) loopHooks().beforeKey(*panel_, cursor_);
-    KeyCode key = treeFocus_ && hasTreePanel() ? treeKey() : readCommandKey();
+    drawCycle();
+    if (loopServices().beforeKey) loopServices().beforeKey(*panel_, cursor_);
+    KeyCode key = readCommandKey();
     if (hasConsole() && console().takeResizePending()) {
       // The key came with the resize: it acts on the rebuilt screen.
       if (key != KEY_SHIFT_CHANGE) keepKey(key);
@@ -607,23 +635,17 @@ int CommandLoop::run() {
       break;
     }
     if (currentEmulation() == EMULATION_OWN) {
-      panel_->pendingState = 0;
+      panel_->pendingState = int(Refresh::Idle);
       panel_->pendingKey = 0;
     }
     if (key == KEY_SHIFT_CHANGE) {
       drawKeyBar();
       continue;
     }
-    if (key != 0 && panelsShown() && loopHooks().menuBar) key = loopHooks().menuBar(key);
-    refresh_ = panel_->pendingState;
-    if (panel_->pendingKey != 0 &&
-        (currentEmulation() == EMULATION_OWN || currentEmulation() != emulationAtRead_)) {
-      key = panel_->pendingKey;
-      panel_->pendingKey = 0;
-    }
-    key = resolveCommandPair(key, panel_->selectedCount > 0, [] {
-      return loopHooks().askCurrentOrSelection ? loopHooks().askCurrentOrSelection() : 0;
-    });
+    // The key's way to its command.
+    key = throughMenuBar(key);
+    key = takePendingKey(key);
+    key = resolvePair(key);
     key = resolveBeforeDispatch(key);
     dispatch(key);
   }

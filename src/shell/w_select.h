@@ -44,12 +44,12 @@ struct LoopState {
 };
 LoopState& loopState();
 
-// The few services the loop takes from outside that tests replace.
-struct LoopHooks {
+// The menus and the tree the loop takes from outside, which tests replace;
+// its messages and questions go through the dialogs in force
+// (tui/dialogs.h).
+struct LoopServices {
   // The pop-up " ^Aktuelle Datei " / " ^Selektierte Dateien ": 'A' or 'S'.
   std::function<int()> askCurrentOrSelection;
-  // " Wollen Sie das Programm beenden ? ": true for yes.
-  std::function<bool()> confirmQuit;
   // The pull-down menu bar: the code of a chosen item, the key itself when
   // it opens no menu.
   std::function<KeyCode(KeyCode key)> menuBar;
@@ -59,7 +59,7 @@ struct LoopHooks {
   // entry (tests watch the loop through it).
   std::function<void(const Panel& panel, const FileNode* cursor)> beforeKey;
 };
-LoopHooks& loopHooks();
+LoopServices& loopServices();
 // Back to the built-in services and a fresh loop state (tests).
 void resetLoopForTesting();
 

@@ -1,5 +1,6 @@
 // The state of one running command loop and the steps of its cycle; the
-// commands live in w_selkey.cpp, set-up and drawing in w_select.cpp.
+// key table is in w_select_commands.cpp, its handlers in w_select_handlers.cpp and
+// w_select_fileops.cpp, set-up and drawing in w_select.cpp.
 #pragma once
 
 #include <array>
@@ -9,9 +10,10 @@
 #include "panels/w_sellst.h"
 #include "platform/console.h"
 #include "shell/w_selalg.h"
+#include "shell/w_selalg_commander.h"
 #include "shell/w_select.h"
-#include "shell/w_selmov.h"
-#include "shell/w_seltrn.h"
+#include "shell/w_select_cursor.h"
+#include "tui/dialogs.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
 
@@ -30,7 +32,7 @@ class CommanderHostImpl : public CommanderHost {
   void historyPrevious() override {}
   void historyNext() override {}
   void setSortOrder(int order) override;
-  void setPendingState(int state) override;
+  void setPendingState(Refresh state) override;
   void setPendingKey(KeyCode key) override;
   void toggleSetupLayout() override;
   void hidePanels() override;
@@ -50,14 +52,32 @@ class CommandLoop {
 
   int run();
 
-  // --- the steps (w_select.cpp) ---
+  // One row of the key table (w_select_commands.cpp): the keys first … last
+  // run the handler.
+  struct Command {
+    KeyCode first;
+    KeyCode last;
+    const char* name;
+    void (CommandLoop::*run)(KeyCode key);
+  };
+  // The row of key, or null for a key without a command here.
+  static const Command* commandFor(KeyCode key);
+
+ private:
+  static const Command COMMANDS[];
+  friend class CommanderHostImpl;
+
+  // --- set-up and the steps of a cycle (w_select.cpp) ---
+  bool start();
   void openWindows();
   void closeWindows();
   void applyLayoutGeometry();
+  void drawCycle();
   void updateOtherPanel();
   void applyRefresh();
   void readPanelAgain();
   void placeCursorOnReading();
+  void storeCursorInPanel();
   void showStatus();
   void drawCursor(bool highlight);
   void drawPage();
@@ -66,35 +86,70 @@ class CommandLoop {
   void drawDriveBar();
   void activateMouseRegions();
   KeyCode readCommandKey();
+  KeyCode translateForCommander(KeyCode key, bool fromMouse);
   void makeTitle(Panel& p);
   void setFrameStyle(Panel& p, int style);
   void redrawFrame(Panel& p);
 
-  // --- commands (w_selkey.cpp) ---
-  void dispatch(KeyCode key);
+  // --- the key's way to its command (w_select.cpp, w_select_handlers.cpp) ---
+  KeyCode throughMenuBar(KeyCode key);
+  KeyCode takePendingKey(KeyCode key);
+  KeyCode resolvePair(KeyCode key);
   KeyCode resolveBeforeDispatch(KeyCode key);
   bool handleClick(KeyCode& key);
-  void scrollByWheel(KeyCode key);
+  void dispatch(KeyCode key);
+
+  // --- the handlers of the key table (w_select_handlers.cpp, w_select_fileops.cpp) ---
+  void cursorDown(KeyCode key);
+  void cursorUp(KeyCode key);
+  void cursorPageDown(KeyCode key);
+  void cursorPageUp(KeyCode key);
+  void cursorHome(KeyCode key);
+  void cursorEnd(KeyCode key);
+  void enterKey(KeyCode key);
+  void parentDirectory(KeyCode key);
+  void rootDirectory(KeyCode key);
+  void switchPanels(KeyCode key = 0);
+  void askToQuit(KeyCode key);
+  void nextDisplayFormat(KeyCode key);
+  void toggleAndDown(KeyCode key = 0);
+  void invertAll(KeyCode key);
+  void clearAll(KeyCode key);
+  void endForUserMenu(KeyCode key);
+  void endForRestart(KeyCode key);
+  void driveInformation(KeyCode key);
+  void driveBox(KeyCode key);
+  void selectByMask(KeyCode key);
+  void invertByMask(KeyCode key);
+  void readAgain(KeyCode key);
+  void nestedRun(KeyCode key);
+  void nextLayoutKey(KeyCode key);
+  void applySetupLayout(KeyCode key);
+  void repeatQuickSearch(KeyCode key);
+  void quickSearchLetter(KeyCode key);
+  void writeListFile(KeyCode key);
+  void compareWithOther(KeyCode key);
+  void fileMask(KeyCode key);
+  void goTo(KeyCode key);
+  void editStoredDirectories(KeyCode key);
+  void storedDirectory(KeyCode key);
+  void changeDrive(KeyCode key);
+  void tree(KeyCode key);
+  void deleteCursorEntry(KeyCode key);
+  void makeDirectoryPath(KeyCode key);
+  void clickMoved(KeyCode key);
+  void clickToggled(KeyCode key);
+  void wheelScroll(KeyCode key);
+
+  // --- what the handlers share ---
+  // What the file operations consult: the user level, and whether the
+  // panel's file system keeps names in lower case.
+  DialogPolicy policy() const;
   void move(MoveEffect (*step)(const ListGeometry&, ListCursor&), bool redrawOldLine = true);
   void enterOrLeave(KeyCode key);
-  void toggleAndDown();
-  void switchPanels();
-  void changeDrive(KeyCode key);
-  void driveBox();
   void quickSearch(const std::string& pattern);
-  void nestedRun();
-  void askToQuit();
-  void nextDisplayFormat();
-  void stepLayout(bool toSetupLayout);
-  void fileMask();
-  void goTo();
-  void storedDirectory(int number);
-  void editStoredDirectories();
   void selectForm(bool invert);
-  void deleteCursorEntry();
-  void makeDirectoryPath();
-  void tree();
-  void compareWithOther();
+  void stepLayout(bool toSetupLayout);
   void rebuildAfterResize();
   void takeKeptCursor();
   void showTreePanel();
@@ -136,8 +191,8 @@ class CommandLoop {
   int columnWidth_;
   int width_ = 0;   // W
   int height_ = 0;  // H
-  int refresh_ = 2;
-  int otherState_ = 0;
+  Refresh refresh_ = Refresh::DirectoryMayChange;
+  OtherPanel otherState_ = OtherPanel::Nothing;
   bool quit_ = false;
   int result_ = 0;
   bool treeFocus_ = false;

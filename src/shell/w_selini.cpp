@@ -8,8 +8,8 @@
 #include "platform/console.h"
 #include "platform/posix/drives.h"
 #include "shell/w_selalg.h"
-#include "shell/w_selcmd.h"
 #include "shell/w_select.h"
+#include "shell/w_select_codes.h"
 #include "tui/string.h"
 #include "tui/w_screen.h"
 
@@ -68,11 +68,6 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
               const std::string& secondPath) {
   (void)flags;
   LoopState& state = loopState();
-  static bool treeDialogs = false;
-  if (!treeDialogs) {
-    installTreeDialogs();
-    treeDialogs = true;
-  }
   std::string first = firstPath, second = secondPath;
   if (state.keepPanels) {
     if (!state.keptPath[0].empty()) first = state.keptPath[0];

@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "config/w_setup.h"
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
 #include "platform/posix/process_info.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
 #include "tui/w_main.h"
@@ -29,8 +29,6 @@ bool gKeyTest = false;
 int gStartOption = -1;
 int (*openEditorOnFile)(const std::string& file) = nullptr;
 int (*runUserMenuFromStart)(const std::string& setupPath) = nullptr;
-
-void installDialogHooks();
 
 namespace {
 
@@ -218,7 +216,9 @@ int winMain(int argc, char** argv) {
   if (cl.rows > 0 || cl.cols > 0)
     console().requestSize(cl.cols > 0 ? cl.cols : console().cols(), cl.rows > 0 ? cl.rows : console().rows());
   initScreen(1);
-  installDialogHooks();
+  // The message boxes and prompts of every command for this run.
+  ScreenDialogs dialogs;
+  DialogsInUse dialogsInUse(dialogs);
   findAndLoadSetup(cl, argv);
   videoModeNumber = gSetup.videoMode;
   initScreen(0);

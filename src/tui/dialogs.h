@@ -40,6 +40,8 @@ class Dialogs {
   virtual void beep() {}
   // A yes/no question with the answer keys "JjNnA".
   virtual Answer ask(const std::string& question, bool defaultYes) = 0;
+  // The same question with a title in the box's frame (" Verzeichnisfehler").
+  virtual Answer askTitled(const std::string& title, const std::string& question, bool defaultYes) = 0;
   // True when Esc is waiting in the keyboard buffer (it is taken out);
   // other keys stay for the command loop.
   virtual bool escapePending() = 0;
@@ -49,6 +51,30 @@ class Dialogs {
   // A centred progress window of width cells and lines text lines, with a
   // title in its top frame line (may be empty).
   virtual std::unique_ptr<ProgressWindow> openProgress(const std::string& title, int width, int lines) = 0;
+  // A status box showing text (lines parted by "\n") while work runs; its
+  // lines can be replaced through the window.
+  virtual std::unique_ptr<ProgressWindow> openNotice(const std::string& text) = 0;
+  // Long collections: a line written into the current window, which
+  // scrolls up when full, and the text of that window's bottom line.
+  virtual void progressLine(const std::string& line) = 0;
+  virtual void bottomLine(const std::string& text) = 0;
+};
+
+// The dialogs in force: those of the innermost living DialogsInUse, else a
+// silent set (messages dropped, questions answered Cancel, no Esc, input
+// refused). The program puts its ScreenDialogs in use for its run; a test
+// puts its RecordingDialogs in use for its own.
+Dialogs& activeDialogs();
+
+class DialogsInUse {
+ public:
+  explicit DialogsInUse(Dialogs& dialogs);
+  ~DialogsInUse();
+  DialogsInUse(const DialogsInUse&) = delete;
+  DialogsInUse& operator=(const DialogsInUse&) = delete;
+
+ private:
+  Dialogs* previous_;
 };
 
 // The message boxes, prompts and windows of the screen (tui/w_allg,
@@ -59,9 +85,13 @@ class ScreenDialogs final : public Dialogs {
   void flash(const std::string& text, int ms) override;
   void beep() override;
   Answer ask(const std::string& question, bool defaultYes) override;
+  Answer askTitled(const std::string& title, const std::string& question, bool defaultYes) override;
   bool escapePending() override;
   bool inputLine(const std::string& prompt, std::string& text, int maxChars) override;
   std::unique_ptr<ProgressWindow> openProgress(const std::string& title, int width, int lines) override;
+  std::unique_ptr<ProgressWindow> openNotice(const std::string& text) override;
+  void progressLine(const std::string& line) override;
+  void bottomLine(const std::string& text) override;
 };
 
 }  // namespace kx

@@ -1,4 +1,5 @@
 #include "platform/system.h"
+#include "platform/unicode.h"
 #include "tui/dialogs.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
@@ -36,6 +37,37 @@ class ScreenProgressWindow final : public ProgressWindow {
   Window* window_ = nullptr;
 };
 
+// A status box (tui/w_allg) with its lines.
+class ScreenNotice final : public ProgressWindow {
+ public:
+  explicit ScreenNotice(const std::string& text) { openStatus(&window_, "%s", text.c_str()); }
+  ~ScreenNotice() override { closeStatus(window_); }
+  ScreenNotice(const ScreenNotice&) = delete;
+  ScreenNotice& operator=(const ScreenNotice&) = delete;
+
+  void setLine(int row, const std::string& text) override {
+    if (!window_) return;
+    Window* previous = currentWindow;
+    selectWindow(window_);
+    putText(text, 1, row, window_->width - 3, PUT_PAD);
+    if (previous && previous != window_) selectWindow(previous);
+  }
+
+ private:
+  Window* window_ = nullptr;
+};
+
+Answer answerOf(int key) {
+  switch (key) {
+    case ANSWER_YES:
+      return Answer::Yes;
+    case ANSWER_NO:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
+  }
+}
+
 }  // namespace
 
 void ScreenDialogs::message(const std::string& text) {
@@ -54,14 +86,11 @@ void ScreenDialogs::beep() {
 }
 
 Answer ScreenDialogs::ask(const std::string& question, bool defaultYes) {
-  switch (askYesNo(defaultYes ? 1 : 0, "%s", question.c_str())) {
-    case ANSWER_YES:
-      return Answer::Yes;
-    case ANSWER_NO:
-      return Answer::No;
-    default:
-      return Answer::Cancel;
-  }
+  return answerOf(askYesNo(defaultYes ? 1 : 0, "%s", question.c_str()));
+}
+
+Answer ScreenDialogs::askTitled(const std::string& title, const std::string& question, bool defaultYes) {
+  return answerOf(askYesNoTitled(title.c_str(), defaultYes ? 1 : 0, "%s", question.c_str()));
 }
 
 bool ScreenDialogs::escapePending() {
@@ -75,6 +104,24 @@ bool ScreenDialogs::inputLine(const std::string& prompt, std::string& text, int 
 
 std::unique_ptr<ProgressWindow> ScreenDialogs::openProgress(const std::string& title, int width, int lines) {
   return std::make_unique<ScreenProgressWindow>(title, width, lines);
+}
+
+std::unique_ptr<ProgressWindow> ScreenDialogs::openNotice(const std::string& text) {
+  return std::make_unique<ScreenNotice>(text);
+}
+
+void ScreenDialogs::progressLine(const std::string& line) {
+  // TTY output: the window scrolls up when it is full.
+  if (!currentWindow) return;
+  std::string text = line + "\n";
+  size_t pos = 0;
+  while (pos < text.size()) putChar(decodeUtf8(text, pos));
+}
+
+void ScreenDialogs::bottomLine(const std::string& text) {
+  Window* w = currentWindow;
+  if (!w || w->height < 3) return;
+  putText(text, 1, w->height - 2, w->width - 3, PUT_PAD);
 }
 
 }  // namespace kx

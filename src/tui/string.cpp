@@ -5,7 +5,7 @@
 
 #include "config/w_setup.h"
 #include "platform/fs.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 
 namespace kx {
 
@@ -26,7 +26,7 @@ bool nameHasForbiddenCharacter(const std::string& name) {
 int checkName(const std::string& name) {
   if (gSetup.userLevel != LEVEL_BEGINNER) return 0;
   if (!nameHasForbiddenCharacter(name)) return 0;
-  uiMessage("\nFehler in Namen " + name);
+  activeDialogs().message("\nFehler in Namen " + name);
   return 4;
 }
 
@@ -63,7 +63,7 @@ int checkCommand(const std::string& commandLine) {
   std::string program;
   if (start != std::string::npos) program = commandLine.substr(start, commandLine.find(' ', start) - start);
   if (commandExists(program)) return 0;
-  uiMessage("Kommando '" + program + "' nicht ausführbar,\nBitte überprüfen Sie den Aufruf !");
+  activeDialogs().message("Kommando '" + program + "' nicht ausführbar,\nBitte überprüfen Sie den Aufruf !");
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/posix/terminal_console.h"
 #include "shell/w_select.h"
+#include "tui/dialogs.h"
 #include "tui/w_inter.h"
 #include "tui/w_menu.h"
 #include "tui/w_screen.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   kx::keyEmulation = int(kx::gSetup.emulation);
   if (const char* trees = std::getenv("KX_TREE_DIR")) kx::setTreeFileDirectory(trees);
   kx::initScreen(1);
+  kx::ScreenDialogs dialogs;
+  kx::DialogsInUse dialogsInUse(dialogs);
   kx::startMouse();
   int result;
   do {

@@ -15,6 +15,7 @@
 #include "disp/showtree.h"
 #include "platform/posix/drives.h"
 #include "tool_console.h"
+#include "tui/dialogs.h"
 #include "tui/w_inter.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
   setConsole(con.get());
   initScreen(1);
   setTreeFileDirectory(argv[1]);
-  installTreeDialogs();
+  ScreenDialogs dialogs;
+  DialogsInUse dialogsInUse(dialogs);
   changeDirectory(currentDirectory());
   int rc = panel ? tools::runPanel() : tools::runNavigate();
   endScreen();

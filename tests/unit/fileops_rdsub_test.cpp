@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "fileops/w_rdsub.h"
 #include "platform/fs.h"
 #include "test_support/mounting_fs.h"
+#include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -22,28 +25,40 @@ namespace {
 class DeleteTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hooks.message = [this](const std::string& m) { messages.push_back(m); };
-    hooks.showCounter = [this](int row, const std::string& t) {
-      (row == 1 ? dirLines : fileLines).push_back(t);
-    };
-    hooks.openCounters = [this] { ++opened; };
-    hooks.closeCounters = [this] { ++closed; };
-    hooks.askYesNo = [this](const std::string& q, bool defaultYes) -> int {
-      questions.push_back(q + (defaultYes ? "|J" : "|N"));
-      if (answers.empty()) return ANSWER_NO;
-      int a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    };
+    dialogs.noAnswer = Answer::No;
+    policy.userLevel = LEVEL_ADVANCED;
   }
   void TearDown() override { setFileSystem(nullptr); }
 
+  std::vector<std::string> messages() const { return dialogs.texts("message: "); }
+  // Each question with its default answer: "|J" or "|N".
+  std::vector<std::string> questions() const {
+    std::vector<std::string> out = dialogs.texts("ask: ");
+    for (size_t i = 0; i < out.size(); ++i) out[i] += dialogs.askDefaults[i] ? "|J" : "|N";
+    return out;
+  }
+  std::vector<std::string> dirLines() const { return dialogs.texts("line 1: "); }
+  std::vector<std::string> fileLines() const { return dialogs.texts("line 2: "); }
+  int opened() const { return int(dialogs.entries("notice: ").size()); }
+  int closed() const { return int(dialogs.entries("progress closed").size()); }
+  void clearMessages() { drop("message: "); }
+  void clearQuestions() {
+    drop("ask: ");
+    dialogs.askDefaults.clear();
+  }
+
   TempDir dir;
   TempDir outside;
-  DeleteHooks hooks;
-  std::vector<std::string> messages, dirLines, fileLines, questions;
-  std::vector<int> answers;
-  int opened = 0, closed = 0;
+  RecordingDialogs dialogs;
+  DialogPolicy policy;
+
+ private:
+  void drop(const std::string& prefix) {
+    std::vector<std::string>& log = dialogs.log;
+    log.erase(std::remove_if(log.begin(), log.end(),
+                             [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; }),
+              log.end());
+  }
 };
 
 TEST_F(DeleteTreeTest, CountsFilesAndDirectories) {
@@ -51,22 +66,22 @@ TEST_F(DeleteTreeTest, CountsFilesAndDirectories) {
   dir.writeFile("top/a/f2", "2");
   dir.writeFile("top/a/b/f3", "3");
   DeleteCounters c;
-  EXPECT_EQ(deleteTree(dir.path("top"), true, hooks, &c), 1);
+  EXPECT_EQ(deleteTree(dir.path("top"), true, dialogs, policy, &c), 1);
   EXPECT_FALSE(dir.exists("top"));
   EXPECT_EQ(c.files, 3);
   EXPECT_EQ(c.directories, 3);
-  EXPECT_EQ(fileLines.back(), " 3 Dateien gelöscht ");
-  EXPECT_EQ(dirLines,
+  EXPECT_EQ(fileLines().back(), " 3 Dateien gelöscht ");
+  EXPECT_EQ(dirLines(),
             (std::vector<std::string>{" 1 Verzeichnisse gelöscht ! ", " 2 Verzeichnisse gelöscht ! ",
                                       " 3 Verzeichnisse gelöscht ! "}));
-  EXPECT_EQ(messages, (std::vector<std::string>{"3 Dateien und 3 Verzeichnisse gelöscht !"}));
-  EXPECT_EQ(opened, 1);
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"3 Dateien und 3 Verzeichnisse gelöscht !"}));
+  EXPECT_EQ(opened(), 1);
+  EXPECT_EQ(closed(), 1);
 }
 
 TEST_F(DeleteTreeTest, ReadOnlyEntriesAreRemovedAtEveryLevel) {
   for (int level : {LEVEL_BEGINNER, LEVEL_ADVANCED, LEVEL_PROFESSIONAL}) {
-    hooks.userLevel = [level] { return level; };
+    policy.userLevel = level;
     dir.writeFile("top/ro.txt", "x");
     dir.writeFile("top/locked/inner.txt", "y");
     ASSERT_EQ(::chmod(dir.path("top/ro.txt").c_str(), 0444), 0);
@@ -76,11 +91,11 @@ TEST_F(DeleteTreeTest, ReadOnlyEntriesAreRemovedAtEveryLevel) {
     FaultInjectingFileSystem refusing(posixFileSystem());
     refusing.failCall(FsOp::Unlink, 1, EACCES);
     setFileSystem(&refusing);
-    EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 1) << "level " << level;
+    EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 1) << "level " << level;
     setFileSystem(nullptr);
     EXPECT_FALSE(dir.exists("top")) << "level " << level;
   }
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(DeleteTreeTest, FileThatStaysIsReportedAndKeepsItsDirectory) {
@@ -89,46 +104,45 @@ TEST_F(DeleteTreeTest, FileThatStaysIsReportedAndKeepsItsDirectory) {
   FaultInjectingFileSystem refusing(posixFileSystem());
   refusing.failCall(FsOp::Unlink, 1, EPERM, true);
   setFileSystem(&refusing);
-  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
+  EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 0);
   setFileSystem(nullptr);
   EXPECT_TRUE(dir.exists("top"));
-  ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages.back(), "\nFehler : Dir " + dir.path("top") + " nicht gelöscht !");
-  EXPECT_EQ(messages[0].rfind("\nFehler : Datei " + dir.path("top") + "/", 0), 0u);
+  ASSERT_EQ(messages().size(), 3u);
+  EXPECT_EQ(messages().back(), "\nFehler : Dir " + dir.path("top") + " nicht gelöscht !");
+  EXPECT_EQ(messages()[0].rfind("\nFehler : Datei " + dir.path("top") + "/", 0), 0u);
 }
 
 TEST_F(DeleteTreeTest, DotDirectoryBlocksItsParent) {
   dir.writeFile("top/.cfg/settings", "keep");
   dir.writeFile("top/plain", "x");
   dir.writeFile("top/sub/f", "x");
-  EXPECT_EQ(deleteTree(dir.path("top"), true, hooks), 0);
+  EXPECT_EQ(deleteTree(dir.path("top"), true, dialogs, policy), 0);
   EXPECT_EQ(dir.readFile("top/.cfg/settings"), "keep");
   EXPECT_FALSE(dir.exists("top/plain"));
   EXPECT_FALSE(dir.exists("top/sub"));
-  EXPECT_EQ(messages, (std::vector<std::string>{"\nFehler : Dir " + dir.path("top") + " nicht gelöscht !",
-                                                "2 Dateien und 1 Verzeichnisse gelöscht !"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"\nFehler : Dir " + dir.path("top") + " nicht gelöscht !",
+                                                  "2 Dateien und 1 Verzeichnisse gelöscht !"}));
 }
 
 TEST_F(DeleteTreeTest, HiddenFilesAreNotSeenByBeginners) {
   dir.writeFile("top/.hidden", "x");
-  hooks.userLevel = [] { return LEVEL_BEGINNER; };
-  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
+  policy.userLevel = LEVEL_BEGINNER;
+  EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 0);
   EXPECT_TRUE(dir.exists("top/.hidden"));
-  hooks.userLevel = [] { return LEVEL_ADVANCED; };
-  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 1);
+  policy.userLevel = LEVEL_ADVANCED;
+  EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 1);
   EXPECT_FALSE(dir.exists("top"));
 }
 
 TEST_F(DeleteTreeTest, EscWithYesKeepsWhatWasDeleted) {
   for (int i = 0; i < 5; ++i) dir.writeFile("top/f" + std::to_string(i), "x");
   dir.writeFile("top/sub/g", "x");
-  int polls = 0;
-  hooks.escPressed = [&] { return ++polls == 3; };
-  answers = {ANSWER_YES};
+  dialogs.escapeAtCall = {3};
+  dialogs.answers = {Answer::Yes};
   DeleteCounters c;
-  EXPECT_EQ(deleteTree(dir.path("top"), true, hooks, &c), 0);
+  EXPECT_EQ(deleteTree(dir.path("top"), true, dialogs, policy, &c), 0);
   EXPECT_TRUE(c.abort);
-  EXPECT_EQ(questions, (std::vector<std::string>{" Wollen Sie abbrechen ? |J"}));
+  EXPECT_EQ(questions(), (std::vector<std::string>{" Wollen Sie abbrechen ? |J"}));
   EXPECT_TRUE(dir.exists("top"));
   // The Esc came before the third file: two files are gone, the rest stays.
   EXPECT_EQ(c.files, 2);
@@ -136,14 +150,14 @@ TEST_F(DeleteTreeTest, EscWithYesKeepsWhatWasDeleted) {
   for (int i = 0; i < 5; ++i) left += dir.exists("top/f" + std::to_string(i));
   EXPECT_EQ(left, 4);
   EXPECT_EQ(c.directories, dir.exists("top/sub") ? 0 : 1);
-  EXPECT_EQ(messages.back(), std::to_string(c.files) + " Dateien und " + std::to_string(c.directories) +
-                                 " Verzeichnisse gelöscht !");
+  EXPECT_EQ(messages().back(), std::to_string(c.files) + " Dateien und " + std::to_string(c.directories) +
+                                   " Verzeichnisse gelöscht !");
 
   // Esc answered with No goes on.
-  polls = 0;
-  answers = {ANSWER_NO};
-  questions.clear();
-  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 1);
+  dialogs.escapeCalls = 0;
+  dialogs.answers = {Answer::No};
+  clearQuestions();
+  EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 1);
   EXPECT_FALSE(dir.exists("top"));
 }
 
@@ -152,12 +166,12 @@ TEST_F(DeleteTreeTest, SubtreesGoFilesAndDirectoryStay) {
   dir.writeFile("top/a/x", "x");
   dir.writeFile("top/b/c/y", "y");
   dir.makeDir("top/.keep/z");
-  EXPECT_EQ(deleteSubtrees(dir.path("top/"), hooks), 1);
+  EXPECT_EQ(deleteSubtrees(dir.path("top/"), dialogs, policy), 1);
   EXPECT_EQ(dir.readFile("top/own.txt"), "mine");
   EXPECT_FALSE(dir.exists("top/a"));
   EXPECT_FALSE(dir.exists("top/b"));
   EXPECT_TRUE(dir.exists("top/.keep/z"));
-  EXPECT_EQ(messages, (std::vector<std::string>{"2 Dateien und 3 Verzeichnisse gelöscht !"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"2 Dateien und 3 Verzeichnisse gelöscht !"}));
 }
 
 TEST_F(DeleteTreeTest, LinksToTheOutsideAreRemovedAsLinks) {
@@ -167,17 +181,17 @@ TEST_F(DeleteTreeTest, LinksToTheOutsideAreRemovedAsLinks) {
   ASSERT_EQ(::symlink(outside.path("precious").c_str(), dir.path("top/sub/dirlink").c_str()), 0);
   ASSERT_EQ(::symlink(outside.path("single").c_str(), dir.path("top/filelink").c_str()), 0);
   ASSERT_EQ(::symlink(outside.path("precious").c_str(), dir.path("toplink").c_str()), 0);
-  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 1);
+  EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 1);
   EXPECT_FALSE(dir.exists("top"));
   // Deleting a link that stands for a directory removes the link only.
-  EXPECT_EQ(deleteTree(dir.path("toplink"), false, hooks), 1);
+  EXPECT_EQ(deleteTree(dir.path("toplink"), false, dialogs, policy), 1);
   EXPECT_FALSE(dir.exists("toplink"));
   EXPECT_EQ(outside.readFile("precious/data"), "keep");
   EXPECT_EQ(outside.readFile("single"), "keep");
 }
 
 // Replaces the directory `victim` by a link to the outside at a chosen
-// moment: just before it is opened, or just before it is removed.
+// moment: just before it is opened(), or just before it is removed.
 class SwappingFileSystem : public FaultInjectingFileSystem {
  public:
   enum class Moment { BeforeOpen, BeforeRemoval };
@@ -217,7 +231,7 @@ TEST_F(DeleteTreeTest, DirectorySwappedForALinkDoesNotLeadOutside) {
     std::remove(dir.path("parked").c_str());
     SwappingFileSystem swapping(dir.path("top/victim"), dir.path("parked"), outside.path("precious"), moment);
     setFileSystem(&swapping);
-    EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
+    EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 0);
     setFileSystem(nullptr);
     EXPECT_TRUE(swapping.swapped());
     EXPECT_EQ(outside.readFile("precious/data"), "keep");
@@ -225,18 +239,17 @@ TEST_F(DeleteTreeTest, DirectorySwappedForALinkDoesNotLeadOutside) {
     EXPECT_TRUE(dir.exists("top/victim"));  // the link stays; so does its parent
     EXPECT_FALSE(dir.exists("top/other"));
     ::unlink(dir.path("top/victim").c_str());
-    EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 1);
-    deleteTree(dir.path("parked"), false, hooks);
+    EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 1);
+    deleteTree(dir.path("parked"), false, dialogs, policy);
   }
 }
-
 
 TEST_F(DeleteTreeTest, DoesNotEnterAnotherFileSystem) {
   dir.writeFile("top/mnt/data", "keep");
   dir.writeFile("top/plain/f", "x");
   MountingFileSystem mounting("mnt");
   setFileSystem(&mounting);
-  EXPECT_EQ(deleteTree(dir.path("top"), false, hooks), 0);
+  EXPECT_EQ(deleteTree(dir.path("top"), false, dialogs, policy), 0);
   setFileSystem(nullptr);
   EXPECT_EQ(dir.readFile("top/mnt/data"), "keep");
   EXPECT_FALSE(dir.exists("top/plain"));
@@ -261,11 +274,11 @@ TEST_F(DeleteTreeTest, TreeDeeperThanPathMax) {
   ::close(file);
   ::close(fd);
   DeleteCounters c;
-  EXPECT_EQ(deleteTree(dir.path("deep"), false, hooks, &c), 1);
+  EXPECT_EQ(deleteTree(dir.path("deep"), false, dialogs, policy, &c), 1);
   EXPECT_EQ(c.directories, 501);
   EXPECT_EQ(c.files, 1);
   EXPECT_FALSE(dir.exists("deep"));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 class DeleteEntryTest : public DeleteTreeTest {};
@@ -273,84 +286,85 @@ class DeleteEntryTest : public DeleteTreeTest {};
 TEST_F(DeleteEntryTest, DirectoryAsksTwiceExceptForProfessionals) {
   struct Case {
     int level;
-    std::vector<int> answers;
+    std::deque<Answer> answers;
     size_t questionsAsked;
     int outcome;
   };
   const std::vector<Case> cases = {
-      {LEVEL_ADVANCED, {ANSWER_YES, ANSWER_YES}, 2, DELETE_DONE},
-      {LEVEL_ADVANCED, {ANSWER_YES, ANSWER_NO}, 2, DELETE_NOTHING},
-      {LEVEL_BEGINNER, {ANSWER_NO}, 1, DELETE_NOTHING},
-      {LEVEL_PROFESSIONAL, {ANSWER_YES}, 1, DELETE_DONE},
+      {LEVEL_ADVANCED, {Answer::Yes, Answer::Yes}, 2, DELETE_DONE},
+      {LEVEL_ADVANCED, {Answer::Yes, Answer::No}, 2, DELETE_NOTHING},
+      {LEVEL_BEGINNER, {Answer::No}, 1, DELETE_NOTHING},
+      {LEVEL_PROFESSIONAL, {Answer::Yes}, 1, DELETE_DONE},
   };
   for (const Case& c : cases) {
     dir.writeFile("proj/src/main.c", "x");
-    questions.clear();
-    messages.clear();
-    answers = c.answers;
-    hooks.userLevel = [&] { return c.level; };
-    DeleteEntryResult r = deleteEntry({dir.root(), "proj", true, false, false}, hooks);
+    clearQuestions();
+    clearMessages();
+    dialogs.answers = c.answers;
+    policy.userLevel = c.level;
+    DeleteEntryResult r = deleteEntry({dir.root(), "proj", true, false, false}, dialogs, policy);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(dir.exists("proj"), c.outcome != DELETE_DONE);
-    ASSERT_EQ(questions.size(), c.questionsAsked);
-    EXPECT_EQ(questions[0], " Wollen Sie alle Verzeichnisse unter ' proj ' löschen ? |N");
+    ASSERT_EQ(questions().size(), c.questionsAsked);
+    EXPECT_EQ(questions()[0], " Wollen Sie alle Verzeichnisse unter ' proj ' löschen ? |N");
     if (c.questionsAsked == 2) {
-      EXPECT_EQ(questions[1], " ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n 'proj' WERDEN GELöSCHT !|N");
+      EXPECT_EQ(questions()[1], " ACHTUNG, ALLE DATEIEN UND VERZEICHNISSE AB\n 'proj' WERDEN GELöSCHT !|N");
     }
     if (c.outcome == DELETE_DONE) {
-      EXPECT_EQ(messages, (std::vector<std::string>{"1 Dateien und 2 Verzeichnisse gelöscht !"}));
+      EXPECT_EQ(messages(), (std::vector<std::string>{"1 Dateien und 2 Verzeichnisse gelöscht !"}));
     }
   }
 }
 
 TEST_F(DeleteEntryTest, DotDotAndArchiveDirectoriesAreLeftAlone) {
-  answers = {ANSWER_YES, ANSWER_YES};
-  EXPECT_EQ(deleteEntry({dir.root(), "..", true, false, false}, hooks).outcome, DELETE_NOTHING);
-  EXPECT_EQ(deleteEntry({dir.root(), "sub", true, true, false}, hooks).outcome, DELETE_NOTHING);
-  EXPECT_TRUE(questions.empty());
+  dialogs.answers = {Answer::Yes, Answer::Yes};
+  EXPECT_EQ(deleteEntry({dir.root(), "..", true, false, false}, dialogs, policy).outcome, DELETE_NOTHING);
+  EXPECT_EQ(deleteEntry({dir.root(), "sub", true, true, false}, dialogs, policy).outcome, DELETE_NOTHING);
+  EXPECT_TRUE(questions().empty());
 }
 
 TEST_F(DeleteEntryTest, FileAndSelectionQuestions) {
   dir.writeFile("a.txt", "x");
-  answers = {ANSWER_YES};
-  EXPECT_EQ(deleteEntry({dir.root(), "a.txt", false, false, false}, hooks).outcome, DELETE_DONE);
+  dialogs.answers = {Answer::Yes};
+  EXPECT_EQ(deleteEntry({dir.root(), "a.txt", false, false, false}, dialogs, policy).outcome, DELETE_DONE);
   EXPECT_FALSE(dir.exists("a.txt"));
 
   std::string longName = std::string(30, 'l') + std::string(30, 'r');
   dir.writeFile(longName, "x");
-  answers = {ANSWER_NO};
-  EXPECT_EQ(deleteEntry({dir.root(), longName, false, false, false}, hooks).outcome, DELETE_NOTHING);
+  dialogs.answers = {Answer::No};
+  EXPECT_EQ(deleteEntry({dir.root(), longName, false, false, false}, dialogs, policy).outcome,
+            DELETE_NOTHING);
   EXPECT_TRUE(dir.exists(longName));
 
-  answers = {ANSWER_YES};
-  EXPECT_EQ(deleteEntry({dir.root(), "", false, false, true}, hooks).outcome, DELETE_RUN_SELECTION);
-  EXPECT_EQ(questions, (std::vector<std::string>{
-                           " Wollen Sie 'a.txt' löschen ? |N",
-                           " Wollen Sie '~" + longName.substr(longName.size() - 49) + "' löschen ? |N",
-                           " Wollen Sie 'alle selektierten Dateien' löschen ? |N",
-                       }));
+  dialogs.answers = {Answer::Yes};
+  EXPECT_EQ(deleteEntry({dir.root(), "", false, false, true}, dialogs, policy).outcome, DELETE_RUN_SELECTION);
+  EXPECT_EQ(questions(), (std::vector<std::string>{
+                             " Wollen Sie 'a.txt' löschen ? |N",
+                             " Wollen Sie '~" + longName.substr(longName.size() - 49) + "' löschen ? |N",
+                             " Wollen Sie 'alle selektierten Dateien' löschen ? |N",
+                         }));
 
-  questions.clear();
-  hooks.userLevel = [] { return LEVEL_PROFESSIONAL; };
-  EXPECT_EQ(deleteEntry({dir.root(), longName, false, false, false}, hooks).outcome, DELETE_DONE);
-  EXPECT_TRUE(questions.empty());
+  clearQuestions();
+  policy.userLevel = LEVEL_PROFESSIONAL;
+  EXPECT_EQ(deleteEntry({dir.root(), longName, false, false, false}, dialogs, policy).outcome, DELETE_DONE);
+  EXPECT_TRUE(questions().empty());
 }
 
 TEST_F(DeleteEntryTest, FileRetryAfterDroppingReadOnlyExceptForBeginners) {
   for (int level : {LEVEL_BEGINNER, LEVEL_ADVANCED}) {
     dir.writeFile("ro.txt", "x");
     ASSERT_EQ(::chmod(dir.path("ro.txt").c_str(), 0444), 0);
-    messages.clear();
-    answers = {ANSWER_YES};
-    hooks.userLevel = [level] { return level; };
+    clearMessages();
+    dialogs.answers = {Answer::Yes};
+    policy.userLevel = level;
     FaultInjectingFileSystem refusing(posixFileSystem());
     refusing.failCall(FsOp::Unlink, 1, EACCES);
     setFileSystem(&refusing);
-    int outcome = deleteEntry({dir.root(), "ro.txt", false, false, false}, hooks).outcome;
+    int outcome = deleteEntry({dir.root(), "ro.txt", false, false, false}, dialogs, policy).outcome;
     setFileSystem(nullptr);
     if (level == LEVEL_BEGINNER) {
       EXPECT_EQ(outcome, DELETE_NOTHING);
-      EXPECT_EQ(messages,
+      EXPECT_EQ(messages(),
                 (std::vector<std::string>{"\nFehler : Datei " + dir.path("ro.txt") + " nicht gelöscht !"}));
       ::unlink(dir.path("ro.txt").c_str());
     } else {

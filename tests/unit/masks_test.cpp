@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "config/w_setup.h"
+#include "test_support/recording_dialogs.h"
+#include "tui/dialogs.h"
 #include "tui/string.h"
-#include "tui/ui_hooks.h"
 
 namespace kx {
 namespace {
@@ -69,14 +70,10 @@ TEST(FormatSizeTest, FitsNumbersIntoColumns) {
 
 class NameCheckTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    uiHooks().message = [this](const std::string& text) { messages_.push_back(text); };
-  }
-  void TearDown() override {
-    uiHooks() = UiHooks{};
-    gSetup.userLevel = 0;
-  }
-  std::vector<std::string> messages_;
+  void TearDown() override { gSetup.userLevel = 0; }
+  std::vector<std::string> messages() const { return dialogs.texts("message: "); }
+  RecordingDialogs dialogs;
+  DialogsInUse inUse{dialogs};
 };
 
 TEST_F(NameCheckTest, BeginnersGetForbiddenCharactersRefused) {
@@ -87,15 +84,15 @@ TEST_F(NameCheckTest, BeginnersGetForbiddenCharactersRefused) {
   } cases[] = {{"C:NAME", 0}, {"plain.txt", 0}, {"AB:C", 4}, {"A:B:", 4}, {"a|b", 4}, {"x=y", 4},
                {"a;b", 4},    {"a,b", 4},       {"a*", 4},   {"a?", 4},   {"<a>", 4}, {"d/e", 4}};
   for (const auto& c : cases) EXPECT_EQ(checkName(c.name), c.expected) << c.name;
-  ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_[0], "\nFehler in Namen AB:C");
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages()[0], "\nFehler in Namen AB:C");
 }
 
 TEST_F(NameCheckTest, OtherLevelsAcceptEveryName) {
   gSetup.userLevel = LEVEL_ADVANCED;
   EXPECT_EQ(checkName("A:B:"), 0);
   EXPECT_EQ(checkName("a|b"), 0);
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(NameCheckTest, CommandsAreLookedUpAlongPath) {
@@ -103,8 +100,8 @@ TEST_F(NameCheckTest, CommandsAreLookedUpAlongPath) {
   EXPECT_EQ(checkCommand("/bin/sh"), 0);
   EXPECT_EQ(checkCommand("no-such-program-kx --help"), 1);
   EXPECT_EQ(checkCommand(""), 1);
-  ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[0],
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[0],
             "Kommando 'no-such-program-kx' nicht ausführbar,\nBitte überprüfen Sie den Aufruf !");
 }
 

@@ -12,8 +12,9 @@
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
+#include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
-#include "tui/ui_hooks.h"
+#include "tui/dialogs.h"
 
 namespace kx {
 namespace {
@@ -39,12 +40,10 @@ class ReadDirectoryTest : public ::testing::Test {
     ASSERT_EQ(changeDirectory(dir_.root()), 0);
     gSetup.userLevel = LEVEL_ADVANCED;
     gSetup.sortOrder = SORT_NAME;
-    uiHooks().message = [this](const std::string& t) { messages_.push_back(t); };
   }
   void TearDown() override {
     clearList(panel_.list, panel_);
     setFileSystem(nullptr);
-    uiHooks() = UiHooks{};
     changeDirectory(start_);
     gSetup = SetupData{};
   }
@@ -63,7 +62,9 @@ class ReadDirectoryTest : public ::testing::Test {
   TempDir dir_;
   Panel panel_;
   std::string start_;
-  std::vector<std::string> messages_;
+  std::vector<std::string> messages() const { return dialogs_.texts("message: "); }
+  RecordingDialogs dialogs_;
+  DialogsInUse inUse_{dialogs_};
 };
 
 TEST_F(ReadDirectoryTest, DirectoriesFirstThenFilesByNameWithCounters) {
@@ -226,8 +227,8 @@ TEST_F(ReadDirectoryTest, AnUnreadableDirectoryReportsAccessError) {
   ASSERT_NE(panel_.list.first, nullptr);
   EXPECT_EQ(panel_.list.first->marks, MARKS_PLACEHOLDER);
   EXPECT_EQ(panel_.list.first->next, nullptr);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], "ACCESS ERROR");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], "ACCESS ERROR");
 }
 
 TEST_F(ReadDirectoryTest, OnFatNamesAreStoredInLowerCase) {
@@ -246,14 +247,12 @@ TEST_F(ReadDirectoryTest, OnFatNamesAreStoredInLowerCase) {
 
 TEST_F(ReadDirectoryTest, EscDuringALongReadingKeepsWhatWasRead) {
   for (int i = 0; i < 3000; ++i) dir_.writeFile("f" + std::to_string(i), "");
-  int asked = 0;
-  uiHooks().escPending = [] { return true; };
-  uiHooks().askYes = [&asked](const std::string& q) {
-    EXPECT_EQ(q, " Wollen Sie abbrechen ? ");
-    ++asked;
-    return true;
-  };
+  dialogs_.escapeAlways = true;
+  dialogs_.noAnswer = Answer::Yes;
   read();
+  std::vector<std::string> questions = dialogs_.texts("ask: ");
+  for (const std::string& q : questions) EXPECT_EQ(q, " Wollen Sie abbrechen ? ");
+  int asked = int(questions.size());
   EXPECT_EQ(asked, 1);
   EXPECT_GT(panel_.entryCount, 0);
   EXPECT_LT(panel_.entryCount, 3001);
@@ -319,20 +318,20 @@ TEST_F(ReadDirectoryTest, CollectionFilterDecidesAndCanStop) {
   clearList(result.list, result);
   Panel none;
   EXPECT_EQ(findFiles(dir_.root(), "*.zzz", nullptr, nullptr, none), 0);
-  EXPECT_EQ(messages_.back(), " Keine Dateien gefunden ! ");
+  EXPECT_EQ(messages().back(), " Keine Dateien gefunden ! ");
   clearList(none.list, none);
 }
 
 TEST_F(ReadDirectoryTest, OneListOwnLayoutShowsTheReadingNotice) {
-  std::vector<std::string> events;
-  uiHooks().openNotice = [&events](const std::string& text) -> std::function<void()> {
-    events.push_back("open" + text);
-    return [&events] { events.push_back("close"); };
-  };
   gPanelLayout = LAYOUT_ONE_LIST;
   read();
   gPanelLayout = LAYOUT_TWO_LISTS;
   read();
+  std::vector<std::string> events;
+  for (const std::string& entry : dialogs_.log) {
+    if (entry.rfind("notice: ", 0) == 0) events.push_back("open" + entry.substr(8));
+    if (entry == "progress closed") events.push_back("close");
+  }
   EXPECT_EQ(events, (std::vector<std::string>{"open Lese Verzeichnis  ", "close"}));
 }
 
@@ -347,11 +346,10 @@ TEST_F(ReadDirectoryTest, CollectionWritesAProgressLinePerFile) {
   time_t t = mktime(&tm);
   struct timespec times[2] = {{t, 0}, {t, 0}};
   ::utimensat(AT_FDCWD, dir_.path("sub/x.c").c_str(), times, 0);
-  std::vector<std::string> lines;
-  uiHooks().progressLine = [&lines](const std::string& line) { lines.push_back(line); };
   gSetup.timeFlags = TIME_24_HOURS;
   Panel result;
   findFiles(dir_.root(), "*.c", nullptr, nullptr, result);
+  std::vector<std::string> lines = dialogs_.texts("progress line: ");
   ASSERT_EQ(lines.size(), 1u);
   char expected[300];
   std::snprintf(expected, sizeof expected, "%-40s Bytes : %-9d %02d.%02d.%d", dir_.path("sub/x.c").c_str(), 4,

@@ -73,5 +73,54 @@ TEST(RecordingDialogsTest, AnswersFromTheScriptAndLogsInOrder) {
   EXPECT_EQ(dialogs.log.back(), "progress closed");
 }
 
+TEST_F(ScreenDialogsTest, NoticeShowsItsTextAndLinesAndGivesTheScreenBack) {
+  paintPattern();
+  const std::vector<Cell> before = bufferCells();
+  ScreenDialogs dialogs;
+  {
+    std::unique_ptr<ProgressWindow> notice =
+        dialogs.openNotice(" Lese Verzeichnisbaum\n" + std::string(30, ' '));
+    notice->setLine(2, "12 Verzeichnisse");
+    bool title = false, line = false;
+    for (int row = 0; row < 25; ++row) {
+      title = title || rowText(row).find("Lese Verzeichnisbaum") != std::string::npos;
+      line = line || rowText(row).find("12 Verzeichnisse") != std::string::npos;
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(line);
+  }
+  EXPECT_EQ(bufferCells(), before);
+}
+
+TEST_F(ScreenDialogsTest, TitledQuestionMapsTheAnswerKeys) {
+  ScreenDialogs dialogs;
+  con->pushKey('j');
+  EXPECT_EQ(dialogs.askTitled(" Verzeichnisfehler", " /x, Soll Baum neu eingelesen werden ? ", false),
+            Answer::Yes);
+  con->pushKey(KEY_ESC);
+  EXPECT_EQ(dialogs.askTitled(" Verzeichnisfehler", " /x, Soll Baum neu eingelesen werden ? ", false),
+            Answer::Cancel);
+}
+
+TEST(DialogsInUseTest, TheInnermostInUseAnswersAndTheOuterComesBack) {
+  // Without any in use the silent set answers: nothing shown, Cancel.
+  EXPECT_EQ(activeDialogs().ask("q ?", true), Answer::Cancel);
+  EXPECT_FALSE(activeDialogs().escapePending());
+  RecordingDialogs outer, inner;
+  outer.noAnswer = Answer::Yes;
+  inner.noAnswer = Answer::No;
+  {
+    DialogsInUse useOuter(outer);
+    {
+      DialogsInUse useInner(inner);
+      EXPECT_EQ(activeDialogs().ask("inner ?", false), Answer::No);
+    }
+    EXPECT_EQ(activeDialogs().ask("outer ?", false), Answer::Yes);
+  }
+  EXPECT_EQ(activeDialogs().ask("none ?", false), Answer::Cancel);
+  EXPECT_EQ(inner.texts("ask: "), std::vector<std::string>{"inner ?"});
+  EXPECT_EQ(outer.texts("ask: "), std::vector<std::string>{"outer ?"});
+}
+
 }  // namespace
 }  // namespace kx

@@ -1,4 +1,4 @@
-#include "shell/w_selmov.h"
+#include "shell/w_select_cursor.h"
 
 namespace kx {
 

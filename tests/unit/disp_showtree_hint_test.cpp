@@ -37,10 +37,10 @@ class TreeHintLoopTest : public TuiScreenTest {
     setTreeFileDirectory(treeFiles.root());
     setDriveTable({DriveMapping{'C', tmp.root(), "", ""}});
     scanState() = ScanState{};
-    loopHooks().menuBar = [](KeyCode key) { return key; };
+    loopServices().menuBar = [](KeyCode key) { return key; };
     // One key each time the loop asks for its next command: the tree's
     // scan looks at the keyboard for Esc meanwhile.
-    loopHooks().beforeKey = [this](const Panel&, const FileNode*) {
+    loopServices().beforeKey = [this](const Panel&, const FileNode*) {
       ++cycles;
       if (onCycle) onCycle(cycles);
       if (!script.empty()) {

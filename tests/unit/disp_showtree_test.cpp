@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
+#include "tui/dialogs.h"
 #include "tui/w_inter.h"
 
 namespace kx {
@@ -36,12 +37,8 @@ class TreeWindowTest : public TuiScreenTest {
     scanState() = ScanState{};
     ASSERT_EQ(changeDirectory(drive.root()), 0);
     setClock(&clock);
-    installTreeDialogs();
   }
   void TearDown() override {
-    defaultScanHooks() = ScanHooks{};
-    defaultPathHooks() = PathHooks{};
-    defaultDeleteHooks() = DeleteHooks{};
     setClock(nullptr);
     keyEmulation = EMULATION_OWN;
     gSetup.commandWindow = 0;
@@ -67,6 +64,9 @@ class TreeWindowTest : public TuiScreenTest {
     return false;
   }
 
+  // The message boxes and questions of the screen, answered by the keys.
+  ScreenDialogs dialogs;
+  DialogsInUse dialogsInUse{dialogs};
   TempDir drive;
   TempDir treeDir;
   std::string oldCwd;

@@ -1,9 +1,9 @@
-#include "shell/w_selreg.h"
+#include "shell/w_selalg_regions.h"
 
 #include <cctype>
 
 #include "platform/keycodes.h"
-#include "shell/w_selbar.h"
+#include "shell/w_selalg_keybars.h"
 
 namespace kx {
 

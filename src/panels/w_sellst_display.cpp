@@ -1,5 +1,5 @@
 // The lines of the file panels: name field, details, marks and colours.
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/w_selcmd.h"
-#include "shell/w_seltrn.h"
+#include "shell/w_selalg_commander.h"
+#include "shell/w_select_codes.h"
 
 namespace kx {
 namespace {
@@ -25,7 +25,7 @@ class FakeHost : public CommanderHost {
   void historyPrevious() override { calls.push_back("prev"); }
   void historyNext() override { calls.push_back("next"); }
   void setSortOrder(int order) override { sortOrder = order; }
-  void setPendingState(int state) override { pendingState = state; }
+  void setPendingState(Refresh state) override { pendingState = int(state); }
   void setPendingKey(KeyCode key) override { pendingKey = key; }
   void toggleSetupLayout() override { calls.push_back("layout"); }
   void hidePanels() override { calls.push_back("hide"); }

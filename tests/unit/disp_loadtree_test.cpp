@@ -7,6 +7,7 @@
 
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
+#include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -59,7 +60,7 @@ TEST(TreeFile, RoundTripThroughTheDisk) {
   const std::vector<std::pair<std::string, uint16_t>> rows = {
       {"src", 1}, {"tui", 2}, {"disp", 2}, {std::string(255, 'x'), 3}, {"Grüße", 1}};
   for (auto& [name, level] : rows) last = tree.insertAfter(last, name, level);
-  ASSERT_EQ(writeTreeFile(tree, ScanHooks{}), 0);
+  ASSERT_EQ(writeTreeFile(tree, activeDialogs()), 0);
   EXPECT_TRUE(dir.exists("KX_D.TRE"));
 
   Tree back;
@@ -118,7 +119,7 @@ class LoadTree : public ::testing::Test {
 };
 
 TEST_F(LoadTree, FirstScanReadsOneLevelAndWritesTheFile) {
-  ASSERT_EQ(loadTree(LOAD_TREE_USE_FILE, tree, 1, ScanHooks{}), 0);
+  ASSERT_EQ(loadTree(LOAD_TREE_USE_FILE, tree, 1, activeDialogs()), 0);
   std::vector<std::string> names = namesOf(tree);
   std::sort(names.begin() + 1, names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"0:" + drive.root(), "1:alpha", "1:one"}));
@@ -134,19 +135,19 @@ TEST_F(LoadTree, UsesAValidFileAndScansWhenItIsBroken) {
   setNodeName(*fake.root(), drive.root());
   fake.insertAfter(fake.root(), "fromfile", 1);
   treeDir.writeFile("KX_D.TRE", encodeTreeFile(fake));
-  loadTree(LOAD_TREE_USE_FILE, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_USE_FILE, tree, 1, activeDialogs());
   EXPECT_EQ(namesOf(tree), (std::vector<std::string>{"0:" + drive.root(), "1:fromfile"}));
 
   std::string cut = encodeTreeFile(fake);
   treeDir.writeFile("KX_D.TRE", cut.substr(0, cut.size() - 2));
-  loadTree(LOAD_TREE_USE_FILE, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_USE_FILE, tree, 1, activeDialogs());
   EXPECT_EQ(tree.root()->next->level, 1);
   EXPECT_NE(tree.root()->next->name, "fromfile");
   EXPECT_EQ(treeDir.readFile("KX_D.TRE"), encodeTreeFile(tree)) << "rewritten after the scan";
 
-  loadTree(LOAD_TREE_USE_FILE, tree, 1, ScanHooks{});  // mode 1 scans even with a valid file
+  loadTree(LOAD_TREE_USE_FILE, tree, 1, activeDialogs());  // mode 1 scans even with a valid file
   treeDir.writeFile("KX_D.TRE", encodeTreeFile(fake));
-  loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_SCAN, tree, 1, activeDialogs());
   EXPECT_NE(tree.root()->next->name, "fromfile");
 }
 
@@ -175,7 +176,7 @@ TEST_F(LoadTree, DisketteDrivesAreScannedAgainAfterAnotherDrive) {
     Tree t;
     t.drive = s.drive;
     t.rootPath = drive.root();
-    loadTree(LOAD_TREE_USE_FILE, t, s.layout, ScanHooks{});
+    loadTree(LOAD_TREE_USE_FILE, t, s.layout, activeDialogs());
     EXPECT_EQ(usedFile(t), s.fromFile) << s.why;
   }
 }
@@ -186,16 +187,15 @@ TEST_F(LoadTree, TreeFilesLieBesideTheSetupFileUnlessSetElsewhere) {
   gSetupPath = treeDir.path("kx2.SET");
   EXPECT_EQ(treeFilePath('E'), treeDir.path("KAVOREX.TRE/KX_E.TRE"));
   treeDir.makeDir("KAVOREX.TRE");
-  loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_SCAN, tree, 1, activeDialogs());
   EXPECT_TRUE(treeDir.exists("KAVOREX.TRE/KX_D.TRE"));
   // Without a setup file there is no tree file, and nothing lands in the
   // current directory.
   gSetupPath.clear();
   EXPECT_EQ(treeFilePath('D'), "");
-  std::vector<std::string> messages;
-  ScanHooks hooks;
-  hooks.message = [&](const std::string& m) { messages.push_back(m); };
-  loadTree(LOAD_TREE_SCAN, tree, 1, hooks);
+  RecordingDialogs dialogs;
+  loadTree(LOAD_TREE_SCAN, tree, 1, dialogs);
+  std::vector<std::string> messages = dialogs.texts("message: ");
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_NE(tree.root()->next, nullptr);
   gSetupPath = savedSetup;
@@ -203,22 +203,21 @@ TEST_F(LoadTree, TreeFilesLieBesideTheSetupFileUnlessSetElsewhere) {
 
 TEST_F(LoadTree, FailedWriteIsReportedAndTheTreeStillServes) {
   setTreeFileDirectory(treeDir.path("missing/dir"));
-  std::vector<std::string> messages;
-  ScanHooks hooks;
-  hooks.message = [&](const std::string& m) { messages.push_back(m); };
-  loadTree(LOAD_TREE_SCAN, tree, 1, hooks);
+  RecordingDialogs dialogs;
+  loadTree(LOAD_TREE_SCAN, tree, 1, dialogs);
+  std::vector<std::string> messages = dialogs.texts("message: ");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Datei " + treeDir.path("missing/dir") + "/KX_D.TRE kann nicht geöffnet werden\n");
   EXPECT_NE(tree.root()->next, nullptr);
 }
 
 TEST_F(LoadTree, RescanBelowANodeReadsItsLevelsAndReplacesTheFile) {
-  loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_SCAN, tree, 1, activeDialogs());
   TreeNode* one = findNode(tree, drive.path("one"));
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(findNode(tree, drive.path("one/two")), nullptr);
   scanState().depthLimit = 1;
-  TreeNode* fresh = rescanSubtree(tree, one, 1, ScanHooks{});
+  TreeNode* fresh = rescanSubtree(tree, one, 1, activeDialogs());
   EXPECT_EQ(scanState().depthLimit, 0);
   EXPECT_EQ(fullPathOf(tree, fresh), drive.path("one"));
   EXPECT_NE(findNode(tree, drive.path("one/two")), nullptr);
@@ -226,7 +225,7 @@ TEST_F(LoadTree, RescanBelowANodeReadsItsLevelsAndReplacesTheFile) {
   EXPECT_EQ(treeDir.readFile("KX_D.TRE"), encodeTreeFile(tree));
 
   // With recursive now on, a full scan reads every level.
-  loadTree(LOAD_TREE_SCAN, tree, 1, ScanHooks{});
+  loadTree(LOAD_TREE_SCAN, tree, 1, activeDialogs());
   EXPECT_NE(findNode(tree, drive.path("one/two/three")), nullptr);
 }
 

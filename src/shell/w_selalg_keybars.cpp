@@ -1,4 +1,4 @@
-#include "shell/w_selbar.h"
+#include "shell/w_selalg_keybars.h"
 
 #include <cstdio>
 

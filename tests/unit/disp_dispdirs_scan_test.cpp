@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "disp/dispdirs.h"
 #include "platform/fs.h"
 #include "test_support/mounting_fs.h"
+#include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -68,7 +70,8 @@ class TreeScan : public ::testing::Test {
     st.recursive = recursive;
     st.depthLimit = depthLimit;
     st.lastNode = tree.root();
-    ASSERT_EQ(scanDirectory(tree, drive.root(), 0, hooks), 0);
+    std::unique_ptr<ProgressWindow> counter = dialogs.openNotice("");
+    ASSERT_EQ(scanDirectory(tree, drive.root(), 0, dialogs, counter.get()), 0);
     computeParentsAndPrefixes(tree);
   }
   std::vector<std::string> paths() {
@@ -80,7 +83,7 @@ class TreeScan : public ::testing::Test {
   }
   TempDir drive;
   Tree tree;
-  ScanHooks hooks;
+  RecordingDialogs dialogs;
 };
 
 TEST_F(TreeScan, DriveWithoutSubdirectoriesIsTheRootAlone) {
@@ -157,17 +160,15 @@ class RefusingFileSystem : public FaultInjectingFileSystem {
 TEST_F(TreeScan, UnreadableDirectoryIsReportedAndTheRestGoesOn) {
   drive.makeDir("closed/inner");
   drive.makeDir("open/inner");
-  std::vector<std::string> messages;
-  hooks.message = [&](const std::string& m) { messages.push_back(m); };
   RefusingFileSystem refusing("closed");
   setFileSystem(&refusing);
   scan(true);
   setFileSystem(nullptr);
+  std::vector<std::string> messages = dialogs.texts("message: ");
   EXPECT_EQ(paths(), (std::vector<std::string>{"/closed", "/open", "/open/inner"}));
   EXPECT_EQ(messages, (std::vector<std::string>{"Cant change to " + drive.path("closed")}));
   for (TreeNode* n = tree.root()->next; n; n = n->next) EXPECT_EQ(n->level, n->name == "inner" ? 2 : 1);
 }
-
 
 TEST_F(TreeScan, DoesNotCrossIntoAnotherFileSystem) {
   drive.makeDir("mnt/inside");
@@ -183,8 +184,9 @@ TEST_F(TreeScan, AbortKeepsWhatWasFound) {
   drive.makeDir("a/b");
   drive.makeDir("c");
   drive.makeDir("d");
-  int asked = 0;
-  hooks.askAbort = [&] { return ++asked == 3; };
+  // Esc at the third entry, and the stop confirmed.
+  dialogs.escapeAtCall = {3};
+  dialogs.noAnswer = Answer::Yes;
   scan(true);
   EXPECT_TRUE(scanState().abort);
   EXPECT_FALSE(paths().empty());
@@ -194,9 +196,10 @@ TEST_F(TreeScan, AbortKeepsWhatWasFound) {
 TEST_F(TreeScan, ProgressCountsDirectories) {
   drive.makeDir("a/b");
   drive.makeDir("c");
-  std::vector<int> counts;
-  hooks.progress = [&](int n) { counts.push_back(n); };
   scan(true);
+  std::vector<int> counts;
+  for (const std::string& line : dialogs.texts("line 1:  Lese Verzeichnis   "))
+    counts.push_back(std::stoi(line));
   EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));
 }
 

@@ -1,4 +1,4 @@
-#include "shell/w_selcmd.h"
+#include "shell/w_select_codes.h"
 
 namespace kx {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/keycodes.h"
+#include "shell/w_select_codes.h"
 
 namespace kx {
 
@@ -22,7 +23,7 @@ class CommanderHost {
   virtual void historyPrevious() = 0;
   virtual void historyNext() = 0;
   virtual void setSortOrder(int order) = 0;
-  virtual void setPendingState(int state) = 0;
+  virtual void setPendingState(Refresh state) = 0;
   virtual void setPendingKey(KeyCode key) = 0;
   // CTRL_F1: the setup's layout toggles between one and two lists.
   virtual void toggleSetupLayout() = 0;

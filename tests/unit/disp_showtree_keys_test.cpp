@@ -9,7 +9,7 @@
 
 #include "disp/showtree.h"
 #include "platform/keycodes.h"
-#include "shell/w_seltrn.h"
+#include "shell/w_selalg_commander.h"
 
 namespace kx {
 namespace {
@@ -23,7 +23,7 @@ class SilentHost : public CommanderHost {
   void historyPrevious() override {}
   void historyNext() override {}
   void setSortOrder(int) override {}
-  void setPendingState(int) override {}
+  void setPendingState(Refresh) override {}
   void setPendingKey(KeyCode) override {}
   void toggleSetupLayout() override {}
   void hidePanels() override {}

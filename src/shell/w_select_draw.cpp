@@ -1,6 +1,6 @@
-#include "shell/w_selview.h"
+#include "shell/w_select_draw.h"
 
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
 

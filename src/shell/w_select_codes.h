@@ -47,6 +47,26 @@ inline constexpr int PANELS_MENU_RESTART = 187;
 
 namespace kx {
 
+// What the loop redraws at the start of its next cycle. The numbers are
+// those the panel's pending state holds (the setup dialogs set it).
+enum class Refresh {
+  Idle = 0,
+  NestedEnded = 1,  // a nested loop has ended: back to the remembered path
+  DirectoryMayChange = 2,
+  Read = 3,     // read the directory again
+  Recount = 4,  // count the selection again and redraw
+  Sort = 5,     // sort again and redraw
+  Redraw = 6,   // redraw the page
+};
+
+// What the loop does to the other panel of the two-list layout.
+enum class OtherPanel {
+  Nothing = 0,
+  Read = 1,        // read it again
+  ReadIfSame = 2,  // read it again when it shows the same directory
+  Redraw = 3,      // redraw it without reading
+};
+
 struct CommandPair {
   KeyCode code;
   KeyCode currentFile;

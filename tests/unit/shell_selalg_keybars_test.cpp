@@ -5,8 +5,8 @@
 
 #include "platform/keycodes.h"
 #include "shell/w_selalg.h"
-#include "shell/w_selbar.h"
-#include "shell/w_selreg.h"
+#include "shell/w_selalg_keybars.h"
+#include "shell/w_selalg_regions.h"
 
 namespace kx {
 namespace {

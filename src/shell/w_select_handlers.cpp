@@ -8,14 +8,15 @@
 
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 #include "platform/console.h"
 #include "platform/posix/drives.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
-#include "shell/w_selcmd.h"
+#include "shell/w_select_codes.h"
+#include "shell/w_select_draw.h"
 #include "shell/w_select_loop.h"
-#include "shell/w_selview.h"
+#include "tui/dialogs.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
@@ -65,7 +66,7 @@ bool programUsable(const char* field, size_t size) {
 }
 
 // The " Drive Information " window: one line per ready drive, until a key.
-void driveInformation() {
+void driveInformationWindow() {
   std::string text = driveInformationLines();
   std::vector<std::string> lines;
   size_t width = 20;
@@ -95,7 +96,7 @@ void driveInformation() {
 // --- emulation 1's host -------------------------------------------------------
 
 int CommanderHostImpl::askCurrentOrSelection() {
-  return loopHooks().askCurrentOrSelection ? loopHooks().askCurrentOrSelection() : 0;
+  return loopServices().askCurrentOrSelection ? loopServices().askCurrentOrSelection() : 0;
 }
 
 int CommanderHostImpl::askRenameOrMove() {
@@ -110,8 +111,8 @@ int CommanderHostImpl::askRenameOrMove() {
 void CommanderHostImpl::setSortOrder(int order) {
   gSetup.sortOrder = unsigned(order);
 }
-void CommanderHostImpl::setPendingState(int state) {
-  loop_.panel_->pendingState = state;
+void CommanderHostImpl::setPendingState(Refresh state) {
+  loop_.panel_->pendingState = int(state);
 }
 void CommanderHostImpl::setPendingKey(KeyCode key) {
   loop_.panel_->pendingKey = key;
@@ -190,179 +191,115 @@ bool CommandLoop::handleClick(KeyCode& key) {
   return true;
 }
 
+// --- the handlers of the key table ---------------------------------------------
+
+void CommandLoop::cursorDown(KeyCode) {
+  move(moveDown);
+}
+void CommandLoop::cursorUp(KeyCode) {
+  move(moveUp);
+}
+void CommandLoop::cursorPageDown(KeyCode) {
+  move(movePageDown);
+}
+void CommandLoop::cursorPageUp(KeyCode) {
+  move(movePageUp);
+}
+void CommandLoop::cursorHome(KeyCode) {
+  move(moveHome);
+}
+void CommandLoop::cursorEnd(KeyCode) {
+  move(moveEnd);
+}
+
+void CommandLoop::enterKey(KeyCode key) {
+  if (cursorIsDirectory() && !isGlobal())
+    enterOrLeave(key);
+  else
+    toggleAndDown();
+}
+
+void CommandLoop::parentDirectory(KeyCode key) {
+  if (!isGlobal()) enterOrLeave(key);
+}
+
+void CommandLoop::rootDirectory(KeyCode) {
+  if (isGlobal() || inArchive()) return;
+  const DriveMapping* d = findDrive(driveOfPath(panel_->path));
+  if (d && changeDirectory(d->root) == 0) refresh_ = Refresh::Read;
+}
+
+void CommandLoop::invertAll(KeyCode) {
+  invertSelection(head_->first, *panel_);
+  refresh_ = Refresh::Recount;
+}
+
+void CommandLoop::clearAll(KeyCode) {
+  clearSelection(head_->first, *panel_);
+  refresh_ = Refresh::Recount;
+}
+
+void CommandLoop::endForUserMenu(KeyCode) {
+  quit_ = true;
+  result_ = cmd::PANELS_MENU_RESTART;
+}
+
+void CommandLoop::endForRestart(KeyCode) {
+  quit_ = true;
+  result_ = cmd::PANELS_RESTART;
+}
+
+void CommandLoop::driveInformation(KeyCode) {
+  if (!isGlobal()) driveInformationWindow();
+}
+
+void CommandLoop::selectByMask(KeyCode) {
+  selectForm(false);
+}
+void CommandLoop::invertByMask(KeyCode) {
+  selectForm(true);
+}
+
+void CommandLoop::readAgain(KeyCode) {
+  refresh_ = Refresh::Read;
+}
+
+void CommandLoop::nextLayoutKey(KeyCode) {
+  stepLayout(false);
+}
+void CommandLoop::applySetupLayout(KeyCode) {
+  stepLayout(true);
+}
+
+void CommandLoop::repeatQuickSearch(KeyCode) {
+  quickSearch(lower(loopState().searchText));
+}
+
+void CommandLoop::quickSearchLetter(KeyCode) {
+  if (panel_->pendingKey <= 0 || panel_->pendingKey >= 256) return;
+  quickSearch(std::string(1, char(panel_->pendingKey)) + "*");
+  panel_->pendingKey = 0;
+}
+
+void CommandLoop::writeListFile(KeyCode) {
+  writeList(head_->first, *panel_, "_KX_.LST");
+}
+
+void CommandLoop::clickMoved(KeyCode) {
+  refresh_ = Refresh::Redraw;
+}
+
 // The wheel moves through the list under the pointer, three entries a step.
-void CommandLoop::scrollByWheel(KeyCode key) {
+void CommandLoop::wheelScroll(KeyCode key) {
   int left = panel_->x - 1, right = panel_->x - 1 + panel_->width - 1;
   if ((mouseCol < left || mouseCol > right) && panel_->layoutKind == LAYOUT_TWO_LISTS) switchPanels();
   for (int step = 0; step < 3; ++step) move(key == KEY_WHEEL_UP ? moveUp : moveDown);
 }
 
-// --- the dispatch ---------------------------------------------------------------
-
-void CommandLoop::dispatch(KeyCode key) {
-  // Ctrl+Z suspends where the key table gives it no drive to change to:
-  // in the COMMANDER and XTREE layouts, in archive panels and global lists.
-  if (key == CTRL_A + 25 && (currentEmulation() != EMULATION_OWN || inArchive() || isGlobal())) {
-    suspendToShell();
-    return;
-  }
-  if (key >= CTRL_A && key <= CTRL_A + 25) {
-    changeDrive(key);
-    return;
-  }
-  if (key >= CTRL_F1 && key <= CTRL_F1 + 9) {
-    storedDirectory(key - CTRL_F1);
-    return;
-  }
-  switch (key) {
-    case KEY_WHEEL_UP:
-    case KEY_WHEEL_DOWN:
-      scrollByWheel(key);
-      break;
-    case DOWN:
-      move(moveDown);
-      break;
-    case UP:
-      move(moveUp);
-      break;
-    case RIGHT:
-    case PGDN:
-      move(movePageDown);
-      break;
-    case LEFT:
-    case PGUP:
-      move(movePageUp);
-      break;
-    case HOME:
-      move(moveHome);
-      break;
-    case END:
-      move(moveEnd);
-      break;
-    case KEY_ENTER:
-      if (cursorIsDirectory() && !isGlobal())
-        enterOrLeave(key);
-      else
-        toggleAndDown();
-      break;
-    case KEY_BACKSPACE:
-      if (!isGlobal()) enterOrLeave(key);
-      break;
-    case CTRL_BACKSPACE:
-      if (!isGlobal() && !inArchive()) {
-        const DriveMapping* d = findDrive(driveOfPath(panel_->path));
-        if (d && changeDirectory(d->root) == 0) refresh_ = 3;
-      }
-      break;
-    case KEY_TAB:
-    case SHIFT_TAB:
-      switchPanels();
-      break;
-    case KEY_ESC:
-      askToQuit();
-      break;
-    case ' ':
-      nextDisplayFormat();
-      break;
-    case '!':
-      toggleAndDown();
-      break;
-    case '-':
-      invertSelection(head_->first, *panel_);
-      refresh_ = 4;
-      break;
-    case '/':
-      quit_ = true;
-      result_ = cmd::PANELS_MENU_RESTART;
-      break;
-    case '?':
-    case cmd::DRIVE_INFORMATION:
-      if (!isGlobal()) driveInformation();
-      break;
-    case 'l':
-    case 'L':
-      driveBox();
-      break;
-    case 'n':
-    case 'N':
-      selectForm(true);
-      break;
-    case 's':
-    case 'S':
-      selectForm(false);
-      break;
-    case 'u':
-    case 'U':
-      clearSelection(head_->first, *panel_);
-      refresh_ = 4;
-      break;
-    case F3:
-      refresh_ = 3;
-      break;
-    case F4:
-      nestedRun();
-      break;
-    case SHIFT_F3:
-      stepLayout(false);
-      break;
-    case cmd::APPLY_LAYOUT:
-      stepLayout(true);
-      break;
-    case ALT_G:
-      quickSearch(lower(loopState().searchText));
-      break;
-    case cmd::QUICK_SEARCH_LETTER:
-      if (panel_->pendingKey > 0 && panel_->pendingKey < 256) {
-        quickSearch(std::string(1, char(panel_->pendingKey)) + "*");
-        panel_->pendingKey = 0;
-      }
-      break;
-    case ALT_Y:
-      writeList(head_->first, *panel_, "_KX_.LST");
-      break;
-    case cmd::COMPARE_PANELS:
-      compareWithOther();
-      break;
-    case 'k':
-    case 'K':
-      fileMask();
-      break;
-    case 'g':
-    case 'G':
-      goTo();
-      break;
-    case '.':
-      if (!isGlobal()) editStoredDirectories();
-      break;
-    case 't':
-    case 'T':
-      tree();
-      break;
-    case 'd':
-    case 'D':
-    case DEL:
-      deleteCursorEntry();
-      break;
-    case SHIFT_F5:
-      makeDirectoryPath();
-      break;
-    case cmd::RESTART:
-      quit_ = true;
-      result_ = cmd::PANELS_RESTART;
-      break;
-    case MOUSE_LEFT:
-      refresh_ = 6;
-      break;
-    case MOUSE_RIGHT:
-      if (!isPlaceholder(cursor_) && !isDotDot(cursor_)) toggleSelection(cursor_, *panel_);
-      setCursor(clickPrevious_);
-      refresh_ = 6;
-      break;
-    default:
-      // Keys of commands that other parts of the program carry out, and
-      // keys without a command.
-      break;
-  }
+void CommandLoop::clickToggled(KeyCode) {
+  if (!isPlaceholder(cursor_) && !isDotDot(cursor_)) toggleSelection(cursor_, *panel_);
+  setCursor(clickPrevious_);
+  refresh_ = Refresh::Redraw;
 }
 
 // --- cursor ---------------------------------------------------------------------
@@ -374,10 +311,10 @@ void CommandLoop::move(MoveEffect (*step)(const ListGeometry&, ListCursor&), boo
   if (redrawOldLine) drawCursor(false);
   setCursor(c);
   if (effect == MoveEffect::PageAtOnce) drawPage();
-  if (effect == MoveEffect::Page) refresh_ = 6;
+  if (effect == MoveEffect::Page) refresh_ = Refresh::Redraw;
 }
 
-void CommandLoop::toggleAndDown() {
+void CommandLoop::toggleAndDown(KeyCode) {
   if (cursor_ && !isPlaceholder(cursor_) && !isDotDot(cursor_)) toggleSelection(cursor_, *panel_);
   drawCursor(false);
   move(moveDown, false);
@@ -408,7 +345,7 @@ void CommandLoop::quickSearch(const std::string& pattern) {
   drawCursor(false);
   moveToFound(geometry(), pos_, index, fromFirst);
   cursor_ = found;
-  refresh_ = 6;
+  refresh_ = Refresh::Redraw;
 }
 
 // --- directories and drives -----------------------------------------------------
@@ -432,12 +369,18 @@ void CommandLoop::enterOrLeave(KeyCode key) {
     beep(3000, 1);
     return;
   }
-  refresh_ = 3;
+  refresh_ = Refresh::Read;
   panel_->path = currentDirectory();
   quit_ = false;
 }
 
 void CommandLoop::changeDrive(KeyCode key) {
+  // Ctrl+Z suspends where the key table gives it no drive to change to:
+  // in the COMMANDER and XTREE layouts, in archive panels and global lists.
+  if (key == CTRL_A + 25 && (currentEmulation() != EMULATION_OWN || inArchive() || isGlobal())) {
+    suspendToShell();
+    return;
+  }
   if (currentEmulation() != EMULATION_OWN || inArchive() || isGlobal()) return;
   char letter = char('A' + (key - CTRL_A));
   int previous = 0;
@@ -446,10 +389,10 @@ void CommandLoop::changeDrive(KeyCode key) {
     return;
   }
   placeByName_ = false;
-  refresh_ = 3;
+  refresh_ = Refresh::Read;
 }
 
-void CommandLoop::driveBox() {
+void CommandLoop::driveBox(KeyCode) {
   std::string letters = "AB";
   for (const DriveMapping& d : driveTable())
     if (d.letter > 'B') letters += d.letter;
@@ -481,21 +424,23 @@ void CommandLoop::driveBox() {
     break;
   }
   closeWindowSlot(&box);
-  refresh_ = 3;
+  refresh_ = Refresh::Read;
 }
 
-void CommandLoop::storedDirectory(int number) {
+void CommandLoop::storedDirectory(KeyCode key) {
   if (inArchive() || isGlobal()) return;
+  int number = key - CTRL_F1;
   std::string dir = setupText(gSetup.hotlist[number]);
   if (dir.empty()) return;
   dir[0] = char(std::toupper(static_cast<unsigned char>(dir[0])));
   std::string full = fullPath(dir);
   if (!driveIsReady(driveOfPath(full)) || changeDirectory(full) != 0) return;
-  refresh_ = 3;
-  otherState_ = 1;
+  refresh_ = Refresh::Read;
+  otherState_ = OtherPanel::Read;
 }
 
-void CommandLoop::editStoredDirectories() {
+void CommandLoop::editStoredDirectories(KeyCode) {
+  if (isGlobal()) return;
   std::array<std::string, HOTLIST_SIZE> texts;
   std::array<FormField, HOTLIST_SIZE> fields;
   std::array<FormField*, HOTLIST_SIZE + 1> list{};
@@ -511,10 +456,10 @@ void CommandLoop::editStoredDirectories() {
   if (runForm(&form) != KEY_ENTER) return;
   for (int i = 0; i < HOTLIST_SIZE; ++i) setSetupText(gSetup.hotlist[i], texts[size_t(i)]);
   if (!gSetupPath.empty()) saveSetup(gSetupPath);
-  refresh_ = 3;
+  refresh_ = Refresh::Read;
 }
 
-void CommandLoop::goTo() {
+void CommandLoop::goTo(KeyCode) {
   std::string text = loopState().lastTargetPath;
   if (isGlobal() && cursor_ && cursor_->dir && cursor_->dir->name) text = cursor_->dir->name;
   if (inputBox(text, "Gehe zu :", panel_->x + 5, screenRows / 2, 40, 81) != KEY_ENTER) return;
@@ -528,23 +473,23 @@ void CommandLoop::goTo() {
   }
   std::string full = fullPath(text);
   placeByName_ = false;
-  refresh_ = 2;
+  refresh_ = Refresh::DirectoryMayChange;
   if (isGlobal()) {
     if (loopState().nesting() >= MAX_LOOP_NESTING) return;
     int result = runPanels(15, 0, panel_->layoutKind, full, full);
-    refresh_ = 1;
+    refresh_ = Refresh::NestedEnded;
     if (result == cmd::PANELS_RESTART && loopState().keepPanels) rebuildAfterResize();
     return;
   }
   if (changeDirectory(full) != 0) beep(3000, 1);
 }
 
-void CommandLoop::fileMask() {
+void CommandLoop::fileMask(KeyCode) {
   std::string text = panel_->mask;
   if (inputBox(text, "Maske :", panel_->x + 5, screenRows / 2, 20, 81) != KEY_ENTER) return;
   panel_->mask = normalizeTypedMask(text, panel_->caseFlag);
   mask_ = panel_->mask;
-  refresh_ = 3;
+  refresh_ = Refresh::Read;
 }
 
 void CommandLoop::selectForm(bool invert) {
@@ -556,12 +501,12 @@ void CommandLoop::selectForm(bool invert) {
   Form form{panel_->x + 1, 10, 30, 18, nullptr, fields};
   if (runForm(&form) != KEY_ENTER) return;
   applySelectForm(*panel_, mask, invert, add != 0);
-  refresh_ = 4;
+  refresh_ = Refresh::Recount;
 }
 
 // --- panels and layouts -----------------------------------------------------------
 
-void CommandLoop::switchPanels() {
+void CommandLoop::switchPanels(KeyCode) {
   if (hasTreePanel()) {
     treeFocus_ = !treeFocus_;
     setFrameStyle(*panel_, treeFocus_ ? 2 : 1);
@@ -593,15 +538,16 @@ void CommandLoop::switchPanels() {
   } else {
     cursor_ = head_->first;
     pos_ = ListCursor{};
-    refresh_ = 3;
+    refresh_ = Refresh::Read;
   }
-  if (driveIsReady(driveOfPath(other->path)) && changeDirectory(other->path) == 0 && refresh_ != 3)
-    refresh_ = 6;
+  if (driveIsReady(driveOfPath(other->path)) && changeDirectory(other->path) == 0 &&
+      refresh_ != Refresh::Read)
+    refresh_ = Refresh::Redraw;
   setFrameStyle(*panel_, 1);
   lastScrollPercent_ = -1;
 }
 
-void CommandLoop::nextDisplayFormat() {
+void CommandLoop::nextDisplayFormat(KeyCode) {
   uint32_t format = panel_->displayFlags & DISPLAY_FORMAT_MASK;
   uint32_t next = format == DISPLAY_SHORT  ? DISPLAY_LONG
                   : format == DISPLAY_LONG ? DISPLAY_LONG_NO_DATE
@@ -610,7 +556,7 @@ void CommandLoop::nextDisplayFormat() {
   columnWidth_ = formatColumnWidth(panel_->layoutKind, currentEmulation(), next != DISPLAY_SHORT,
                                    wideScreenMode(), isGlobal(), width_);
   pos_ = placeCursor(geometry(), pos_.index);
-  refresh_ = 6;
+  refresh_ = Refresh::Redraw;
 }
 
 void CommandLoop::stepLayout(bool toSetupLayout) {
@@ -643,32 +589,38 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   showTreePanel();
   pos_ = placeCursor(geometry(), pos_.index);
   lastScrollPercent_ = -1;
-  refresh_ = 6;
+  refresh_ = Refresh::Redraw;
 }
 
-void CommandLoop::compareWithOther() {
+void CommandLoop::compareWithOther(KeyCode) {
   Panel* other = otherPanel();
   if (panel_->layoutKind != LAYOUT_TWO_LISTS || isGlobal() || !other) return;
   compareDirectories(*panel_);
   recountSelection(other->list.first, *other);
-  refresh_ = 4;
-  otherState_ = 3;
+  refresh_ = Refresh::Recount;
+  otherState_ = OtherPanel::Redraw;
 }
 
 // --- nesting and the end -----------------------------------------------------------
 
-void CommandLoop::nestedRun() {
+void CommandLoop::nestedRun(KeyCode) {
   if (loopState().nesting() >= MAX_LOOP_NESTING) return;
   int result = runPanels(15, 0, panel_->layoutKind, panel_->path, panel_->path);
-  refresh_ = 1;
+  refresh_ = Refresh::NestedEnded;
   lastScrollPercent_ = -1;
   if (result == cmd::PANELS_RESTART && loopState().keepPanels) rebuildAfterResize();
 }
 
-void CommandLoop::askToQuit() {
-  if (loopState().nesting() > 1 || currentUserLevel() == LEVEL_PROFESSIONAL ||
-      (loopHooks().confirmQuit && loopHooks().confirmQuit()))
+void CommandLoop::askToQuit(KeyCode) {
+  if (loopState().nesting() > 1 || currentUserLevel() == LEVEL_PROFESSIONAL) {
     quit_ = true;
+    return;
+  }
+  Window* w = currentWindow;
+  int saved = w ? w->helpTopic : 0;
+  if (w) w->helpTopic = 60;
+  quit_ = activeDialogs().ask(" Wollen Sie das Programm beenden ? ", true) == Answer::Yes;
+  if (w) w->helpTopic = saved;
 }
 
 void CommandLoop::rebuildAfterResize() {
@@ -687,16 +639,16 @@ void CommandLoop::rebuildAfterResize() {
   result_ = cmd::PANELS_RESTART;
 }
 
-void CommandLoop::tree() {
-  if (inArchive() || isGlobal() || !loopHooks().chooseDirectory) return;
+void CommandLoop::tree(KeyCode) {
+  if (inArchive() || isGlobal() || !loopServices().chooseDirectory) return;
   panel_->path = currentDirectory();
   int placement = 0;
   if (panel_->layoutKind == LAYOUT_TWO_LISTS) placement = panel_->x > screenCols / 2 ? 4 : 2;
   setFrameStyle(*panel_, 2);
-  std::string chosen = loopHooks().chooseDirectory(panel_->path, placement);
+  std::string chosen = loopServices().chooseDirectory(panel_->path, placement);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1);
   if (!chosen.empty()) changeDirectory(chosen);
-  refresh_ = 2;
+  refresh_ = Refresh::DirectoryMayChange;
 }
 
 // --- a rebuilt screen keeps each panel's cursor entry -------------------------------

@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "shell/w_selmov.h"
+#include "shell/w_select_cursor.h"
 
 namespace kx {
 namespace {

@@ -13,8 +13,9 @@
 #include "disp/loadtree.h"
 #include "platform/keycodes.h"
 #include "platform/posix/drives.h"
-#include "shell/w_selcmd.h"
 #include "shell/w_select.h"
+#include "shell/w_select_codes.h"
+#include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
 #include "tui/w_inter.h"
@@ -51,13 +52,10 @@ class ShellLoopTest : public TuiScreenTest {
     savedCwd_ = std::filesystem::current_path().string();
     setTreeFileDirectory(treeFiles.root());
     setDriveTable({DriveMapping{'C', "/", "", ""}});
-    loopHooks().menuBar = [](KeyCode key) { return key; };
-    loopHooks().askCurrentOrSelection = [] { return 'A'; };
-    loopHooks().confirmQuit = [this] {
-      ++quitQuestions;
-      return quitAnswer;
-    };
-    loopHooks().beforeKey = [this](const Panel& p, const FileNode* cursor) {
+    loopServices().menuBar = [](KeyCode key) { return key; };
+    loopServices().askCurrentOrSelection = [] { return 'A'; };
+    dialogs.noAnswer = Answer::Yes;
+    loopServices().beforeKey = [this](const Panel& p, const FileNode* cursor) {
       seen.push_back(Seen{p.path, cursor && cursor->entry && cursor->entry->name ? cursor->entry->name : "",
                           p.cursorIndex, p.cursorRow, p.columnStart, loopState().nesting(), p.layoutKind, p.x,
                           p.displayFlags, p.selectedCount, p.entryCount, p.mask});
@@ -95,8 +93,11 @@ class ShellLoopTest : public TuiScreenTest {
   TempDir treeFiles;
   std::deque<KeyCode> script;
   std::vector<Seen> seen;
-  int quitQuestions = 0;
-  bool quitAnswer = true;
+  int quitQuestions() const {
+    return int(dialogs.entries("ask:  Wollen Sie das Programm beenden ? ").size());
+  }
+  RecordingDialogs dialogs;
+  DialogsInUse dialogsInUse{dialogs};
   std::string savedCwd_;
 };
 
@@ -234,12 +235,12 @@ TEST_F(ShellLoopTest, NestedLoopsStopAtDepth20AndEscReturnsWithoutAQuestion) {
   for (int i = 0; i < 25; ++i) con->pushKey(F4);
   for (int i = 0; i < 19; ++i) con->pushKey(KEY_ESC);
   con->pushKeys({KEY_ESC});  // the top level asks
-  quitAnswer = true;
+  dialogs.noAnswer = Answer::Yes;
   EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("n")), 0);
   int deepest = 0;
   for (const Seen& s : seen) deepest = std::max(deepest, s.nesting);
   EXPECT_EQ(deepest, MAX_LOOP_NESTING);
-  EXPECT_EQ(quitQuestions, 1);
+  EXPECT_EQ(quitQuestions(), 1);
   EXPECT_EQ(loopState().nesting(), 0);
   EXPECT_EQ(con->pendingInput(), 0u);
 }
@@ -247,16 +248,16 @@ TEST_F(ShellLoopTest, NestedLoopsStopAtDepth20AndEscReturnsWithoutAQuestion) {
 TEST_F(ShellLoopTest, TopLevelEscAsksUnlessProfessional) {
   gSetup.userLevel = LEVEL_BEGINNER;
   makeFiles("q", 1);
-  quitAnswer = false;
+  dialogs.noAnswer = Answer::No;
   con->pushKeys({KEY_ESC, '/'});
   EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("q")), cmd::PANELS_MENU_RESTART);
-  EXPECT_EQ(quitQuestions, 1);
+  EXPECT_EQ(quitQuestions(), 1);
 
   gSetup.userLevel = LEVEL_PROFESSIONAL;
-  quitQuestions = 0;
+  dialogs.log.clear();
   con->pushKeys({KEY_ESC});
   EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("q")), 0);
-  EXPECT_EQ(quitQuestions, 0);
+  EXPECT_EQ(quitQuestions(), 0);
 }
 
 TEST_F(ShellLoopTest, TwoListsAre40WideAndTabMovesBetweenThem) {
@@ -298,8 +299,8 @@ TEST_F(ShellLoopTest, ResizeRebuildsWithTheSameDirectoriesAndCursors) {
   makeFiles("s", 5);
   con->pushKeys({DOWN, DOWN, DOWN, KEY_TAB, DOWN});
   con->pushKey(KEY_SHIFT_CHANGE);  // what the input stream gives for a resize
-  auto watch = loopHooks().beforeKey;
-  loopHooks().beforeKey = [&](const Panel& p, const FileNode* cursor) {
+  auto watch = loopServices().beforeKey;
+  loopServices().beforeKey = [&](const Panel& p, const FileNode* cursor) {
     watch(p, cursor);
     if (seen.size() == 6) con->resizeTerminal(100, 40);
   };
@@ -307,7 +308,7 @@ TEST_F(ShellLoopTest, ResizeRebuildsWithTheSameDirectoriesAndCursors) {
   EXPECT_EQ(screenCols, 100);
   EXPECT_EQ(screenRows, 40);
   EXPECT_EQ(seen.size(), 6u);
-  loopHooks().beforeKey = watch;
+  loopServices().beforeKey = watch;
   seen.clear();
   size_t capturesBefore = con->shownAtInput.size();
   con->pushKeys({KEY_TAB, KEY_ESC});
@@ -334,13 +335,13 @@ namespace {
 TEST_F(ShellLoopTest, AKeyThatArrivesWithAResizeIsKeptForTheRebuiltScreen) {
   makeFiles("r", 3);
   con->pushKeys({DOWN, END});
-  auto watch = loopHooks().beforeKey;
-  loopHooks().beforeKey = [&](const Panel& p, const FileNode* cursor) {
+  auto watch = loopServices().beforeKey;
+  loopServices().beforeKey = [&](const Panel& p, const FileNode* cursor) {
     watch(p, cursor);
     if (seen.size() == 1) con->resizeTerminal(100, 40);
   };
   EXPECT_EQ(run(LAYOUT_ONE_LIST, tmp.path("r")), cmd::PANELS_RESTART);
-  loopHooks().beforeKey = watch;
+  loopServices().beforeKey = watch;
   EXPECT_EQ(pollKey(), DOWN);
   EXPECT_EQ(pollKey(), END);
   EXPECT_EQ(pollKey(), 0);
@@ -492,9 +493,8 @@ TEST_F(ShellLoopTest, ComparingTheTwoListsSelectsTheDifferences) {
 
 TEST_F(ShellLoopTest, DeleteAndMakeDirectoryChangeTheDiskAndTheList) {
   makeFiles("work", 3);
-  con->pushKeys({DOWN, DOWN, 'd', SHIFT_F5});
-  con->pushText("made/inner");
-  con->pushKeys({KEY_ENTER, KEY_ESC});
+  con->pushKeys({DOWN, DOWN, 'd', SHIFT_F5, KEY_ESC});
+  dialogs.inputs = {"made/inner"};  // the path typed at "Pfad anlegen :"
   run(LAYOUT_ONE_LIST, tmp.path("work"));
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[2].cursor, "f001");

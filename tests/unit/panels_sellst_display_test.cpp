@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/w_setup.h"
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 #include "platform/posix/drives.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"

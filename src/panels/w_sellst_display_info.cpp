@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "config/w_setup.h"
-#include "panels/w_seldsp.h"
+#include "panels/w_sellst_display.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
 #include "platform/unicode.h"

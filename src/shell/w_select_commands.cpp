@@ -1,0 +1,94 @@
+// The key table of the panel command loop: one row per command, looked up
+// by the dispatch after the key has passed the menu bar, the pending key,
+// the pair table and the checks before the dispatch (see CommandLoop::run).
+//
+// Adding a command takes one row and one handler:
+//   1. Declare the handler beside the others in w_select_loop.h, e.g.
+//        void copyEntry(KeyCode key);
+//      and write it in a file of its own (w_select_copy.cpp, say). It works
+//      on the loop's panel, cursor and list and tells the next cycle what to
+//      redraw through refresh_ and otherState_ (Refresh::Read after the
+//      directory changed, OtherPanel::ReadIfSame when the other panel may
+//      show it, and so on). It talks to the user through activeDialogs()
+//      (tui/dialogs.h) and hands a file operation that dialog face and
+//      policy().
+//   2. Add its row below: the first and last key it answers (the same key
+//      for one), a short name, and the handler:
+//        {'c', 'c', "copy", &CommandLoop::copyEntry},
+//   A key with a current-file and a selection form (c / ALT_C) gets two
+//   rows; menu codes that stand for both are resolved by the pair table of
+//   w_select_codes.cpp before the lookup. Keys without a row do nothing.
+#include "shell/w_select_codes.h"
+#include "shell/w_select_loop.h"
+
+namespace kx {
+
+// clang-format off
+const CommandLoop::Command CommandLoop::COMMANDS[] = {
+    {DOWN, DOWN, "cursor down", &CommandLoop::cursorDown},
+    {UP, UP, "cursor up", &CommandLoop::cursorUp},
+    {RIGHT, RIGHT, "next column", &CommandLoop::cursorPageDown},
+    {PGDN, PGDN, "page down", &CommandLoop::cursorPageDown},
+    {LEFT, LEFT, "previous column", &CommandLoop::cursorPageUp},
+    {PGUP, PGUP, "page up", &CommandLoop::cursorPageUp},
+    {HOME, HOME, "first entry", &CommandLoop::cursorHome},
+    {END, END, "last entry", &CommandLoop::cursorEnd},
+    {KEY_ENTER, KEY_ENTER, "enter directory / toggle selection", &CommandLoop::enterKey},
+    {KEY_BACKSPACE, KEY_BACKSPACE, "parent directory", &CommandLoop::parentDirectory},
+    {CTRL_BACKSPACE, CTRL_BACKSPACE, "root directory", &CommandLoop::rootDirectory},
+    {KEY_TAB, KEY_TAB, "switch panels", &CommandLoop::switchPanels},
+    {SHIFT_TAB, SHIFT_TAB, "switch panels", &CommandLoop::switchPanels},
+    {KEY_ESC, KEY_ESC, "end the loop", &CommandLoop::askToQuit},
+    {' ', ' ', "next display format", &CommandLoop::nextDisplayFormat},
+    {'!', '!', "toggle selection", &CommandLoop::toggleAndDown},
+    {'-', '-', "invert selection", &CommandLoop::invertAll},
+    {'/', '/', "user menu", &CommandLoop::endForUserMenu},
+    {'?', '?', "drive information", &CommandLoop::driveInformation},
+    {cmd::DRIVE_INFORMATION, cmd::DRIVE_INFORMATION, "drive information", &CommandLoop::driveInformation},
+    {'l', 'l', "drive box", &CommandLoop::driveBox},
+    {'L', 'L', "drive box", &CommandLoop::driveBox},
+    {'n', 'n', "invers select", &CommandLoop::invertByMask},
+    {'N', 'N', "invers select", &CommandLoop::invertByMask},
+    {'s', 's', "select", &CommandLoop::selectByMask},
+    {'S', 'S', "select", &CommandLoop::selectByMask},
+    {'u', 'u', "clear selection", &CommandLoop::clearAll},
+    {'U', 'U', "clear selection", &CommandLoop::clearAll},
+    {F3, F3, "read again", &CommandLoop::readAgain},
+    {F4, F4, "nested panels", &CommandLoop::nestedRun},
+    {SHIFT_F3, SHIFT_F3, "next layout", &CommandLoop::nextLayoutKey},
+    {cmd::APPLY_LAYOUT, cmd::APPLY_LAYOUT, "layout of the setup", &CommandLoop::applySetupLayout},
+    {ALT_G, ALT_G, "repeat quick search", &CommandLoop::repeatQuickSearch},
+    {cmd::QUICK_SEARCH_LETTER, cmd::QUICK_SEARCH_LETTER, "quick search", &CommandLoop::quickSearchLetter},
+    {ALT_Y, ALT_Y, "write the list", &CommandLoop::writeListFile},
+    {cmd::COMPARE_PANELS, cmd::COMPARE_PANELS, "compare directories", &CommandLoop::compareWithOther},
+    {'k', 'k', "file mask", &CommandLoop::fileMask},
+    {'K', 'K', "file mask", &CommandLoop::fileMask},
+    {'g', 'g', "go to", &CommandLoop::goTo},
+    {'G', 'G', "go to", &CommandLoop::goTo},
+    {'.', '.', "stored directories", &CommandLoop::editStoredDirectories},
+    {CTRL_F1, CTRL_F1 + 9, "go to stored directory", &CommandLoop::storedDirectory},
+    {CTRL_A, CTRL_A + 25, "change drive", &CommandLoop::changeDrive},
+    {'t', 't', "directory tree", &CommandLoop::tree},
+    {'T', 'T', "directory tree", &CommandLoop::tree},
+    {'d', 'd', "delete", &CommandLoop::deleteCursorEntry},
+    {'D', 'D', "delete", &CommandLoop::deleteCursorEntry},
+    {DEL, DEL, "delete", &CommandLoop::deleteCursorEntry},
+    {SHIFT_F5, SHIFT_F5, "make directory path", &CommandLoop::makeDirectoryPath},
+    {cmd::RESTART, cmd::RESTART, "rebuild the screen", &CommandLoop::endForRestart},
+    {MOUSE_LEFT, MOUSE_LEFT, "click on an entry", &CommandLoop::clickMoved},
+    {MOUSE_RIGHT, MOUSE_RIGHT, "right click on an entry", &CommandLoop::clickToggled},
+    {KEY_WHEEL_UP, KEY_WHEEL_DOWN, "mouse wheel", &CommandLoop::wheelScroll},
+};
+// clang-format on
+
+const CommandLoop::Command* CommandLoop::commandFor(KeyCode key) {
+  for (const Command& c : COMMANDS)
+    if (key >= c.first && key <= c.last) return &c;
+  return nullptr;
+}
+
+void CommandLoop::dispatch(KeyCode key) {
+  if (const Command* c = commandFor(key)) (this->*c->run)(key);
+}
+
+}  // namespace kx
