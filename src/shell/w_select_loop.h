@@ -137,6 +137,9 @@ class CommandLoop {
   void tree(KeyCode key);
   void deleteCursorEntry(KeyCode key);
   void makeDirectoryPath(KeyCode key);
+  void copyCursorEntry(KeyCode key);
+  void printCursorEntry(KeyCode key);
+  void programInformation(KeyCode key);
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   void wheelScroll(KeyCode key);
@@ -145,6 +148,10 @@ class CommandLoop {
   // What the file operations consult: the user level, and whether the
   // panel's file system keeps names in lower case.
   DialogPolicy policy() const;
+  // The target path dialog of copy and move ("Zielpfad :", the tree when
+  // no usable path was typed); false when cancelled. created: the dialog
+  // made a directory.
+  bool askTargetPath(std::string& target, bool& created);
   void move(MoveEffect (*step)(const ListGeometry&, ListCursor&), bool redrawOldLine = true);
   void enterOrLeave(KeyCode key);
   void quickSearch(const std::string& pattern);

@@ -1,0 +1,136 @@
+// The copy commands of this loop: the target path dialog shared by the
+// commands that copy or move, the copy of the cursor entry (c, C and the
+// menu's copy with subdirectories), printing the cursor file and the
+// program information.
+#include <cctype>
+
+#include "config/w_setup.h"
+#include "fileops/w_copy.h"
+#include "fileops/w_mdsub.h"
+#include "shell/w_select_codes.h"
+#include "shell/w_select_loop.h"
+#include "tui/dialogs.h"
+#include "tui/string.h"
+#include "tui/w_help.h"
+#include "tui/w_print.h"
+
+namespace kx {
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string withoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool samePath(const std::string& a, const std::string& b, bool caseBlind) {
+  std::string x = withoutSlash(a), y = withoutSlash(b);
+  return caseBlind ? lowerAscii(x) == lowerAscii(y) : x == y;
+}
+
+// The first level of path below dir ("/a/b/c" below "/a" is "b"); empty
+// when path does not lie below dir.
+std::string firstLevelBelow(const std::string& path, const std::string& dir, bool caseBlind) {
+  std::string p = withoutSlash(path), d = withoutSlash(dir);
+  if (d != "/") d += "/";
+  if (p.size() <= d.size()) return {};
+  if (caseBlind ? lowerAscii(p.substr(0, d.size())) != lowerAscii(d) : p.compare(0, d.size(), d) != 0)
+    return {};
+  std::string rest = p.substr(d.size());
+  return rest.substr(0, rest.find('/'));
+}
+
+bool listHasName(const FileList& list, const std::string& name, bool caseBlind) {
+  for (FileNode* n = list.first; n; n = n->next) {
+    if (isPlaceholder(n) || !n->entry || !n->entry->name) continue;
+    if (caseBlind ? lowerAscii(n->entry->name) == lowerAscii(name) : name == n->entry->name) return true;
+  }
+  return false;
+}
+
+// The tree copy of the recursive walker; empty while the walker is not
+// part of the program (a tree copy then copies nothing).
+TreeCopier treeCopy() {
+  return {};
+}
+
+}  // namespace
+
+bool CommandLoop::askTargetPath(std::string& target, bool& created) {
+  LoopState& s = loopState();
+  std::string text = s.lastTargetPath;
+  PathPromptResult r = pathPrompt("Zielpfad :", text, activeDialogs(), policy());
+  if (r.result < 0) return false;
+  created = r.created;
+  if (r.result != 1) {
+    // No usable path typed: the tree chooses, on the other panel's side.
+    if (!loopServices().chooseDirectory) return false;
+    int placement = 0;
+    if (panel_->layoutKind == LAYOUT_TWO_LISTS) placement = panel_->x > screenCols / 2 ? 4 : 2;
+    text =
+        loopServices().chooseDirectory(s.lastTargetPath.empty() ? panel_->path : s.lastTargetPath, placement);
+    if (text.empty()) return false;
+  }
+  s.lastTargetPath = text;
+  target = text;
+  return true;
+}
+
+void CommandLoop::copyCursorEntry(KeyCode key) {
+  if (!cursor_ || isPlaceholder(cursor_) || inArchive()) return;
+  Panel* other = otherPanel();
+  bool twoLists = panel_->layoutKind == LAYOUT_TWO_LISTS && other;
+  if (twoLists) loopState().lastTargetPath = other->path;
+  std::string target;
+  bool created = false;
+  if (!askTargetPath(target, created)) return;
+
+  DialogPolicy p = policy();
+  DriveRecord targetDrive;
+  if (driveInfoForPath(target, targetDrive) == 0)
+    p.caseBlindNames = targetDrive.fsClass == FS_FAT || targetDrive.fsClass == FS_HPFS;
+  CopyEntryRequest request;
+  request.panelDir = panel_->path;
+  request.name = cursorName();
+  request.isDirectory = cursorIsDirectory();
+  request.withSubdirectories = key == cmd::COPY_TREE;
+  request.target = target;
+  CopyEntryResult r;
+  {
+    CopyRun run(activeDialogs(), p);
+    r = copyEntry(run, request, treeCopy());
+  }
+  driveInfoForPath(panel_->path, panel_->drive);
+  if (!r.copied) return;
+
+  // The panel shows the copy when it went into its own directory, or into
+  // a directory below it that the target dialog made and the list lacks.
+  bool caseBlind = p.caseBlindNames;
+  std::string level = firstLevelBelow(target, panel_->path, caseBlind);
+  if (samePath(target, panel_->path, caseBlind) ||
+      (created && !level.empty() && !listHasName(*head_, level, caseBlind)))
+    refresh_ = Refresh::Read;
+  if (twoLists &&
+      (samePath(other->path, panel_->path, caseBlind) || samePath(target, other->path, caseBlind) ||
+       !firstLevelBelow(target, other->path, caseBlind).empty()))
+    otherState_ = OtherPanel::Read;
+}
+
+void CommandLoop::printCursorEntry(KeyCode) {
+  if (!cursor_ || isPlaceholder(cursor_) || cursorIsDirectory() || inArchive()) return;
+  std::string name = cursorName();
+  if (activeDialogs().ask(" Wollen Sie '" + name + "' drucken ? ", true) != Answer::Yes) return;
+  std::string path = withoutSlash(panel_->path);
+  (void)printFile((path == "/" ? "/" : path + "/") + name);
+}
+
+void CommandLoop::programInformation(KeyCode) {
+  showAbout();
+}
+
+}  // namespace kx
