@@ -1,7 +1,8 @@
 # Thin wrapper around CMake. `make run` and `make test` do all set-up on a
 # fresh Debian machine.
 
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libutf8proc-dev
+PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libutf8proc-dev \
+            libarchive-dev zip unzip arj 7zip lhasa
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS ?= $(shell nproc)
 BUILD := build

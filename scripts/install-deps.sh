@@ -18,6 +18,12 @@ provides() {
     libbenchmark-dev) echo "pc benchmark" ;;
     libvterm-dev) echo "pc vterm" ;;
     libutf8proc-dev) echo "pc libutf8proc" ;;
+    libarchive-dev) echo "pc libarchive" ;;
+    zip) echo "cmd zip" ;;
+    unzip) echo "cmd unzip" ;;
+    arj) echo "cmd arj" ;;
+    7zip) echo "cmd 7zz" ;;
+    lhasa) echo "cmd lha" ;;
     *) echo "unknown" ;;
   esac
 }

@@ -1,0 +1,68 @@
+// Listing a ZIP archive of 100,000 members, made with zip on first use,
+// beside unzip -l and zipinfo -1 on the same file.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tui/dialogs.h"
+#include "zipinfo/zipinfo.h"
+
+namespace {
+
+const std::string& archivePath() {
+  static const std::string path = [] {
+    std::string dir = (std::filesystem::temp_directory_path() / "kx_bench_zip").string();
+    std::string zip = dir + "/many.zip";
+    if (!std::filesystem::exists(zip)) {
+      std::string cmd =
+          "mkdir -p '" + dir + "/m' && cd '" + dir +
+          "/m' && "
+          " mkdir -p src && seq -f 'src/member%06g.txt' 1 100000 | xargs touch && zip -q -r ../many.zip src";
+      if (std::system(cmd.c_str()) != 0) return std::string();
+    }
+    return zip;
+  }();
+  return path;
+}
+
+void BM_ListZip100k(benchmark::State& state) {
+  const std::string& zip = archivePath();
+  if (zip.empty()) {
+    state.SkipWithError("zip is not installed");
+    return;
+  }
+  kx::Dialogs& dialogs = kx::activeDialogs();  // none in use: the silent set
+  size_t members = 0;
+  for (auto _ : state) {
+    members = 0;
+    kx::listZipFile(zip, dialogs, [&](const kx::ArchiveMember& m) {
+      members += 1;
+      benchmark::DoNotOptimize(m.name.data());
+    });
+  }
+  state.counters["members"] = static_cast<double>(members);
+}
+BENCHMARK(BM_ListZip100k)->Unit(benchmark::kMillisecond);
+
+void runTool(benchmark::State& state, const char* tool) {
+  const std::string& zip = archivePath();
+  if (zip.empty()) {
+    state.SkipWithError("zip is not installed");
+    return;
+  }
+  std::string cmd = std::string(tool) + " '" + zip + "' >/dev/null";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("the tool failed");
+}
+void BM_UnzipList100k(benchmark::State& state) {
+  runTool(state, "unzip -l");
+}
+void BM_ZipinfoNames100k(benchmark::State& state) {
+  runTool(state, "zipinfo -1");
+}
+BENCHMARK(BM_UnzipList100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZipinfoNames100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
