@@ -1,9 +1,11 @@
 // Adding the members of an archive listing to an archive panel.
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "config/w_setup.h"
 #include "panels/w_selbas.h"
-#include "tui/dialogs.h"
 
 namespace kx {
 
@@ -32,22 +34,22 @@ std::string memberMask(const std::string& panelMask) {
   return mask.empty() ? "*.*" : mask;
 }
 
-bool sameName(const char* a, const std::string& b, bool blind) {
-  if (!blind) return b == a;
-  return lowerAscii(a) == lowerAscii(b);
-}
-
 }  // namespace
 
-void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName) {
+namespace {
+
+// Where a member shows in the panel: the archive's inner directory is cut
+// off its path, a member below it shows as the folder of its first path
+// component. False for members outside the inner directory, members the
+// mask leaves out and names that come out empty.
+bool placeInPanel(const Panel& panel, const FileEntry& member, const std::string& memberName,
+                  FileEntry& entry, std::string& name) {
   const std::string& dir = panel.archiveDir;
   bool dotDot = memberName == "..";
-  if (!dir.empty() && !dotDot && !startsWithIgnoringCase(memberName, dir)) return;
+  if (!dir.empty() && !dotDot && !startsWithIgnoringCase(memberName, dir)) return false;
   std::string rest = dotDot ? memberName : memberName.substr(dir.size());
   while (!rest.empty() && isSeparator(rest[0])) rest.erase(0, 1);
-
-  FileEntry entry = member;
-  std::string name;
+  entry = member;
   size_t separator = std::string::npos;
   for (size_t i = 0; i < rest.size(); ++i)
     if (isSeparator(rest[i])) {
@@ -61,28 +63,44 @@ void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, con
   } else {
     name = rest;
   }
-  if (name.empty()) return;
+  if (name.empty()) return false;
   if (!panel.caseFlag) name = lowerAscii(name);
-  if (isDirectory(&entry)) {
-    if (name == ".") return;
-  } else if (!matchMaskList(memberMask(panel.mask), name)) {
-    return;
-  }
-  bool blind = panel.drive.fsClass == FS_FAT || panel.drive.fsClass == FS_HPFS || !panel.caseFlag;
+  if (isDirectory(&entry)) return name != ".";
+  return matchMaskList(memberMask(panel.mask), name);
+}
+
+bool caseBlind(const Panel& panel) {
+  return panel.drive.fsClass == FS_FAT || panel.drive.fsClass == FS_HPFS || !panel.caseFlag;
+}
+
+}  // namespace
+
+void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members) {
+  const bool blind = caseBlind(panel);
+  auto key = [blind](const std::string& name) { return blind ? lowerAscii(name) : name; };
+  // Each name once: those already listed, then the first member of a name.
+  std::unordered_set<std::string> listed;
   for (FileNode* n = head.first; n; n = n->next)
-    if (!isPlaceholder(n) && n->entry->name && sameName(n->entry->name, name, blind)) return;
-  if (name.size() > memberName.size()) {
-    activeDialogs().message("Crash " + memberName + " " + name);
-    return;
+    if (!isPlaceholder(n) && n->entry->name) listed.insert(key(n->entry->name));
+  std::vector<FileNode*> nodes;
+  for (const ArchiveListingEntry& m : members) {
+    FileEntry entry{};
+    std::string name;
+    if (!placeInPanel(panel, m.entry, m.name, entry, name)) continue;
+    if (!listed.insert(key(name)).second) continue;
+    FileNode* node = newNode();
+    *node->entry = entry;
+    node->entry->name = newName(name.data(), name.size());
+    node->marks = 0;
+    nodes.push_back(node);
+    if (!isDirectory(&entry)) panel.totalSize += entry.size;
+    ++panel.entryCount;
   }
-  FileEntry key = entry;
-  key.name = name.data();
-  FileNode* node = insertSorted(head, key);
-  *node->entry = entry;
-  node->entry->name = newName(name.data(), name.size());
-  node->marks = 0;
-  if (!isDirectory(&entry)) panel.totalSize += entry.size;
-  ++panel.entryCount;
+  if (!nodes.empty()) addSorted(head, nodes, gSetup.sortOrder);
+}
+
+void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName) {
+  addArchiveMembers(head, panel, {ArchiveListingEntry{member, memberName}});
 }
 
 }  // namespace kx

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tui/string.h"
 
@@ -186,6 +187,12 @@ void clearList(FileList& head, Panel& panel);
 FileNode* newPlaceholder(FileList& head);
 // Adds one archive member path to an archive panel's list.
 void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName);
+// Adds the members of a whole listing at once (one sort for all of them).
+struct ArchiveListingEntry {
+  FileEntry entry;   // its name is not used
+  std::string name;  // the member's stored path
+};
+void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members);
 
 // Filter for collectTree: 1 keeps a candidate, 27 keeps it and stops, any
 // other value drops it.

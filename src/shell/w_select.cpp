@@ -21,6 +21,7 @@
 #include "tui/w_menu.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
+#include "zipinfo/zipinfo_panel.h"
 
 namespace kx {
 
@@ -492,7 +493,12 @@ void CommandLoop::readPanelAgain() {
   panel_->path = currentDirectory();
   makeTitle(*panel_);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
-  withScreenShown([&] { readDirectory(*head_, panel_->mask, *panel_); });
+  withScreenShown([&] {
+    if (inArchive())
+      listArchive(*head_, *panel_, activeDialogs());
+    else
+      readDirectory(*head_, panel_->mask, *panel_);
+  });
   countEntries();
   placeCursorOnReading();
   lastScrollPercent_ = -1;

@@ -85,6 +85,12 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {MOUSE_LEFT, MOUSE_LEFT, "click on an entry", &CommandLoop::clickMoved},
     {MOUSE_RIGHT, MOUSE_RIGHT, "right click on an entry", &CommandLoop::clickToggled},
     {KEY_WHEEL_UP, KEY_WHEEL_DOWN, "mouse wheel", &CommandLoop::wheelScroll},
+    {ALT_O, ALT_O, "open as archive", &CommandLoop::openArchive},
+    {cmd::OPEN_ARCHIVE, cmd::OPEN_ARCHIVE, "open as archive", &CommandLoop::openArchive},
+    {ALT_F1 + 4, ALT_F1 + 4, "pack into an archive", &CommandLoop::packCursorFile},
+    {cmd::PACK_CURRENT, cmd::PACK_CURRENT, "pack into an archive", &CommandLoop::packCursorFile},
+    {ALT_F1 + 5, ALT_F1 + 5, "unpack the archive", &CommandLoop::unpackCursorArchive},
+    {cmd::UNPACK, cmd::UNPACK, "unpack the archive", &CommandLoop::unpackCursorArchive},
 };
 // clang-format on
 

@@ -25,6 +25,10 @@ void CommandLoop::deleteCursorEntry(KeyCode) {
   target.name = cursorName();
   target.isDirectory = cursorIsDirectory();
   target.inArchive = inArchive();
+  if (target.inArchive)
+    target.deleteArchiveMember = [this](const std::string&, const std::string& name) {
+      return deleteArchiveMember(name);
+    };
   DeleteEntryResult r = deleteEntry(target, activeDialogs(), policy());
   driveInfoForPath(panel_->path, panel_->drive);
   if (r.treeChanged && hasTreePanel())

@@ -351,6 +351,7 @@ void CommandLoop::quickSearch(const std::string& pattern) {
 // --- directories and drives -----------------------------------------------------
 
 void CommandLoop::enterOrLeave(KeyCode key) {
+  if (inArchive()) return enterOrLeaveArchiveFolder(key);
   std::string name = cursorName();
   bool leaving = key == KEY_BACKSPACE || name == "..";
   std::string target;

@@ -143,6 +143,12 @@ class CommandLoop {
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   void wheelScroll(KeyCode key);
+  // Archives (w_select_archive.cpp).
+  void openArchive(KeyCode key);
+  void enterOrLeaveArchiveFolder(KeyCode key);
+  void packCursorFile(KeyCode key);
+  void unpackCursorArchive(KeyCode key);
+  bool deleteArchiveMember(const std::string& name);
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the
