@@ -3,7 +3,9 @@
 // menu's copy with subdirectories), printing the cursor file and the
 // program information.
 #include <cctype>
+#include <memory>
 
+#include "archive/w_sonder.h"
 #include "config/w_setup.h"
 #include "fileops/w_copy.h"
 #include "fileops/w_mdsub.h"
@@ -13,6 +15,7 @@
 #include "tui/string.h"
 #include "tui/w_help.h"
 #include "tui/w_print.h"
+#include "zipinfo/zipinfo_panel.h"
 
 namespace kx {
 
@@ -82,7 +85,8 @@ bool CommandLoop::askTargetPath(std::string& target, bool& created) {
 }
 
 void CommandLoop::copyCursorEntry(KeyCode key) {
-  if (!cursor_ || isPlaceholder(cursor_) || inArchive()) return;
+  if (!cursor_ || isPlaceholder(cursor_)) return;
+  if (inArchive() && (cursorIsDirectory() || isDotDot(cursor_))) return;
   Panel* other = otherPanel();
   bool twoLists = panel_->layoutKind == LAYOUT_TWO_LISTS && other;
   if (twoLists) loopState().lastTargetPath = other->path;
@@ -97,6 +101,22 @@ void CommandLoop::copyCursorEntry(KeyCode key) {
   CopyEntryRequest request;
   request.panelDir = panel_->path;
   request.name = cursorName();
+  // An archive member is copied from its extracted file, which goes with
+  // the private directory afterwards.
+  std::unique_ptr<ExtractionDirectory> extracted;
+  if (inArchive()) {
+    ArchiverDef def;
+    std::string archive = archiveFileOf(*panel_);
+    if (loadArchiverDef(archiverDefinitionFile(gSetupPath), archive, def, activeDialogs()) != 0) return;
+    extracted = ExtractionDirectory::create(activeDialogs());
+    std::string file;
+    if (!extracted || extractMember(def, archive, memberPathOf(*panel_, request.name), *extracted, file,
+                                    activeDialogs()) != 0)
+      return;
+    size_t slash = file.rfind('/');
+    request.panelDir = file.substr(0, slash);
+    request.name = file.substr(slash + 1);
+  }
   request.isDirectory = cursorIsDirectory();
   request.withSubdirectories = key == cmd::COPY_TREE;
   request.target = target;
