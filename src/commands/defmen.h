@@ -47,3 +47,15 @@ std::string userMenuFile(const std::string& path, bool keepExtension);
 bool loadUserMenu(const std::string& file, UserMenu& menu, Dialogs& dialogs);
 
 }  // namespace kx
+
+namespace kx {
+
+// Shows the menu of file (its extension replaced by "dat" unless keep):
+// entries run while the menu stays open, Esc closes it; the current
+// directory is the same afterwards. -1 when the file cannot be read.
+int openUserMenu(const std::string& file, bool keepExtension, Dialogs& dialogs);
+
+// Runs one entry: the parameter question, its window, its command line.
+void runMenuEntry(const UserMenuEntry& entry, Dialogs& dialogs);
+
+}  // namespace kx

@@ -244,7 +244,6 @@ void runCaptured(const std::string& command, bool keepScreen, bool wait) {
     reader.join();
   }
   refreshScreen();
-  if (console().updateSize()) readScreenSize();
   if (wait || keepScreen) flushKeys();
   if (wait) waitForAnyKey();
   scope.restore();
@@ -262,7 +261,6 @@ void runOnConsole(const std::string& command, bool keepScreen, bool wait, bool c
   // screen of the last program.
   con.showPreviousScreen(true);
   con.resume();
-  if (con.updateSize()) readScreenSize();
   if (wait || keepScreen) flushKeys();
   if (wait) waitForAnyKey();
   con.showPreviousScreen(false);

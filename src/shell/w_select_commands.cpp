@@ -91,6 +91,23 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {cmd::PACK_CURRENT, cmd::PACK_CURRENT, "pack into an archive", &CommandLoop::packCursorFile},
     {ALT_F1 + 5, ALT_F1 + 5, "unpack the archive", &CommandLoop::unpackCursorArchive},
     {cmd::UNPACK, cmd::UNPACK, "unpack the archive", &CommandLoop::unpackCursorArchive},
+    {'e', 'e', "editor program", &CommandLoop::externalProgram},
+    {'E', 'E', "editor program", &CommandLoop::externalProgram},
+    {'v', 'v', "viewer program", &CommandLoop::externalProgram},
+    {'V', 'V', "viewer program", &CommandLoop::externalProgram},
+    {'w', 'w', "word processor", &CommandLoop::externalProgram},
+    {'W', 'W', "word processor", &CommandLoop::externalProgram},
+    {'q', 'q', "open by extension", &CommandLoop::openByExtension},
+    {'Q', 'Q', "open by extension", &CommandLoop::openByExtension},
+    {'o', 'o', "command with the file", &CommandLoop::commandWithFile},
+    {'O', 'O', "command with the file", &CommandLoop::commandWithFile},
+    {ALT_F1 + 7, ALT_F1 + 7, "command history", &CommandLoop::historyCommand},
+    {'x', 'x', "run the file", &CommandLoop::runCursorFile},
+    {'X', 'X', "run the file", &CommandLoop::runCursorFile},
+    {cmd::COMMAND_PROCESSOR, cmd::COMMAND_PROCESSOR, "command processor", &CommandLoop::commandProcessor},
+    {cmd::RUN_COMMAND_LINE, cmd::RUN_COMMAND_LINE, "run the command line", &CommandLoop::runCommanderLine},
+    {INS, INS, "function-key set", &CommandLoop::nextFunctionKeySet},
+    {F5, F10, "user function key", &CommandLoop::userFunctionKey},
 };
 // clang-format on
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ class CommanderHostImpl : public CommanderHost {
   explicit CommanderHostImpl(CommandLoop& loop) : loop_(loop) {}
   int askCurrentOrSelection() override;
   int askRenameOrMove() override;
-  void historyPrevious() override {}
-  void historyNext() override {}
+  void historyPrevious() override;
+  void historyNext() override;
   void setSortOrder(int order) override;
   void setPendingState(Refresh state) override;
   void setPendingKey(KeyCode key) override;
@@ -149,6 +150,19 @@ class CommandLoop {
   void packCursorFile(KeyCode key);
   void unpackCursorArchive(KeyCode key);
   bool deleteArchiveMember(const std::string& name);
+  // Programs (w_select_programs.cpp).
+  void withCursorFile(const std::function<void(const std::string& path)>& work);
+  void afterProgram(bool readAgain);
+  void runTypedCommand(const std::string& command, const std::string& file);
+  void externalProgram(KeyCode key);
+  void openByExtension(KeyCode key);
+  void commandWithFile(KeyCode key);
+  void historyCommand(KeyCode key);
+  void runCursorFile(KeyCode key);
+  void commandProcessor(KeyCode key);
+  void runCommanderLine(KeyCode key);
+  void nextFunctionKeySet(KeyCode key);
+  void userFunctionKey(KeyCode key);
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the

@@ -228,6 +228,7 @@ int winMain(int argc, char** argv) {
   clockStop = false;
   clockPaused = 1;
   std::thread clock(clockThread);
+  installProgramCommands();
   RestartHooks hooks;
   hooks.panels = runPanels;
   hooks.editor = openEditorOnFile;

@@ -1,6 +1,7 @@
 // The clock line in the top row, the hourly beep and the blanker's tick.
 #include <cstdio>
 
+#include "commands/w_system.h"
 #include "config/w_setup.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
@@ -72,7 +73,7 @@ void clockCycle(const struct tm& now, uint64_t swapBytes) {
   if (now.tm_min == 0 && now.tm_sec == 0) beep(3000, 1);
   bool german = gSetup.timeFlags & TIME_24_HOURS;
   ClockLine line = clockLine(swapBytes, now, gSetup.clockSeconds != 0, german);
-  bool child = childOwnsScreen.load();
+  bool child = childOwnsScreen.load() || programRunning.load() != 0;
   bool wasOn = blankerOn();
   // Starts the blanker when it is due, or lets it draw its next step.
   blankerClockTick(child);

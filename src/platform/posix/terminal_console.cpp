@@ -376,6 +376,16 @@ void TerminalConsole::resume() {
   }
   if (signalHandlers_) armTerminalRestore(true);
   startInput();
+  // A program that had the terminal got its size changes, not us: a size
+  // that differs now is a resize like any other.
+  int cols = cols_;
+  int rows = rows_;
+  if (readWindowSize(cols, rows) && (cols != cols_ || rows != rows_)) {
+    resizePending_ = true;
+    InputEvent event;
+    event.type = InputEvent::Type::Resize;
+    pushEvent(event);
+  }
 }
 
 void TerminalConsole::setTitle(const std::string& title) {
