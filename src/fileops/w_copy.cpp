@@ -381,9 +381,8 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
     return COPY_TARGET_UNUSABLE;
   }
   int result = dataLoop(in.get(), out_.get(), fullSource, shownTarget, size);
-  if (result == COPY_OK && copied_ != size && fileSystem().truncate(out_.get(), size) != 0)
-    result = COPY_WRITE_ERROR;
-  if (result == COPY_OK && fileSystem().close(out_.release()) != 0) {
+  bool lengthSet = result != COPY_OK || copied_ == size || fileSystem().truncate(out_.get(), size) == 0;
+  if (result == COPY_OK && (!lengthSet || fileSystem().close(out_.release()) != 0)) {
     run_.dialogs().message(" Schreibfehler ! ");
     result = COPY_WRITE_ERROR;
   }
