@@ -81,6 +81,7 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {'P', 'P', "print", &CommandLoop::printCursorEntry},
     {cmd::PRINT_CURRENT, cmd::PRINT_CURRENT, "print", &CommandLoop::printCursorEntry},
     {cmd::PROGRAM_INFO, cmd::PROGRAM_INFO, "program information", &CommandLoop::programInformation},
+    {cmd::FIND_FILES, cmd::FIND_FILES, "find files", &CommandLoop::findFilesInTree},
     {cmd::RESTART, cmd::RESTART, "rebuild the screen", &CommandLoop::endForRestart},
     {MOUSE_LEFT, MOUSE_LEFT, "click on an entry", &CommandLoop::clickMoved},
     {MOUSE_RIGHT, MOUSE_RIGHT, "right click on an entry", &CommandLoop::clickToggled},

@@ -141,6 +141,7 @@ class CommandLoop {
   void copyCursorEntry(KeyCode key);
   void printCursorEntry(KeyCode key);
   void programInformation(KeyCode key);
+  void findFilesInTree(KeyCode key);
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   void wheelScroll(KeyCode key);
