@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "panels/w_sellst.h"
 #include "tui/dialogs.h"
+#include "zipinfo/archive_kinds.h"
 #include "zipinfo/zipinfo.h"
+#include "zipinfo/zipinfo_panel.h"
 
 namespace {
 
@@ -45,6 +48,30 @@ void BM_ListZip100k(benchmark::State& state) {
   state.counters["members"] = static_cast<double>(members);
 }
 BENCHMARK(BM_ListZip100k)->Unit(benchmark::kMillisecond);
+
+// The whole listing into an archive panel: reading, placing each member
+// under its folder, one name each, sorted.
+void BM_ListZipIntoPanel100k(benchmark::State& state) {
+  const std::string& zip = archivePath();
+  if (zip.empty()) {
+    state.SkipWithError("zip is not installed");
+    return;
+  }
+  kx::Panel panel;
+  size_t slash = zip.rfind('/');
+  panel.path = zip.substr(0, slash);
+  panel.mask = zip.substr(slash + 1) + "/*.*";
+  panel.archiveKind = kx::ARCHIVE_ZIP;
+  panel.archiveDir = "src/";  // inside the folder that holds the members
+  for (auto _ : state) {
+    panel.mask = zip.substr(slash + 1) + "/src/*.*";
+    kx::listArchive(panel.list, panel, kx::activeDialogs());
+    benchmark::DoNotOptimize(panel.entryCount);
+  }
+  state.counters["entries"] = static_cast<double>(panel.entryCount);
+  kx::clearList(panel.list, panel);
+}
+BENCHMARK(BM_ListZipIntoPanel100k)->Unit(benchmark::kMillisecond);
 
 void runTool(benchmark::State& state, const char* tool) {
   const std::string& zip = archivePath();

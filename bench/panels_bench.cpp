@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,14 +101,32 @@ BENCHMARK(BM_ReadDirectory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A directory of a real system: /usr/bin (links among the programs).
+void BM_ReadUsrBin(benchmark::State& state) {
+  std::string start = kx::currentDirectory();
+  kx::changeDirectory("/usr/bin");
+  kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
+  kx::Panel panel, second;
+  for (auto _ : state) {
+    kx::readDirectory(panel.list, "*.*", panel);
+    kx::copyReading(second.list, second, panel.list, panel);
+  }
+  state.counters["entries"] = static_cast<double>(panel.entryCount);
+  kx::clearList(panel.list, panel);
+  kx::clearList(second.list, second);
+  kx::changeDirectory(start);
+}
+BENCHMARK(BM_ReadUsrBin)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReadDirectorySortOrder(benchmark::State& state) {
   readInto(state, 100000, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_ReadDirectorySortOrder)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Sorting a shown list again (all six orders) at 100,000 entries.
+// Sorting a shown list again (all six orders) at 100,000 and 1,000,000
+// entries.
 void BM_Resort(benchmark::State& state) {
-  std::string dir = fixture(100000);
+  std::string dir = fixture(static_cast<int>(state.range(1)));
   std::string start = kx::currentDirectory();
   kx::changeDirectory(dir);
   kx::gSetup.sortOrder = 5;
@@ -122,7 +141,56 @@ void BM_Resort(benchmark::State& state) {
   kx::clearList(panel.list, panel);
   kx::changeDirectory(start);
 }
-BENCHMARK(BM_Resort)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resort)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The second panel of the same directory: a copy of the first one's
+// reading, and clearing both (as at the end of the program).
+void BM_CopyAndClear(benchmark::State& state) {
+  std::string dir = fixture(static_cast<int>(state.range(0)));
+  std::string start = kx::currentDirectory();
+  kx::changeDirectory(dir);
+  kx::gSetup.sortOrder = 0;
+  kx::Panel first, second;
+  kx::readDirectory(first.list, "*.*", first);
+  double copyMs = 0, clearMs = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    kx::copyReading(second.list, second, first.list, first);
+    auto t1 = std::chrono::steady_clock::now();
+    kx::clearList(second.list, second);
+    auto t2 = std::chrono::steady_clock::now();
+    copyMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    clearMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+  }
+  state.counters["copy_ms"] = copyMs;
+  state.counters["clear_ms"] = clearMs;
+  kx::clearList(first.list, first);
+  kx::changeDirectory(start);
+}
+BENCHMARK(BM_CopyAndClear)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The n-th entry, the last one and a walk over the whole list (what a
+// quick search that finds nothing costs at least).
+void BM_IndexAndWalk(benchmark::State& state) {
+  std::string dir = fixture(1000000);
+  std::string start = kx::currentDirectory();
+  kx::changeDirectory(dir);
+  kx::Panel panel;
+  kx::readDirectory(panel.list, "*.*", panel);
+  size_t names = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kx::lastNode(panel.list));
+    benchmark::DoNotOptimize(kx::nodeAt(panel.list, kx::listLength(panel.list) / 2));
+    for (const kx::FileNode* n = panel.list.first; n; n = n->next) names += n->entry->name[0] == 'x';
+  }
+  benchmark::DoNotOptimize(names);
+  kx::clearList(panel.list, panel);
+  kx::changeDirectory(start);
+}
+BENCHMARK(BM_IndexAndWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Peak memory of a reading: a fresh copy of this program (started with
 // KX_PEAK_DIR set, before the benchmarks run) reads the directory once and
@@ -136,8 +204,10 @@ struct PeakChild {
     if (std::getenv("KX_PEAK_READ")) {
       kx::changeDirectory(dir);
       kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
-      kx::Panel panel;
+      kx::Panel panel, second;
       kx::readDirectory(panel.list, "*.*", panel);
+      // Both panels of the two-list layout on the same directory.
+      if (std::getenv("KX_PEAK_BOTH")) kx::copyReading(second.list, second, panel.list, panel);
       names = static_cast<double>(namesBytes(panel.list));
       entries = static_cast<double>(panel.entryCount);
     }
@@ -149,9 +219,9 @@ struct PeakChild {
   }
 } peakChild;
 
-long childPeakKiB(const std::string& dir, bool read, size_t& names, double& entries) {
-  std::string command = "KX_PEAK_DIR='" + dir + "' " + (read ? "KX_PEAK_READ=1 " : "") + "/proc/" +
-                        std::to_string(::getpid()) + "/exe";
+long childPeakKiB(const std::string& dir, bool read, bool both, size_t& names, double& entries) {
+  std::string command = "KX_PEAK_DIR='" + dir + "' " + (read ? "KX_PEAK_READ=1 " : "") +
+                        (both ? "KX_PEAK_BOTH=1 " : "") + "/proc/" + std::to_string(::getpid()) + "/exe";
   FILE* child = ::popen(command.c_str(), "r");
   if (!child) return -1;
   double n = 0;
@@ -168,16 +238,16 @@ void BM_PeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     size_t names = 0;
     double none = 0;
-    long base = childPeakKiB(dir, false, names, none);
-    long peak = childPeakKiB(dir, true, names, entries);
+    long base = childPeakKiB(dir, false, false, names, none);
+    long peak = childPeakKiB(dir, true, state.range(1) != 0, names, entries);
     perEntry = (static_cast<double>(peak - base) * 1024.0 - static_cast<double>(names)) / entries;
   }
   state.counters["peak_bytes_per_entry_beyond_names"] = perEntry;
   state.counters["entries"] = entries;
 }
+// Second argument 1: both panels of the two-list layout.
 BENCHMARK(BM_PeakMemory)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -1,21 +1,43 @@
-// A stable sort that spreads large inputs over several threads: the parts
+// A stable sort that spreads large inputs over the worker pool: the parts
 // are sorted on their own, then merged pairwise (left part first on ties),
-// which gives exactly the order of one stable sort.
+// which gives exactly the order of one stable sort. Every merge round, the
+// last one too, is cut into as many pieces as there are workers.
 #pragma once
 
 #include <algorithm>
-#include <thread>
 #include <vector>
+
+#include "platform/dir_scan_pool.h"
 
 namespace kx {
 
 inline constexpr size_t PARALLEL_SORT_MINIMUM = 1 << 16;
 
+namespace detail {
+
+// How many of the first k merged elements come from a (a wins ties).
+template <typename T, typename Less>
+size_t mergeSplit(const T* a, size_t na, const T* b, size_t nb, size_t k, Less& less) {
+  size_t lo = k > nb ? k - nb : 0;
+  size_t hi = std::min(k, na);
+  while (lo < hi) {
+    size_t i = lo + (hi - lo) / 2;
+    size_t j = k - i;
+    // a[i] goes before b[j - 1]: more of a belongs to the first k.
+    if (j > 0 && !less(b[j - 1], a[i]))
+      lo = i + 1;
+    else
+      hi = i;
+  }
+  return lo;
+}
+
+}  // namespace detail
+
 template <typename T, typename Less>
 void parallelStableSort(std::vector<T>& items, Less less, unsigned maxThreads = 8) {
   const size_t n = items.size();
-  unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  unsigned parts = std::min(maxThreads, hw);
+  unsigned parts = std::min(maxThreads, poolWidth());
   if (n < PARALLEL_SORT_MINIMUM || parts < 2) {
     std::stable_sort(items.begin(), items.end(), less);
     return;
@@ -25,23 +47,30 @@ void parallelStableSort(std::vector<T>& items, Less less, unsigned maxThreads = 
   while (p * 2 <= parts) p *= 2;
   std::vector<size_t> bounds(p + 1);
   for (unsigned i = 0; i <= p; ++i) bounds[i] = n * i / p;
-  auto begin = items.begin();
-  {
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < p; ++i)
-      threads.emplace_back([&, i] { std::stable_sort(begin + bounds[i], begin + bounds[i + 1], less); });
-    std::stable_sort(begin + bounds[0], begin + bounds[1], less);
-    for (std::thread& t : threads) t.join();
-  }
+  T* data = items.data();
+  runInPool(p, [&](unsigned i) { std::stable_sort(data + bounds[i], data + bounds[i + 1], less); });
+
+  std::vector<T> other(n);
+  T* from = data;
+  T* to = other.data();
   for (unsigned width = 1; width < p; width *= 2) {
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i + width < p; i += 2 * width) {
-      size_t lo = bounds[i], mid = bounds[i + width], hi = bounds[std::min(i + 2 * width, p)];
-      threads.emplace_back(
-          [&, lo, mid, hi] { std::inplace_merge(begin + lo, begin + mid, begin + hi, less); });
-    }
-    for (std::thread& t : threads) t.join();
+    unsigned merges = p / (2 * width);
+    unsigned pieces = std::max(1u, parts / merges);
+    runInPool(merges * pieces, [&](unsigned task) {
+      unsigned m = task / pieces, piece = task % pieces;
+      size_t lo = bounds[2 * width * m], mid = bounds[2 * width * m + width],
+             hi = bounds[2 * width * (m + 1)];
+      const T* a = from + lo;
+      const T* b = from + mid;
+      size_t na = mid - lo, nb = hi - mid, total = na + nb;
+      size_t k0 = total * piece / pieces, k1 = total * (piece + 1) / pieces;
+      size_t i0 = detail::mergeSplit(a, na, b, nb, k0, less);
+      size_t i1 = detail::mergeSplit(a, na, b, nb, k1, less);
+      std::merge(a + i0, a + i1, b + (k0 - i0), b + (k1 - i1), to + lo + k0, less);
+    });
+    std::swap(from, to);
   }
+  if (from != data) items.swap(other);
 }
 
 }  // namespace kx

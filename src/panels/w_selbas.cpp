@@ -4,10 +4,12 @@
 #include "panels/w_selbas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "config/w_setup.h"
 #include "panels/parallel_sort.h"
+#include "platform/dir_scan_pool.h"
 
 namespace kx {
 
@@ -49,8 +51,9 @@ bool filePrecedes(const FileEntry& a, const FileEntry& b, int order) {
   }
 }
 
-// Makes the nodes the whole list, in vector order.
-void linkInOrder(FileList& head, const std::vector<FileNode*>& nodes) {
+// Makes the nodes the whole list, in vector order; the vector becomes the
+// list's index.
+void linkInOrder(FileList& head, std::vector<FileNode*>& nodes) {
   FileNode* prev = nullptr;
   for (FileNode* n : nodes) {
     n->prev = prev;
@@ -59,6 +62,216 @@ void linkInOrder(FileList& head, const std::vector<FileNode*>& nodes) {
     prev = n;
   }
   head.first = nodes.empty() ? nullptr : nodes.front();
+  head.index.swap(nodes);
+  nodes.clear();
+  head.indexed = true;
+  head.run = nullptr;
+  head.allInArena = false;
+}
+
+// --- sorting on a key kept beside each node ---------------------------------
+//
+// Each node is sorted with a 64-bit key that decides most comparisons
+// without touching the entry: the primary field of the order (size, time,
+// marks), or for the name orders eight bytes of the name from the first
+// position where the names of the group differ. Ties fall back to the
+// full comparison of the order, so the result is that of the comparison
+// alone.
+
+struct Keyed {
+  uint64_t key;
+  FileNode* node;
+};
+
+enum class KeyKind { Name, Size, Date, Marks, Extension, ExtensionResort, None };
+
+const char* nameOf(const FileNode* n) {
+  return n->entry->name ? n->entry->name : "";
+}
+
+// The entries lie wherever the last sort left them: their records and
+// names are asked for a few nodes ahead so that the walks over a large
+// list wait for memory seldom.
+constexpr size_t AHEAD = 16;
+
+template <typename At>
+void prefetchAhead(size_t i, size_t n, At nodeAt) {
+  if (i + AHEAD < n) __builtin_prefetch(nodeAt(i + AHEAD)->entry);
+  if (i + AHEAD / 2 < n) __builtin_prefetch(nodeAt(i + AHEAD / 2)->entry->name);
+}
+
+// Runs work(begin, end) over parts of [0, n) on the worker pool.
+template <typename Work>
+void inParts(size_t n, Work work) {
+  unsigned parts = n < PARALLEL_SORT_MINIMUM ? 1u : poolWidth();
+  runInPool(parts, [&](unsigned p) { work(n * p / parts, n * (p + 1) / parts); });
+}
+
+// The length of the prefix all names share.
+size_t commonPrefix(const std::vector<Keyed>& group) {
+  if (group.empty()) return 0;
+  const char* first = nameOf(group.front().node);
+  const size_t full = std::strlen(first);
+  std::vector<size_t> partLength(poolWidth() + 1, full);
+  std::atomic<unsigned> nextPart{0};
+  inParts(group.size(), [&](size_t begin, size_t end) {
+    size_t length = full;
+    auto at = [&](size_t i) { return group[i].node; };
+    for (size_t i = begin; i < end && length > 0; ++i) {
+      prefetchAhead(i, end, at);
+      const char* name = nameOf(group[i].node);
+      size_t c = 0;
+      while (c < length && name[c] == first[c]) ++c;
+      length = c;
+    }
+    partLength[nextPart++] = length;
+  });
+  return *std::min_element(partLength.begin(), partLength.end());
+}
+
+uint64_t nameKey(const char* name, size_t from) {
+  uint64_t key = 0;
+  size_t i = 0;
+  const char* p = name + from;
+  for (; i < 8 && p[i]; ++i) key = (key << 8) | static_cast<unsigned char>(p[i]);
+  return i == 0 ? 0 : key << (8 * (8 - i));  // names shorter than the key end in zero bytes
+}
+
+uint64_t keyOf(const Keyed& k, KeyKind kind, size_t offset) {
+  const FileEntry& e = *k.node->entry;
+  switch (kind) {
+    case KeyKind::Name:
+      return nameKey(nameOf(k.node), offset);
+    case KeyKind::Size:  // largest first
+      return ~(static_cast<uint64_t>(e.size) ^ (uint64_t{1} << 63));
+    case KeyKind::Date:  // newest first
+      return ~((static_cast<uint64_t>(e.date) << 32) | e.time);
+    case KeyKind::Marks:  // highest first
+      return ~static_cast<uint64_t>(k.node->marks);
+    default:
+      return 0;
+  }
+}
+
+void fillKeys(std::vector<Keyed>& group, KeyKind kind, size_t& offset) {
+  offset = kind == KeyKind::Name ? commonPrefix(group) : 0;
+  const size_t from = offset;
+  inParts(group.size(), [&](size_t begin, size_t end) {
+    auto at = [&](size_t i) { return group[i].node; };
+    for (size_t i = begin; i < end; ++i) {
+      prefetchAhead(i, end, at);
+      group[i].key = keyOf(group[i], kind, from);
+    }
+  });
+}
+
+void sortByName(std::vector<Keyed>& group) {
+  if (group.size() < 2) return;
+  size_t offset = 0;
+  fillKeys(group, KeyKind::Name, offset);
+  parallelStableSort(group, [offset](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if ((a.key & 0xFF) == 0) return false;  // both names end inside the key
+    return std::strcmp(nameOf(a.node) + offset + 8, nameOf(b.node) + offset + 8) < 0;
+  });
+}
+
+// Orders whose ties go by name: sorted by name first, then stably by the
+// primary key alone, which keeps the name order among equal keys.
+void sortByKeyThenName(std::vector<Keyed>& group, KeyKind kind) {
+  sortByName(group);
+  size_t offset = 0;
+  fillKeys(group, kind, offset);
+  parallelStableSort(group, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+}
+
+const char* extensionAfterDot(const FileNode* n) {
+  const char* dot = std::strchr(nameOf(n), '.');
+  return dot ? dot + 1 : nullptr;
+}
+
+// The extension order: names with an extension first, by extension and
+// then by name; the names without one after them, by name when reading
+// and in their order when sorting again.
+void sortByExtension(std::vector<Keyed>& group, bool again) {
+  std::vector<Keyed> without;
+  auto eachWithPrefetch = [&group](auto work) {
+    inParts(group.size(), [&](size_t begin, size_t end) {
+      auto at = [&](size_t i) { return group[i].node; };
+      for (size_t i = begin; i < end; ++i) {
+        prefetchAhead(i, end, at);
+        work(group[i]);
+      }
+    });
+  };
+  eachWithPrefetch([](Keyed& k) { k.key = extensionAfterDot(k.node) != nullptr; });
+  auto split = std::stable_partition(group.begin(), group.end(), [](const Keyed& k) { return k.key != 0; });
+  without.assign(split, group.end());
+  group.erase(split, group.end());
+  sortByName(group);
+  eachWithPrefetch([](Keyed& k) { k.key = nameKey(extensionAfterDot(k.node), 0); });
+  parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if ((a.key & 0xFF) == 0) return false;  // the same extension
+    return std::strcmp(extensionAfterDot(a.node) + 8, extensionAfterDot(b.node) + 8) < 0;
+  });
+  if (!again) sortByName(without);
+  group.insert(group.end(), without.begin(), without.end());
+}
+
+void sortGroup(std::vector<Keyed>& group, KeyKind kind) {
+  if (group.size() < 2 || kind == KeyKind::None) return;
+  switch (kind) {
+    case KeyKind::Name:
+      sortByName(group);
+      return;
+    case KeyKind::Size:
+    case KeyKind::Date:
+    case KeyKind::Marks:
+      sortByKeyThenName(group, kind);
+      return;
+    case KeyKind::Extension:
+      sortByExtension(group, false);
+      return;
+    default:
+      sortByExtension(group, true);
+  }
+}
+
+// The key of an order: sorting again knows orders 0-4 (any other keeps
+// the order), the reading treats every unknown order as the name order.
+KeyKind fileKind(int order, bool again) {
+  switch (order) {
+    case SORT_SIZE:
+      return KeyKind::Size;
+    case SORT_DATE:
+      return KeyKind::Date;
+    case SORT_EXTENSION:
+      return again ? KeyKind::ExtensionResort : KeyKind::Extension;
+    case SORT_MODE:
+      return again ? KeyKind::Marks : KeyKind::Name;
+    case SORT_NAME:
+      return KeyKind::Name;
+    default:
+      return again || order == SORT_UNSORTED ? KeyKind::None : KeyKind::Name;
+  }
+}
+
+// Puts the nodes in the order of the reading (again = false) or of sorting
+// again: directories first, each group by its order.
+void sortNodes(std::vector<FileNode*>& nodes, int order, bool again) {
+  std::vector<Keyed> dirs, files;
+  files.reserve(nodes.size());
+  const size_t n = nodes.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + AHEAD < n) __builtin_prefetch(nodes[i + AHEAD]->entry);
+    (isDirectory(nodes[i]->entry) ? dirs : files).push_back(Keyed{0, nodes[i]});
+  }
+  sortGroup(dirs, again ? fileKind(order, true) : KeyKind::Name);
+  sortGroup(files, fileKind(order, again));
+  size_t i = 0;
+  for (const Keyed& k : dirs) nodes[i++] = k.node;
+  for (const Keyed& k : files) nodes[i++] = k.node;
 }
 
 }  // namespace
@@ -112,8 +325,12 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
   FileNode* node = newNode();
   const int order = gSetup.sortOrder;
   FileNode* at = first;
+  FileNode* tail = nullptr;  // the last node walked over
   if (isDirectory(&entry)) {
-    while (at && isDirectory(at->entry) && compareNames(at->entry->name, entry.name) <= 0) at = at->next;
+    while (at && isDirectory(at->entry) && compareNames(at->entry->name, entry.name) <= 0) {
+      tail = at;
+      at = at->next;
+    }
   } else {
     FileNode* last = nullptr;
     while (at && isDirectory(at->entry)) {
@@ -127,12 +344,16 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
       last->marks = 0;
       return last;
     }
-    while (at && !filePrecedes(entry, *at->entry, order)) at = at->next;
+    while (at && !filePrecedes(entry, *at->entry, order)) {
+      last = at;
+      at = at->next;
+    }
+    tail = last;
   }
   if (at) {
     linkBefore(head, at, node);
   } else {
-    linkAfter(head, lastNode(head), node);
+    linkAfter(head, tail, node);
   }
   return node;
 }
@@ -146,7 +367,7 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
   auto precedes = [sortOrder](const FileNode* a, const FileNode* b) {
     return readingPrecedes(*a->entry, *b->entry, sortOrder);
   };
-  parallelStableSort(nodes, precedes);
+  sortNodes(nodes, sortOrder, false);
   if (!head.first) {
     linkInOrder(head, nodes);
     return;
@@ -170,20 +391,25 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
 }
 
 void resort(FileList& head, int sortOrder) {
-  std::vector<FileNode*> nodes;
-  for (FileNode* n = head.first; n; n = n->next) nodes.push_back(n);
-  if (nodes.size() < 2) return;
+  size_t length = listLength(head);
+  if (length < 2) return;
+  std::vector<FileNode*> nodes(length);
+  for (size_t i = 0; i < length; ++i) nodes[i] = nodeAt(head, i);
   struct Contents {
     FileEntry* entry;
     uint32_t marks;
     DirRecord* dir;
   };
   std::vector<FileNode*> order = nodes;
-  parallelStableSort(
-      order, [sortOrder](const FileNode* a, const FileNode* b) { return resortPrecedes(*a, *b, sortOrder); });
-  std::vector<Contents> contents;
-  contents.reserve(order.size());
-  for (const FileNode* n : order) contents.push_back(Contents{n->entry, n->marks, n->dir});
+  sortNodes(order, sortOrder, true);
+  std::vector<Contents> contents(order.size());
+  inParts(order.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (i + AHEAD < end) __builtin_prefetch(order[i + AHEAD]);
+      const FileNode* n = order[i];
+      contents[i] = Contents{n->entry, n->marks, n->dir};
+    }
+  });
   for (size_t i = 0; i < nodes.size(); ++i) {
     nodes[i]->entry = contents[i].entry;
     nodes[i]->marks = contents[i].marks;

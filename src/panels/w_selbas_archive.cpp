@@ -1,6 +1,8 @@
 // Adding the members of an archive listing to an archive panel.
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -77,21 +79,34 @@ bool caseBlind(const Panel& panel) {
 
 void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members) {
   const bool blind = caseBlind(panel);
-  auto key = [blind](const std::string& name) { return blind ? lowerAscii(name) : name; };
   // Each name once: those already listed, then the first member of a name.
-  std::unordered_set<std::string> listed;
+  // The set looks at the names the nodes keep (lower-case copies where
+  // names are compared without case).
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(members.size() + 16);
+  std::deque<std::string> folded;
+  auto remember = [&](const char* name) {
+    if (!blind) return listed.insert(name);
+    folded.push_back(lowerAscii(name));
+    return listed.insert(folded.back());
+  };
   for (FileNode* n = head.first; n; n = n->next)
-    if (!isPlaceholder(n) && n->entry->name) listed.insert(key(n->entry->name));
+    if (!isPlaceholder(n) && n->entry->name) remember(n->entry->name);
   std::vector<FileNode*> nodes;
+  nodes.reserve(members.size());
+  std::string key;
   for (const ArchiveListingEntry& m : members) {
     FileEntry entry{};
     std::string name;
     if (!placeInPanel(panel, m.entry, m.name, entry, name)) continue;
-    if (!listed.insert(key(name)).second) continue;
+    key = blind ? lowerAscii(name) : name;
+    if (listed.count(key)) continue;
     FileNode* node = newNode();
     *node->entry = entry;
+    node->entry->store = 0;  // the node's own record, whatever the member's came from
     node->entry->name = newName(name.data(), name.size());
     node->marks = 0;
+    remember(node->entry->name);
     nodes.push_back(node);
     if (!isDirectory(&entry)) panel.totalSize += entry.size;
     ++panel.entryCount;

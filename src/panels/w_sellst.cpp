@@ -3,12 +3,16 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "config/w_setup.h"
@@ -23,20 +27,68 @@ namespace {
 
 constexpr int ERROR_NO_MORE_FILES = 18;
 constexpr size_t PLACEHOLDER_NAME_SIZE = 256;
+constexpr int64_t LARGE_READING = 50000;
 
 void lowerAsciiInPlace(char* s, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
 }
 
-void freeAllNodes(FileList& head) {
-  FileNode* n = head.first;
-  while (n) {
-    FileNode* next = n->next;
-    freeNode(n);
-    n = next;
+}  // namespace
+
+// Nodes from the heap (placeholders, entries linked in one by one) are
+// freed one by one; the blocks of a reading go at once.
+void freeList(FileList& head) {
+  if (!head.allInArena) {
+    FileNode* n = head.first;
+    while (n) {
+      FileNode* next = n->next;
+      freeNode(n);
+      n = next;
+    }
   }
   head.first = nullptr;
+  head.nodes.reset();
+  head.entries.reset();
+  std::vector<FileNode*>().swap(head.index);
+  head.indexed = false;
+  head.run = nullptr;
+  head.runLength = 0;
+  head.allInArena = false;
+}
+
+FileList::~FileList() {
+  freeList(*this);
+}
+
+FileList& FileList::operator=(const FileList& other) {
+  if (this != &other) freeList(*this);
+  return *this;
+}
+
+FileList::FileList(FileList&& other) noexcept {
+  *this = std::move(other);
+}
+
+FileList& FileList::operator=(FileList&& other) noexcept {
+  if (this == &other) return *this;
+  freeList(*this);
+  first = std::exchange(other.first, nullptr);
+  entries = std::move(other.entries);
+  nodes = std::move(other.nodes);
+  index = std::move(other.index);
+  other.index.clear();
+  indexed = std::exchange(other.indexed, false);
+  run = std::exchange(other.run, nullptr);
+  runLength = std::exchange(other.runLength, 0);
+  allInArena = std::exchange(other.allInArena, false);
+  return *this;
+}
+
+namespace {
+
+void freeAllNodes(FileList& head) {
+  freeList(head);
 }
 
 void writePlaceholderName(FileNode* node, int code) {
@@ -80,26 +132,36 @@ bool searchFinds(uint32_t attributes, uint32_t mask) {
 namespace {
 
 // The work shared by the readers: each candidate is tested and becomes a
-// filled node; the nodes are put in order at the end.
+// filled node in the reading's blocks; the nodes are put in order at the
+// end.
 struct Reading {
   Panel& panel;
   const std::string& mask;
   uint32_t searchMask;
+  std::shared_ptr<EntryArena> entries = std::make_shared<EntryArena>();
+  std::shared_ptr<NodeArena> nodes = std::make_shared<NodeArena>();
   std::vector<FileNode*> accepted;
+  bool allFiles = mask == "*.*";
 
-  // name must be writable (it may be turned to lower case).
-  void offer(uint32_t attributes, uint32_t date, uint32_t time, int64_t size, char* name, size_t length) {
+  // name must be writable (it may be turned to lower case). A packed name
+  // already lives in a block the entries own; others are copied.
+  void offer(uint32_t attributes, uint32_t date, uint32_t time, int64_t size, char* name, size_t length,
+             bool packed) {
     if (!searchFinds(attributes, searchMask)) return;
     if (!panel.caseFlag) lowerAsciiInPlace(name, length);
     bool directory = attributes & ATTR_DIRECTORY;
     if (directory) {
-      if (std::strcmp(name, ".") == 0) return;
-    } else if (!matchMaskList(mask, std::string(name, length))) {
+      if (name[0] == '.' && name[1] == 0) return;
+    } else if (!allFiles && !matchMaskList(mask, std::string(name, length))) {
       return;
     }
-    FileNode* node = new FileNode{};
-    node->entry = new FileEntry{attributes, time, date, directory ? 0 : size, newName(name, length)};
-    accepted.push_back(node);
+    FileEntry* e = entries->add(packed ? nullptr : name, length);
+    if (packed) e->name = name;
+    e->attributes = attributes;
+    e->time = time;
+    e->date = date;
+    e->size = directory ? 0 : size;
+    accepted.push_back(nodes->add(e));
     if (!directory && !(attributes & ATTR_LINK)) panel.totalSize += size;
     ++panel.entryCount;
   }
@@ -128,16 +190,72 @@ void readVolume(Panel& panel, const std::string& dir) {
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
 }
 
+// After sorting, the records are laid out again in list order: the
+// entries are permuted in their blocks, the i-th node of the blocks
+// becomes the i-th of the list and the names are packed anew in that
+// order, so that walking the list (drawing, searching, counting) reads
+// memory from front to back. The nodes of the reading lie in one block,
+// the i-th node beside the i-th entry.
+void layOutInListOrder(FileList& head, EntryArena& entries, FileNode* base, size_t n) {
+  // from[k]: where the entry that goes to place k was added.
+  std::vector<uint32_t> from(n);
+  for (size_t k = 0; k < n; ++k) from[k] = static_cast<uint32_t>(head.index[k] - base);
+  std::vector<bool> placed(n, false);
+  for (size_t start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    FileEntry held = *entries.at(start);
+    size_t k = start;
+    for (;;) {
+      placed[k] = true;
+      size_t source = from[k];
+      if (source == start) {
+        *entries.at(k) = held;
+        break;
+      }
+      *entries.at(k) = *entries.at(source);
+      k = source;
+    }
+  }
+  entries.repackNames();
+  std::vector<FileNode*>().swap(head.index);
+  FileNode* prev = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    FileNode* node = base + k;
+    node->entry = entries.at(k);
+    node->prev = prev;
+    node->next = nullptr;
+    if (prev) prev->next = node;
+    prev = node;
+  }
+  head.first = n ? base : nullptr;
+  head.run = head.first;
+  head.runLength = n;
+  head.indexed = true;
+}
+
 void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) {
   if (reading.accepted.empty()) {
     FileNode* node = newNode();
     head.first = node;
     writePlaceholderName(node, endCode);
   } else {
+    head.entries = std::move(reading.entries);
+    head.nodes = std::move(reading.nodes);
+    size_t n = reading.accepted.size();
+    FileNode* base = head.nodes->lastBlock();
+    bool oneBlock = base && reading.accepted.front() == base && head.nodes->usedInLastBlock() == n &&
+                    head.entries->size() == n;
     addSorted(head, reading.accepted, gSetup.sortOrder);
+    if (oneBlock && listLength(head) == n) layOutInListOrder(head, *head.entries, base, n);
+    head.allInArena = true;
   }
   panel.selectedCount = 0;
   panel.selectedSize = 0;
+#ifdef __GLIBC__
+  // The scan's records went back in small pieces between the blocks of
+  // the list; a large reading gives the emptied pages back to the system.
+  if (panel.entryCount >= LARGE_READING) malloc_trim(0);
+#endif
 }
 
 bool askToStop() {
@@ -155,7 +273,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
   std::string dir = currentDirectory();
   readVolume(panel, dir);
 
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel), {}};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, ".", O_RDONLY | O_DIRECTORY);
   DirScan scan;
@@ -175,23 +293,26 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     return 0;
   }
   // The scan is used up from the front, so its memory goes back while the
-  // list grows.
+  // list grows; its names stay where they are and become the entries'.
   reading.accepted.reserve(scan.entries.size());
+  reading.nodes->reserve(scan.entries.size());
+  std::vector<char*> nameBlocks;
+  std::vector<std::unique_ptr<char[]>> blocks = scan.names.takeBlocks();
+  for (auto& block : blocks) nameBlocks.push_back(block.get());
+  for (auto& block : blocks) reading.entries->adoptNames(std::move(block));
   while (!scan.entries.empty()) {
     const ScanEntry e = scan.entries.front();
     scan.entries.pop_front();
-    scan.names.releaseBefore(e);
     if (e.statError == -ENOENT) continue;  // gone since the directory was read
-    char* name = scan.names.at(e);
+    char* name = nameBlocks[e.nameBlock] + e.nameOffset;
     uint32_t date = 0, time = 0;
     packLocalTime(e.mtimeSec, date, time);
     // A link whose target is missing was read without following it.
     uint32_t link = e.direntType == DT_LNK || S_ISLNK(e.mode) ? ATTR_LINK : 0;
     if (S_ISLNK(e.mode)) link |= ATTR_DANGLING;
     reading.offer(attributesOf(name, e.mode, e.storedAttributes) | link, date, time,
-                  static_cast<int64_t>(e.size), name, e.nameLength);
+                  static_cast<int64_t>(e.size), name, e.nameLength, true);
   }
-  scan.names.clear();
   finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
   return 0;
 }
@@ -200,7 +321,7 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
                      void* context) {
   beginReading(head, panel);
   readVolume(panel, currentDirectory());
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel), {}};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
   FileEntry entry{};
   std::string name;
   int rc = source(0, entry, name, context);
@@ -208,7 +329,7 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
   while (rc == 0) {
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back(0);
-    reading.offer(entry.attributes, entry.date, entry.time, entry.size, buffer.data(), name.size());
+    reading.offer(entry.attributes, entry.date, entry.time, entry.size, buffer.data(), name.size(), false);
     if (!reading.accepted.empty() && askToStop()) break;
     entry = FileEntry{};
     rc = source(1, entry, name, context);
@@ -256,6 +377,61 @@ void clearList(FileList& head, Panel& panel) {
   panel.caseFlag = 0;
   panel.selectedCount = 0;
   panel.selectedSize = 0;
+}
+
+void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
+  freeAllNodes(head);
+  freeDirRecords(panel.dirRecords);
+  panel.dirRecords = nullptr;
+  panel.entryCount = from.entryCount;
+  panel.totalSize = from.totalSize;
+  panel.archiveKind = from.archiveKind;
+  panel.caseFlag = from.caseFlag;
+  panel.drive = from.drive;
+  panel.volumeLabel = from.volumeLabel;
+  panel.selectedCount = 0;
+  panel.selectedSize = 0;
+  size_t length = listLength(fromList);
+  if (!fromList.allInArena || !fromList.entries) {
+    // A placeholder or a list built by hand: entries of its own.
+    FileNode* prev = nullptr;
+    for (size_t i = 0; i < length; ++i) {
+      const FileNode* source = nodeAt(fromList, i);
+      FileNode* n = newNode();
+      *n->entry = *source->entry;
+      n->entry->store = 0;
+      n->entry->name = nullptr;
+      size_t nameSize = source->marks == MARKS_PLACEHOLDER ? PLACEHOLDER_NAME_SIZE : 0;
+      if (nameSize) {
+        n->entry->name = new char[nameSize]();
+        std::strncpy(n->entry->name, source->entry->name, nameSize - 1);
+      } else if (source->entry->name) {
+        n->entry->name = newName(source->entry->name, std::strlen(source->entry->name));
+      }
+      n->marks = source->marks == MARKS_PLACEHOLDER ? MARKS_PLACEHOLDER : 0;
+      linkAfter(head, prev, n);
+      prev = n;
+    }
+    return;
+  }
+  // The copy's nodes lie in list order in one block: that is its index.
+  head.entries = fromList.entries;
+  head.nodes = std::make_shared<NodeArena>();
+  head.nodes->reserve(length);
+  FileNode* prev = nullptr;
+  for (FileNode* source = fromList.first; source; source = source->next) {
+    FileNode* n = head.nodes->add(source->entry);
+    n->prev = prev;
+    if (prev)
+      prev->next = n;
+    else
+      head.first = n;
+    prev = n;
+  }
+  head.run = head.first;
+  head.runLength = length;
+  head.indexed = head.first != nullptr;
+  head.allInArena = true;
 }
 
 FileNode* newPlaceholder(FileList& head) {

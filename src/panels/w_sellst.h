@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "panels/w_sellst_store.h"
 #include "tui/string.h"
 
 namespace kx {
@@ -31,10 +33,11 @@ inline constexpr uint32_t ATTR_DANGLING = 0x8000;
 // One directory entry.
 struct FileEntry {
   uint32_t attributes;
-  uint32_t time;  // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
-  uint32_t date;  // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
-  int64_t size;   // a directory: 0, or the size of its contents once computed
-  char* name;     // owned; exactly its length + 1 (placeholders: 256)
+  uint32_t time;   // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
+  uint32_t date;   // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
+  int64_t size;    // a directory: 0, or the size of its contents once computed
+  char* name;      // owned; exactly its length + 1 (placeholders: 256)
+  uint32_t store;  // STORE_* bits: where the record and its name live
 };
 
 // A directory of a global list: the full path the entries were found in.
@@ -62,12 +65,38 @@ struct FileNode {
   FileNode* prev;
   FileEntry* entry;  // owned
   uint32_t marks;
+  uint32_t store;  // STORE_* bits: where the node lives
   DirRecord* dir;  // global lists only: where the entry was found
 };
 
-// The head cell of a panel's chain of nodes.
+// The head cell of a panel's chain of nodes, with the blocks the nodes of
+// a reading live in and an index of the chain: the n-th node, the last
+// one and the length are found at once. Linking and unlinking through the
+// functions below renews the index when it is next asked for.
 struct FileList {
+  FileList() = default;
+  // The nodes belong to one list: a copied panel starts with an empty list
+  // of its own (assigning a list frees this one's nodes and leaves it
+  // empty); moving hands the nodes over.
+  FileList(const FileList&) {}
+  FileList& operator=(const FileList& other);
+  FileList(FileList&& other) noexcept;
+  FileList& operator=(FileList&& other) noexcept;
+  // The list frees what its chain holds when it goes.
+  ~FileList();
+
   FileNode* first = nullptr;
+  std::shared_ptr<EntryArena> entries;  // shared with a list copied from this one
+  std::shared_ptr<NodeArena> nodes;
+  mutable std::vector<FileNode*> index;
+  mutable bool indexed = false;
+  // A chain whose nodes lie one after another in a block, in list order
+  // (a fresh reading or copy): the index is the block itself.
+  mutable FileNode* run = nullptr;
+  size_t runLength = 0;
+  // Every node of the chain lives in the blocks: clearing needs no walk.
+  // Linking a node in by the functions below clears it.
+  bool allInArena = false;
 };
 
 // Display flags (bits 0-2 the format, bit 7 a global list).
@@ -133,6 +162,16 @@ void linkAfter(FileList& head, FileNode* at, FileNode* node);
 void linkBefore(FileList& head, FileNode* at, FileNode* node);
 void unlinkNode(FileList& head, FileNode* node);
 FileNode* lastNode(const FileList& head);
+// The number of nodes in the chain, and the node at a position (null past
+// the end); both at once while the chain is unchanged.
+size_t listLength(const FileList& head);
+FileNode* nodeAt(const FileList& head, size_t position);
+// The index is made again when next asked for (after linking by hand).
+void forgetIndex(FileList& head);
+// Makes the list a copy of another one's reading: the same entries and
+// names, nodes of its own in the same order with cleared marks; the
+// counters of the panel as from. No system call.
+void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from);
 
 bool isDirectory(const FileEntry* entry);
 bool isPlaceholder(const FileNode* node);
@@ -183,6 +222,8 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
 int refreshEntry(FileNode* node, Panel& panel);
 // Frees all nodes and resets the counters.
 void clearList(FileList& head, Panel& panel);
+// Frees all nodes of the chain (heap nodes one by one, blocks at once).
+void freeList(FileList& head);
 // Gives an empty list one node with a 256-character name buffer.
 FileNode* newPlaceholder(FileList& head);
 // Adds one archive member path to an archive panel's list.

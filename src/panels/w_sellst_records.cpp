@@ -18,12 +18,15 @@ char* newName(const char* text, size_t length) {
 }
 
 void setEntryName(FileEntry* entry, const std::string& name) {
-  delete[] entry->name;
+  if (!(entry->store & STORE_NAME_IN_ARENA)) delete[] entry->name;
   entry->name = newName(name.data(), name.size());
+  entry->store &= ~STORE_NAME_IN_ARENA;
 }
 
+// An entry of a reading's blocks goes with its blocks (and the heap name a
+// rename gave it with them).
 void freeEntry(FileEntry* entry) {
-  if (!entry) return;
+  if (!entry || (entry->store & STORE_IN_ARENA)) return;
   delete[] entry->name;
   delete entry;
 }
@@ -37,7 +40,7 @@ FileNode* newNode() {
 void freeNode(FileNode* node) {
   if (!node) return;
   freeEntry(node->entry);
-  delete node;
+  if (!(node->store & STORE_IN_ARENA)) delete node;
 }
 
 DirRecord* newDirRecord(const std::string& path, int depth) {
@@ -58,6 +61,8 @@ void freeDirRecords(DirRecord* first) {
 }
 
 void linkAfter(FileList& head, FileNode* at, FileNode* node) {
+  head.indexed = false;
+  head.allInArena = false;
   if (!at) {
     node->prev = nullptr;
     node->next = head.first;
@@ -80,16 +85,62 @@ void linkBefore(FileList& head, FileNode* at, FileNode* node) {
 }
 
 void unlinkNode(FileList& head, FileNode* node) {
+  head.indexed = false;
   if (node->prev) node->prev->next = node->next;
   if (node->next) node->next->prev = node->prev;
   if (head.first == node) head.first = node->next;
   node->next = node->prev = nullptr;
 }
 
+namespace {
+
+// The index holds the chain as it was last walked; a chain whose head was
+// set by hand is walked again.
+const std::vector<FileNode*>& indexOf(const FileList& head) {
+  bool fresh =
+      head.indexed && (head.index.empty() ? head.first == nullptr : head.index.front() == head.first);
+  if (fresh) return head.index;
+  head.index.clear();
+  for (FileNode* n = head.first; n; n = n->next) head.index.push_back(n);
+  head.index.shrink_to_fit();
+  head.indexed = true;
+  return head.index;
+}
+
+// The chain still is the block it was laid out in.
+bool runHolds(const FileList& head) {
+  return head.indexed && head.run && head.first == head.run;
+}
+
+void leaveRun(const FileList& head) {
+  if (head.run && !runHolds(head)) head.indexed = false;
+  head.run = nullptr;
+}
+
+}  // namespace
+
 FileNode* lastNode(const FileList& head) {
-  FileNode* n = head.first;
-  while (n && n->next) n = n->next;
-  return n;
+  if (runHolds(head)) return head.run + head.runLength - 1;
+  leaveRun(head);
+  const auto& index = indexOf(head);
+  return index.empty() ? nullptr : index.back();
+}
+
+size_t listLength(const FileList& head) {
+  if (runHolds(head)) return head.runLength;
+  leaveRun(head);
+  return indexOf(head).size();
+}
+
+FileNode* nodeAt(const FileList& head, size_t position) {
+  if (runHolds(head)) return position < head.runLength ? head.run + position : nullptr;
+  leaveRun(head);
+  const auto& index = indexOf(head);
+  return position < index.size() ? index[position] : nullptr;
+}
+
+void forgetIndex(FileList& head) {
+  head.indexed = false;
 }
 
 bool isDirectory(const FileEntry* entry) {

@@ -54,6 +54,12 @@ void ScanNames::releaseBefore(const ScanEntry& e) {
   while (released_ < e.nameBlock) blocks_[released_++].reset();
 }
 
+std::vector<std::unique_ptr<char[]>> ScanNames::takeBlocks() {
+  std::vector<std::unique_ptr<char[]>> taken = std::move(blocks_);
+  clear();
+  return taken;
+}
+
 void ScanNames::clear() {
   blocks_.clear();
   used_ = kBlockSize;

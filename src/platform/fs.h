@@ -73,6 +73,9 @@ class ScanNames {
   char* at(const ScanEntry& e) const { return blocks_[e.nameBlock].get() + e.nameOffset; }
   // Frees the blocks before the one that holds e's name.
   void releaseBefore(const ScanEntry& e);
+  // Hands the blocks over (the names stay where they are); the store is
+  // empty afterwards.
+  std::vector<std::unique_ptr<char[]>> takeBlocks();
   void clear();
 
  private:

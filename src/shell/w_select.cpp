@@ -406,8 +406,9 @@ FileNode* CommandLoop::pageFirstNode() const {
 }
 
 void CommandLoop::setCursor(const ListCursor& c) {
-  int delta = c.index - pos_.index;
-  FileNode* moved = nodeAtOffset(cursor_ ? cursor_ : head_->first, delta);
+  // The list's index finds the node at once, End and Home of a million
+  // entries included.
+  FileNode* moved = c.index >= 0 ? nodeAt(*head_, static_cast<size_t>(c.index)) : nullptr;
   cursor_ = moved ? moved : head_->first;
   pos_ = c;
 }
@@ -420,8 +421,7 @@ int CommandLoop::indexOf(const FileNode* node) const {
 }
 
 void CommandLoop::countEntries() {
-  count_ = 0;
-  for (FileNode* n = head_->first; n; n = n->next) ++count_;
+  count_ = static_cast<int>(listLength(*head_));
 }
 
 std::string CommandLoop::cursorName() const {
@@ -603,6 +603,9 @@ bool CommandLoop::start() {
   started_ = true;
   if (currentEmulation() == EMULATION_XTREE && panel_->layoutKind == LAYOUT_FILE_WINDOW)
     panel_->layoutKind = LAYOUT_LIST_AND_TREE;
+  // The windows of the loop reach the terminal together with the first
+  // cycle's drawing, in one write.
+  beginDeferredRefresh(2);
   if (panelsShown()) kx::menuBar(&mainMenuBar, 1, 0);
   panel_->mask = mask_;
   applyLayoutGeometry();

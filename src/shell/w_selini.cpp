@@ -42,12 +42,21 @@ int emulation() {
 }
 
 // Changes to a panel's start directory (its drive first, when ready) and
-// reads the directory into its list.
-void enterAndRead(Panel& panel, const std::string& typed) {
+// reads the directory into its list; a panel that shows what another one
+// has just read, with the same mask and the same search, takes a copy of
+// that reading instead.
+void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefore = nullptr) {
   std::string dir = startDirectory(typed);
   changeDirectory(dir);
   panel.path = currentDirectory();
   panel.mask = "*.*";
+  if (readBefore && readBefore->path == panel.path && readBefore->mask == panel.mask &&
+      readBefore->archiveKind == 0 &&
+      searchAttributeMask(readBefore->layoutKind, gSetup.userLevel) ==
+          searchAttributeMask(panel.layoutKind, gSetup.userLevel)) {
+    copyReading(panel.list, panel, readBefore->list, *readBefore);
+    return;
+  }
   driveInfoForPath(panel.path, panel.drive);
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
   readDirectory(panel.list, panel.mask, panel);
@@ -89,7 +98,7 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     panel->otherNext = other.get();
     other->layoutKind = LAYOUT_TWO_LISTS;
     other->displayFlags = panel->displayFlags;
-    enterAndRead(*other, second);
+    enterAndRead(*other, second, panel.get());
     changeDirectory(panel->path);
   }
   bool longFormat = (panel->displayFlags & DISPLAY_FORMAT_MASK) != DISPLAY_SHORT;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,11 @@ class PanelDisplayTest : public TuiScreenTest {
     if (window_) closeWindow(window_);
     gSetup = SetupData{};
     TuiScreenTest::TearDown();
+  }
+  // The nodes linked into a list are the list's from now on.
+  void giveTo(const FileList& list) {
+    for (FileNode* n = list.first; n; n = n->next)
+      nodes_.erase(std::remove(nodes_.begin(), nodes_.end(), n), nodes_.end());
   }
   FileNode* node(const char* name, int64_t size = 0, uint32_t attributes = 0, uint32_t marks = 0) {
     FileNode* n = newNode();
@@ -268,6 +274,7 @@ TEST_F(PanelDisplayTest, PageFillsColumnsSkipsPlaceholdersAndBlanksTheRest) {
   FileNode* hole = node("Error:  18");
   hole->marks = MARKS_PLACEHOLDER;
   linkAfter(list, b, hole);
+  giveTo(list);
   putText("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", 1, 4, 34, 0);
   drawPage(list.first, 1, 1, 13, 1, 40, 6, nullptr, "*.*", panel_);
   EXPECT_EQ(shownText(1, 1, 13), "A            ");
@@ -285,6 +292,7 @@ TEST_F(PanelDisplayTest, PageWithoutRoomForAColumnDrawsNothing) {
   panel_.displayFlags = DISPLAY_SHORT;
   FileList list;
   linkAfter(list, nullptr, node("a"));
+  giveTo(list);
   putText("XXXX", 1, 1, 3, 0);
   for (int width : {0, -1, -3}) {
     SCOPED_TRACE(width);
@@ -311,6 +319,7 @@ TEST_F(PanelDisplayTest, ListFileInAllFormats) {
   FileNode* f = node("ab.txt", 42, ATTR_READONLY, MARK_NEWER);
   linkAfter(list, nullptr, d);
   linkAfter(list, d, f);
+  giveTo(list);
   // Each line: a line feed, the name in 15 columns, two blanks, the details.
   const std::string sub = "\nSUB            ";
   const std::string ab = "\nAB.TXT         ";

@@ -120,6 +120,12 @@ class SortOrderTest : public ::testing::Test {
     gSetup.sortOrder = 0;
   }
 
+  // The nodes linked into a list are the list's from now on.
+  void giveTo(const FileList& list) {
+    for (FileNode* n = list.first; n; n = n->next)
+      owned_.erase(std::remove(owned_.begin(), owned_.end(), n), owned_.end());
+  }
+
   // A random entry from a small pool of names, sizes and times, so that
   // every kind of tie occurs.
   FileNode* randomNode(std::mt19937& rng) {
@@ -167,6 +173,7 @@ TEST_F(SortOrderTest, ReadingOrderEqualsPlacingEachEntryFromTheStart) {
       FileList list;
       std::vector<FileNode*> batch = nodes;
       addSorted(list, batch, order);
+      giveTo(list);
       ASSERT_EQ(entriesOf(list), expected) << "order " << order << " round " << round;
     }
   }
@@ -189,7 +196,6 @@ TEST_F(SortOrderTest, AddingToAFilledListAndSingleInsertionsAgree) {
         freeEntry(placed->entry);
         placed->entry = source->entry;
         source->entry = newEntry();
-        owned_.push_back(placed);
       }
       std::vector<FileNode*> batch;
       int more = static_cast<int>(rng() % 8);
@@ -198,6 +204,7 @@ TEST_F(SortOrderTest, AddingToAFilledListAndSingleInsertionsAgree) {
         referenceInsert(expected, batch.back()->entry, order);
       }
       addSorted(list, batch, order);
+      giveTo(list);
       ASSERT_EQ(entriesOf(list), expected) << "order " << order << " round " << round;
     }
   }
@@ -231,7 +238,6 @@ TEST_F(SortOrderTest, SortingAgainEqualsExchangePassesAndKeepsTheNodes) {
         EXPECT_EQ(n->marks, expected[i].marks);
       }
       EXPECT_EQ(nodesAfter, nodesBefore);  // contents moved, links stayed
-      for (FileNode* n : nodesBefore) owned_.push_back(n);
     }
   }
 }
@@ -254,12 +260,14 @@ TEST_F(SortOrderTest, ExamplesOfTheOrders) {
     FileList list;
     std::vector<FileNode*> nodes = {make("t", 10), make("b", 300), make("a", 300)};
     addSorted(list, nodes, SORT_SIZE);
+    giveTo(list);
     EXPECT_EQ(names(list), "a b t ");
   }
   {
     FileList list;
     std::vector<FileNode*> nodes = {make("x.c", 0), make("y", 0), make("z.a", 0)};
     addSorted(list, nodes, SORT_EXTENSION);
+    giveTo(list);
     EXPECT_EQ(names(list), "z.a x.c y ");
   }
   {
@@ -267,6 +275,7 @@ TEST_F(SortOrderTest, ExamplesOfTheOrders) {
     std::vector<FileNode*> nodes = {make("q", 0), make("sub", 0, true), make("c", 0), make("..", 0, true),
                                     make("a", 0)};
     addSorted(list, nodes, SORT_UNSORTED);
+    giveTo(list);
     EXPECT_EQ(names(list), ".. sub q c a ");
   }
 }

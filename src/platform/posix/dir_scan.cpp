@@ -4,6 +4,8 @@
 // delivered them.
 #include "platform/posix/dir_scan.h"
 
+#include "platform/dir_scan_pool.h"
+
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
@@ -70,6 +72,51 @@ int readNames(int dirFd, DirScan& out, bool keepDotDot) {
   }
 }
 
+// getxattrat(2): an extended attribute of a file named relative to a
+// directory descriptor, without walking the whole path again. Older
+// kernels answer ENOSYS; then the name is looked up through the
+// descriptor's entry in /proc.
+#ifndef SYS_getxattrat
+#if defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
+#define SYS_getxattrat 464
+#endif
+#endif
+
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+std::atomic<bool> gNoXattrAt{false};
+
+ssize_t storedAttributeValue(int dirFd, const char* name, char* value, size_t size, std::string& pathBuf) {
+#ifdef SYS_getxattrat
+  if (!gNoXattrAt.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uint64_t>(value), static_cast<uint32_t>(size), 0};
+    long n =
+        ::syscall(SYS_getxattrat, dirFd, name, AT_SYMLINK_NOFOLLOW, "user.DOSATTRIB", &args, sizeof args);
+    if (n >= 0 || errno != ENOSYS) return n;
+    gNoXattrAt = true;
+  }
+#endif
+  pathBuf = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+  return ::lgetxattr(pathBuf.c_str(), "user.DOSATTRIB", value, size);
+}
+
+}  // namespace
+
+// Whether the directory's file system can hold user extended attributes
+// at all: asked once of the directory itself.
+bool userXattrsPossible(int dirFd) {
+  char value[64];
+  ssize_t n = ::fgetxattr(dirFd, "user.DOSATTRIB", value, sizeof value);
+  if (n >= 0) return true;
+  return errno != ENOTSUP && errno != EOPNOTSUPP;
+}
+
+namespace {
+
 void statOne(int dirFd, const char* name, const ScanOptions& options, std::string& pathBuf, ScanEntry& e) {
   struct statx sx;
   unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
@@ -93,17 +140,14 @@ void statOne(int dirFd, const char* name, const ScanOptions& options, std::strin
       return;
     }
   }
-  if (!options.storedAttributes || options.dirPath.empty()) return;
-  pathBuf.resize(options.dirPath.size());
-  if (pathBuf.back() != '/') pathBuf += '/';
-  pathBuf += name;
+  if (!options.storedAttributes) return;
   char value[64];
-  ssize_t n = ::lgetxattr(pathBuf.c_str(), "user.DOSATTRIB", value, sizeof value);
+  ssize_t n = storedAttributeValue(dirFd, name, value, sizeof value, pathBuf);
   if (n > 0) e.storedAttributes = static_cast<uint8_t>(parseStoredAttributes(value, static_cast<size_t>(n)));
 }
 
 void statRange(int dirFd, DirScan& out, const ScanOptions& options, size_t begin, size_t end) {
-  std::string pathBuf = options.dirPath;
+  std::string pathBuf;
   for (size_t i = begin; i < end; ++i) {
     ScanEntry& e = out.entries[i];
     statOne(dirFd, out.names.at(e), options, pathBuf, e);
@@ -112,9 +156,8 @@ void statRange(int dirFd, DirScan& out, const ScanOptions& options, size_t begin
 
 unsigned threadCount(size_t entries, int wanted) {
   if (wanted > 0) return static_cast<unsigned>(wanted);
-  unsigned hw = std::max(1u, std::thread::hardware_concurrency());
   size_t byWork = entries / ENTRIES_PER_THREAD + 1;
-  return static_cast<unsigned>(std::min<size_t>({hw, MAX_THREADS, byWork}));
+  return static_cast<unsigned>(std::min<size_t>({poolWidth(), MAX_THREADS, byWork}));
 }
 
 }  // namespace
@@ -161,31 +204,24 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[blocks]);
   for (size_t b = 0; b < blocks; ++b) done[b] = false;
 
-  auto work = [&]() {
+  // Part 0 runs on the calling thread, which between its blocks asks
+  // whether to stop.
+  ScanOptions local = options;
+  if (local.storedAttributes && !userXattrsPossible(dirFd)) local.storedAttributes = false;
+  auto work = [&](unsigned part) {
     for (;;) {
       if (stopped.load(std::memory_order_relaxed)) return;
       size_t b = nextBlock.fetch_add(1);
       if (b >= blocks) return;
-      statRange(dirFd, out, options, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
+      statRange(dirFd, out, local, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
       done[b].store(true, std::memory_order_release);
+      if (part == 0 && local.stop && local.stop()) {
+        stopped = true;
+        return;
+      }
     }
   };
-
-  unsigned threads = threadCount(count, options.threads);
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-  // The calling thread works too, and between its blocks asks whether to stop.
-  for (;;) {
-    size_t b = nextBlock.fetch_add(1);
-    if (b >= blocks) break;
-    statRange(dirFd, out, options, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
-    done[b].store(true, std::memory_order_release);
-    if (options.stop && options.stop()) {
-      stopped = true;
-      break;
-    }
-  }
-  for (std::thread& t : helpers) t.join();
+  runInPool(threadCount(count, options.threads), work);
 
   if (stopped) {
     size_t complete = 0;

@@ -12,6 +12,10 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options);
 // 0 or -errno.
 int readFatAttributes(int dirFd, const char* name, uint32_t& attributes);
 
+// Whether the directory's file system can hold user extended attributes
+// (asked once of the directory; false when it has none at all).
+bool userXattrsPossible(int dirFd);
+
 // "0x21" -> 0x21; anything else 0.
 uint32_t parseStoredAttributes(const char* text, size_t length);
 
