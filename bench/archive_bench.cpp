@@ -1,6 +1,7 @@
 // Listing a ZIP archive of 100,000 members, made with zip on first use,
 // beside unzip -l and zipinfo -1 on the same file.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,12 +64,18 @@ void BM_ListZipIntoPanel100k(benchmark::State& state) {
   panel.mask = zip.substr(slash + 1) + "/*.*";
   panel.archiveKind = kx::ARCHIVE_ZIP;
   panel.archiveDir = "src/";  // inside the folder that holds the members
+  size_t heldBytes = 0;
   for (auto _ : state) {
     panel.mask = zip.substr(slash + 1) + "/src/*.*";
+    kx::clearList(panel.list, panel);
+    size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
     kx::listArchive(panel.list, panel, kx::activeDialogs());
+    heldBytes = mallinfo2().uordblks + mallinfo2().hblkhd - before;
     benchmark::DoNotOptimize(panel.entryCount);
   }
   state.counters["entries"] = static_cast<double>(panel.entryCount);
+  // What the listed panel holds per member, names included.
+  state.counters["bytes_per_member"] = static_cast<double>(heldBytes) / static_cast<double>(panel.entryCount);
   kx::clearList(panel.list, panel);
 }
 BENCHMARK(BM_ListZipIntoPanel100k)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "commands/w_system.h"
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 #include "tui/w_screen.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "config/w_setup.h"
 #include "panels/w_sellst.h"
-#include "platform/memory_console.h"
 #include "platform/posix/renderer.h"
+#include "platform/testing/memory_console.h"
 #include "shell/w_select.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/memory_console.h"
 #include "platform/posix/renderer.h"
+#include "platform/testing/memory_console.h"
 #include "tui/w_allg.h"
 #include "tui/w_screen.h"
 

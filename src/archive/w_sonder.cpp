@@ -123,7 +123,7 @@ int removeBelow(int dirFd) {
     FileStat st;
     if (fileSystem().statAt(dirFd, e.name, st, false) != 0) continue;
     if (st.isDirectory()) {
-      int fd = fileSystem().openAt(dirFd, e.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+      int fd = fileSystem().openAt(dirFd, e.name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
       if (fd >= 0) {
         UniqueFd guard(fd);
         FileStat opened;
@@ -250,7 +250,7 @@ int removeTreeQuietly(const std::string& path) {
   FileStat st;
   if (fileSystem().statAt(AT_CWD, path, st, false) != 0) return 0;
   if (st.isDirectory()) {
-    int fd = fileSystem().openAt(AT_CWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fileSystem().openAt(AT_CWD, path, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (fd >= 0) {
       UniqueFd guard(fd);
       removeBelow(fd);
@@ -270,7 +270,7 @@ std::string extractedMemberPath(const std::string& directory, const std::string&
     at = end + 1;
   }
   if (parts.empty()) return std::string();
-  int fd = fileSystem().openAt(AT_CWD, directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  int fd = fileSystem().openAt(AT_CWD, directory, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
   if (fd < 0) return std::string();
   UniqueFd current(fd);
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -281,7 +281,7 @@ std::string extractedMemberPath(const std::string& directory, const std::string&
         return std::string();
       break;
     }
-    int next = fileSystem().openAt(current.get(), parts[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int next = fileSystem().openAt(current.get(), parts[i], OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (next < 0) return std::string();
     current = UniqueFd(next);
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "platform/program_run.h"
 #include "platform/system.h"
 #include "platform/unicode.h"

@@ -3,6 +3,7 @@
 
 #include "config/w_setup.h"
 #include "platform/fs.h"
+#include "platform/unicode.h"
 #include "tui/string.h"
 
 namespace kx {
@@ -18,12 +19,6 @@ std::string trimRight(std::string s) {
   return s;
 }
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // One line into a rule; false for comments and blank lines.
 bool parseRule(std::string line, PreferenceRule& rule) {
   if (line.size() > PREFERENCE_MAX_LINE) line.resize(PREFERENCE_MAX_LINE);
@@ -31,7 +26,7 @@ bool parseRule(std::string line, PreferenceRule& rule) {
   while (start < line.size() && isBlank(line[start])) ++start;
   if (start == line.size() || line[start] == '#') return false;
   std::string rest = line.substr(start);
-  rule.pattern = lowerAscii(trimRight(rest.substr(0, 3)));
+  rule.pattern = asciiLower(trimRight(rest.substr(0, 3)));
   std::string command = rest.size() > 4 ? rest.substr(4) : std::string();
   size_t cmdStart = 0;
   while (cmdStart < command.size() && isBlank(command[cmdStart])) ++cmdStart;
@@ -63,7 +58,7 @@ std::string preferenceExtension(const std::string& fileName) {
 int lookupPreference(const std::string& preferencesPath, const std::string& fileName, std::string& command) {
   std::string text;
   if (readWholeFile(preferencesPath, text) != 0) return -1;
-  std::string extension = lowerAscii(preferenceExtension(fileName));
+  std::string extension = asciiLower(preferenceExtension(fileName));
   for (const PreferenceRule& rule : parsePreferences(text)) {
     if (!matchMaskList(rule.pattern, extension)) continue;
     command = rule.command;

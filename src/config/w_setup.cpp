@@ -4,17 +4,13 @@
 #include <cstring>
 
 #include "platform/fs.h"
-#include "tui/w_inter.h"
-#include "tui/w_screen.h"
 
 namespace kx {
 
 SetupData gSetup{};
-uint16_t gPanelLayout = LAYOUT_TWO_LISTS;
 std::string gSetupPath;
 
-static_assert(COLOUR_SLOT_COUNT == COLOR_SLOT_COUNT);
-uint8_t* gColourTable = colorSlots;
+uint8_t* gColourTable = nullptr;
 
 void setSetupText(char* field, size_t size, const std::string& text) {
   if (size == 0) return;
@@ -37,11 +33,11 @@ std::string setupSibling(const std::string& setupPath, const std::string& extens
   return setupPath.substr(0, dot + 1) + extension;
 }
 
-int saveSetup(const std::string& path) {
-  std::memcpy(gSetup.colours, gColourTable, COLOUR_SLOT_COUNT);
+void saveSetup(const std::string& path) {
+  if (gColourTable) std::memcpy(gSetup.colours, gColourTable, COLOUR_SLOT_COUNT);
   std::string bytes(reinterpret_cast<const char*>(&gSetup), sizeof gSetup);
-  writeFileAtomically(path, bytes);
-  return 0;
+  // A setup that cannot be written leaves the old file whole; the run goes on.
+  (void)writeFileAtomically(path, bytes);
 }
 
 namespace {
@@ -50,7 +46,7 @@ namespace {
 // record; a missing file leaves the record as it is.
 void readSetupFile(const std::string& path) {
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, path, O_RDONLY);
+  int fd = fs.openAt(AT_CWD, path, OPEN_READ);
   if (fd < 0) return;
   UniqueFd guard(fd);
   // Read into a scratch copy first so that a read error half-way leaves the
@@ -74,13 +70,12 @@ bool anyColourSet() {
 
 }  // namespace
 
-int loadSetup(const std::string& path) {
+void loadSetup(const std::string& path) {
   readSetupFile(path);
   gSetup.reserved017 = 1;
-  if (anyColourSet()) std::memcpy(gColourTable, gSetup.colours, COLOUR_SLOT_COUNT);
+  if (gColourTable && anyColourSet()) std::memcpy(gColourTable, gSetup.colours, COLOUR_SLOT_COUNT);
   setSetupText(gSetup.setupPath, path);
   if (gSetup.blankerDelay == 0 || gSetup.blankerDelay >= 30000) gSetup.blankerDelay = 5;
-  setBlankerDelay(gSetup.blankerDelay);
 
   std::string version = setupText(gSetup.version);
   if (version != SETUP_VERSION) {
@@ -93,9 +88,7 @@ int loadSetup(const std::string& path) {
       gSetup.timeFlags = TIME_24_HOURS | TIME_CLOCK_ON;
     }
   }
-  gPanelLayout = gSetup.panelLayout;
   saveSetup(path);
-  return 0;
 }
 
 }  // namespace kx

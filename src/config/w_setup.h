@@ -141,26 +141,25 @@ static_assert(offsetof(SetupData, panelState2) == 0xBF8);
 
 // The process-wide setup record (all zero until loaded).
 extern SetupData gSetup;
-// The panel layout in force for this run: a copy of gSetup.panelLayout that
-// the command line may override; 3 until the setup is loaded.
-extern uint16_t gPanelLayout;
 
 // Full path of the setup file for this run (set at start). The other
 // configuration files lie beside it.
 extern std::string gSetupPath;
 
-// The colour table that drawing code reads (the screen's colour slots;
-// tests may point it elsewhere). loadSetup and saveSetup copy between it and
-// the record.
+// The colour table that drawing code reads: the program points it at the
+// screen's colour slots before loading the setup (tests point it elsewhere;
+// null leaves the colours in the record only). loadSetup and saveSetup copy
+// between it and the record.
 extern uint8_t* gColourTable;
 
 // Reads the setup file at path into gSetup (a shorter file fills the record
 // from its start, the rest keeps its values), applies the load rules and
-// writes the file back at once. Always 0.
-int loadSetup(const std::string& path);
+// writes the file back at once. The screen and input layers learn of the
+// record through the shell's applySetup.
+void loadSetup(const std::string& path);
 // Copies the colour table into the record and writes the 3066 bytes through
-// a temporary file and a rename. Errors are not reported. Always 0.
-int saveSetup(const std::string& path);
+// a temporary file and a rename. Errors are not reported.
+void saveSetup(const std::string& path);
 
 // Copies text into a fixed NUL-terminated field, cutting it to fit.
 void setSetupText(char* field, size_t size, const std::string& text);

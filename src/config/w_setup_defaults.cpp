@@ -5,7 +5,7 @@
 
 #include "config/w_setup.h"
 #include "platform/fs.h"
-#include "platform/posix/process_info.h"
+#include "platform/process_info.h"
 
 namespace kx {
 
@@ -28,13 +28,13 @@ std::string parentOf(const std::string& path) {
 // Creates the file only when it does not exist yet.
 int writeNewFile(const std::string& path, const std::string& contents) {
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  int fd = fs.openAt(AT_CWD, path, OPEN_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0644);
   if (fd < 0) return fd;
   UniqueFd guard(fd);
   int64_t n = fs.write(fd, contents.data(), contents.size());
   if (n < 0) {
     guard.reset();
-    fs.unlinkAt(AT_CWD, path, false);
+    (void)fs.unlinkAt(AT_CWD, path, false);  // the half-written copy goes; the write error counts
     return static_cast<int>(n);
   }
   return 0;
@@ -87,12 +87,13 @@ bool followShippedHelp(const std::string& copyPath, const std::string& shipped) 
   std::string stored;
   bool haveSum = readWholeFile(sumPath, stored) == 0;
   if (copy == shipped) {
-    if (!haveSum || stored != checksumText(shipped)) writeFileAtomically(sumPath, checksumText(shipped));
+    // A checksum that cannot be written only means the copy is not followed next time.
+    if (!haveSum || stored != checksumText(shipped)) (void)writeFileAtomically(sumPath, checksumText(shipped));
     return false;
   }
   if (!haveSum || stored != checksumText(copy)) return false;  // the user's own text
   if (writeFileAtomically(copyPath, shipped) != 0) return false;
-  writeFileAtomically(sumPath, checksumText(shipped));
+  (void)writeFileAtomically(sumPath, checksumText(shipped));
   return true;
 }
 
@@ -108,7 +109,7 @@ int installDefaultConfiguration(const std::string& setupPath, const std::string&
     bool help = std::string(ext) == "hlp";
     if (writeNewFile(target, contents) == 0) {
       ++copied;
-      if (help) writeFileAtomically(target + ".sum", checksumText(contents));
+      if (help) (void)writeFileAtomically(target + ".sum", checksumText(contents));
     } else if (help && followShippedHelp(target, contents)) {
       ++copied;
     }

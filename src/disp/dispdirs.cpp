@@ -1,9 +1,6 @@
 // The tree list and the directory scan.
 #include "disp/dispdirs.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "platform/fs.h"
@@ -229,7 +226,7 @@ ScanState& scanState() {
 
 int openDirectoryPath(const std::string& rootPath, const std::string& path) {
   FileSystem& fs = fileSystem();
-  const int dirFlags = O_RDONLY | O_DIRECTORY;
+  const int dirFlags = OPEN_READ | OPEN_DIRECTORY;
   std::string base = rootPath.empty() ? std::string("/") : rootPath;
   bool onRoot = path.compare(0, base.size(), base) == 0 &&
                 (path.size() == base.size() || base.back() == '/' || path[base.size()] == '/');
@@ -243,7 +240,7 @@ int openDirectoryPath(const std::string& rootPath, const std::string& path) {
     if (slash == std::string::npos) slash = path.size();
     if (slash > pos) {
       std::string name = path.substr(pos, slash - pos);
-      int child = fs.openAt(current.get(), name, dirFlags | O_NOFOLLOW);
+      int child = fs.openAt(current.get(), name, dirFlags | OPEN_NO_FOLLOW);
       if (child < 0) return child;
       current = UniqueFd(child);
     }
@@ -290,8 +287,8 @@ class Scanner {
 
  private:
   bool isDirectory(int dirFd, const DirEntry& e) {
-    if (e.type == DT_DIR) return true;
-    if (e.type != DT_UNKNOWN) return false;  // links and files
+    if (e.type == ENTRY_DIRECTORY) return true;
+    if (e.type != ENTRY_UNKNOWN) return false;  // links and files
     FileStat st;
     return fs_.statAt(dirFd, e.name, st, false) == 0 && st.isDirectory();
   }
@@ -303,7 +300,7 @@ class Scanner {
 
   void descend(int dirFd, const std::string& path, const std::string& name) {
     std::string childPath = joinPath(path, name);
-    int fd = fs_.openAt(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(dirFd, name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (fd < 0) {
       message(std::string("Cant change to ") + childPath);
       return;

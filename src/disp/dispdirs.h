@@ -95,7 +95,7 @@ ScanState& scanState();
 int scanDirectory(Tree& tree, const std::string& path, uint64_t device, Dialogs& dialogs,
                   ProgressWindow* counter = nullptr);
 
-// Opens a directory by full path component by component (O_NOFOLLOW below
+// Opens a directory by full path component by component (OPEN_NO_FOLLOW below
 // rootPath), so that paths longer than PATH_MAX work. Returns fd or -errno.
 int openDirectoryPath(const std::string& rootPath, const std::string& path);
 

@@ -9,7 +9,7 @@
 #include "disp/showtree_dialogs.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 
 namespace kx {
 
@@ -102,22 +102,22 @@ int writeTreePicture(const Tree& tree, const std::string& path) {
 
 namespace {
 
-std::map<Panel*, std::unique_ptr<Tree>>& panelTrees() {
-  static std::map<Panel*, std::unique_ptr<Tree>> trees;
-  return trees;
-}
+// The tree of a tree panel, kept by the panel itself.
+struct TreeStore : PanelAttachment {
+  Tree tree;
+};
 
 }  // namespace
 
 Tree& panelTree(Panel& panel) {
-  auto& slot = panelTrees()[&panel];
-  if (!slot) slot = std::make_unique<Tree>();
-  panel.tree = slot->root();
-  return *slot;
+  if (!panel.treeStore) panel.treeStore = std::make_unique<TreeStore>();
+  Tree& tree = static_cast<TreeStore&>(*panel.treeStore).tree;
+  panel.tree = tree.root();
+  return tree;
 }
 
 void releasePanelTree(Panel& panel) {
-  panelTrees().erase(&panel);
+  panel.treeStore.reset();
   panel.tree = nullptr;
 }
 
@@ -144,7 +144,7 @@ bool runTreeCommand(const std::string& panelPath, int placement, int layout, std
 
 std::string chooseDirectoryByTree(const std::string& startPath, int placement) {
   std::string chosen;
-  if (!runTreeCommand(startPath, placement, gPanelLayout, chosen)) chosen.clear();
+  if (!runTreeCommand(startPath, placement, int(gSetup.panelLayout), chosen)) chosen.clear();
   return chosen;
 }
 

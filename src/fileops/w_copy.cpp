@@ -2,11 +2,6 @@
 // written, and the data loop with its progress window.
 #include "fileops/w_copy.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -19,6 +14,7 @@
 #include "fileops/w_mdsub.h"
 #include "platform/fs.h"
 #include "platform/posix/drives.h"
+#include "platform/process_info.h"
 #include "platform/system.h"
 #include "tui/string.h"
 
@@ -72,13 +68,13 @@ int listSources(const std::string& spec, SourceList& out) {
     return COPY_OK;
   }
   out.searchPath = (slash == std::string::npos ? std::string() : dir + (dir == "/" ? "" : "/")) + "*.*";
-  UniqueFd fd(fileSystem().openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY));
+  UniqueFd fd(fileSystem().openAt(AT_CWD, dir, OPEN_READ | OPEN_DIRECTORY));
   if (!fd.valid()) return COPY_SOURCE_UNUSABLE;
   std::vector<DirEntry> entries;
   if (fileSystem().readDir(fd.get(), entries) != 0) return COPY_SOURCE_UNUSABLE;
   for (const DirEntry& e : entries) {
-    if (e.type == DT_DIR) continue;
-    if (e.type != DT_LNK && e.type != DT_UNKNOWN) {
+    if (e.type == ENTRY_DIRECTORY) continue;
+    if (e.type != ENTRY_SYMLINK && e.type != ENTRY_UNKNOWN) {
       out.names.push_back(e.name);
       continue;
     }
@@ -149,7 +145,7 @@ class FileCopy {
   unsigned flags_;
   std::string finalPath_;  // the target
   std::string writePath_;  // where the data goes: the target or a temporary name beside it
-  mode_t keepMode_ = 0;    // the mode of a target that is replaced through a temporary name
+  uint32_t keepMode_ = 0;  // the mode of a target that is replaced through a temporary name
   bool viaTemporary_ = false;
   UniqueFd out_;
   uint64_t copied_ = 0;
@@ -195,8 +191,8 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
   std::string temporary;
   int rc = -EEXIST;
   for (int n = 0; n < 100 && rc == -EEXIST; ++n) {
-    temporary = joinPath(directoryOf(target),
-                         "." + nameOf(target) + ".kx2~" + std::to_string(getpid()) + "." + std::to_string(n));
+    temporary = joinPath(directoryOf(target), "." + nameOf(target) + ".kx2~" + std::to_string(processId()) +
+                                                  "." + std::to_string(n));
     rc = fileSystem().symlinkAt(linkTarget, AT_CWD, temporary);
   }
   if (rc != 0) {
@@ -221,22 +217,23 @@ int FileCopy::openTarget(const std::string& target, const TargetState& old, uint
   if (old.exists) {
     // Special files are never opened; a read-only target (the owner may
     // not write) is refused before anything is written, also for root.
-    if (!old.st.isRegular() || !(old.st.mode & S_IWUSR)) return COPY_TARGET_UNUSABLE;
-    UniqueFd probe(fileSystem().openAt(AT_CWD, target, O_WRONLY | O_NOCTTY));
+    if (!old.st.isRegular() || !(old.st.mode & MODE_OWNER_WRITE)) return COPY_TARGET_UNUSABLE;
+    UniqueFd probe(fileSystem().openAt(AT_CWD, target, OPEN_WRITE));
     if (!probe.valid()) return COPY_TARGET_UNUSABLE;
     // A link or a file with several names is written in place, so that
     // every name sees the copy.
     if (!old.isLink && old.st.links == 1 && size < old.freeBytes) {
       viaTemporary_ = true;
-      keepMode_ = old.st.mode & 07777;
+      keepMode_ = old.st.mode & MODE_PERMISSIONS;
     }
   }
   if (viaTemporary_) {
     std::string dir = directoryOf(target);
     std::string base = "." + nameOf(target) + ".kx2~";
     for (int n = 0; n < 100 && !out_.valid(); ++n) {
-      writePath_ = joinPath(dir, base + std::to_string(getpid()) + "." + std::to_string(n));
-      out_.reset(fileSystem().openAt(AT_CWD, writePath_, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0600));
+      writePath_ = joinPath(dir, base + std::to_string(processId()) + "." + std::to_string(n));
+      out_.reset(
+          fileSystem().openAt(AT_CWD, writePath_, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0600));
       if (out_.get() != -EEXIST && !out_.valid()) break;
     }
     if (out_.valid()) return COPY_OK;
@@ -244,7 +241,7 @@ int FileCopy::openTarget(const std::string& target, const TargetState& old, uint
     viaTemporary_ = false;
   }
   writePath_ = target;
-  out_.reset(fileSystem().openAt(AT_CWD, target, O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY, 0666));
+  out_.reset(fileSystem().openAt(AT_CWD, target, OPEN_READ_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0666));
   if (!out_.valid()) {
     writePath_.clear();
     return COPY_TARGET_UNUSABLE;
@@ -358,7 +355,7 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
     return COPY_SOURCE_UNUSABLE;
   }
   FileStat st;
-  UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, OPEN_READ | OPEN_NON_BLOCKING));
   if (!in.valid() || fileSystem().fstat(in.get(), st) != 0 || !st.isRegular()) {
     run_.dialogs().message(cannotOpen(fullSource));
     return COPY_SOURCE_UNUSABLE;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/unicode.h"
 #include "tui/string.h"
 
@@ -40,12 +40,6 @@ int treatLevel(const std::string& full, Dialogs& dialogs) {
   return fileSystem().mkdirAt(AT_CWD, full, 0777) == 0 ? PATH_MISSING : PATH_UNUSABLE;
 }
 
-std::string toLowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 std::string fullTypedPath(const std::string& path) {
@@ -55,7 +49,7 @@ std::string fullTypedPath(const std::string& path) {
 bool newNameAccepted(const std::string& path, DialogPolicy policy) {
   if (policy.userLevel != LEVEL_BEGINNER) return true;
   size_t slash = path.find_last_of('/');
-  return checkName(slash == std::string::npos ? path : path.substr(slash + 1)) == 0;
+  return checkName(slash == std::string::npos ? path : path.substr(slash + 1), policy.userLevel) == 0;
 }
 
 std::string normalizePath(const std::string& path, const std::string& currentDir) {
@@ -142,7 +136,7 @@ PathPromptResult pathPrompt(const std::string& prompt, std::string& text, Dialog
   }
   if (state != PATH_MISSING) return out;
   if (policy.userLevel != LEVEL_PROFESSIONAL) {
-    std::string shown = shortenWithTilde(policy.lowerCaseNames ? toLowerAscii(answer) : answer, 45, 44);
+    std::string shown = shortenWithTilde(policy.lowerCaseNames ? asciiLower(answer) : answer, 45, 44);
     if (dialogs.ask(std::string("Pfad '") + shown + "' anlegen ? ", true) != Answer::Yes) return out;
   }
   if (makeDirectory(answer, dialogs, policy) != 0) return out;

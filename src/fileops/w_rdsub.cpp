@@ -1,14 +1,12 @@
 // Removing directory trees through directory descriptors.
 //
 // Every directory is opened relative to its parent's descriptor with
-// O_NOFOLLOW | O_DIRECTORY and checked with fstat, and every removal is an
+// OPEN_NO_FOLLOW | OPEN_DIRECTORY and checked with fstat, and every removal is an
 // unlinkat on the parent's descriptor: a directory that is replaced by a
 // symbolic link while the removal runs cannot lead it outside the tree, and
 // depth is not limited by PATH_MAX.
 #include "fileops/w_rdsub.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <vector>
@@ -45,7 +43,7 @@ class TreeRemover {
   // path. parentInTree: the parent belongs to the tree being removed, so
   // its permissions may be changed to get the directory out.
   int removeLevel(int parentFd, const std::string& name, const std::string& path, bool parentInTree) {
-    int fd = fs_.openAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    int fd = fs_.openAt(parentFd, name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (fd < 0) return directoryNotDeleted(path);
     UniqueFd dir(fd);
     FileStat st;
@@ -103,8 +101,8 @@ class TreeRemover {
   }
 
   bool isDirectory(int fd, const DirEntry& e) {
-    if (e.type == DT_DIR) return true;
-    if (e.type != DT_UNKNOWN) return false;
+    if (e.type == ENTRY_DIRECTORY) return true;
+    if (e.type != ENTRY_UNKNOWN) return false;
     FileStat st;
     return fs_.statAt(fd, e.name, st, false) == 0 && st.isDirectory();
   }
@@ -127,7 +125,7 @@ class TreeRemover {
   bool makeWritable(int dirFd) {
     FileStat st;
     if (fs_.fstat(dirFd, st) != 0) return false;
-    mode_t wanted = static_cast<mode_t>((st.mode & 07777) | S_IRWXU);
+    uint32_t wanted = static_cast<uint32_t>((st.mode & 07777) | MODE_OWNER_ALL);
     if (wanted == (st.mode & 07777)) return false;  // nothing a permission change can mend
     return fs_.chmodAt(dirFd, ".", wanted) == 0;
   }
@@ -191,7 +189,7 @@ int deleteTree(const std::string& path, bool showCount, Dialogs& dialogs, Dialog
     std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
     std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
     FileStat st;
-    int parentFd = fileSystem().openAt(AT_CWD, parent, O_RDONLY | O_DIRECTORY);
+    int parentFd = fileSystem().openAt(AT_CWD, parent, OPEN_READ | OPEN_DIRECTORY);
     if (name.empty() || name == "." || name == ".." || parentFd < 0 ||
         fileSystem().statAt(parentFd, name, st, false) != 0) {
       if (parentFd >= 0) fileSystem().close(parentFd);
@@ -220,13 +218,13 @@ int deleteSubtrees(const std::string& path, Dialogs& dialogs, DialogPolicy polic
   int result = 0;
   {
     std::unique_ptr<ProgressWindow> window = openCounters(dialogs);
-    int fd = fileSystem().openAt(AT_CWD, dir, O_RDONLY | O_DIRECTORY);
+    int fd = fileSystem().openAt(AT_CWD, dir, OPEN_READ | OPEN_DIRECTORY);
     FileStat st;
     if (fd >= 0 && fileSystem().fstat(fd, st) == 0) {
       UniqueFd guard(fd);
       result = TreeRemover(dialogs, policy, *window, c, st.device).removeSubdirectories(fd, dir);
     } else if (fd >= 0) {
-      fileSystem().close(fd);
+      (void)fileSystem().close(fd);
     }
   }
   showFinalCount(dialogs, c);
@@ -273,7 +271,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, Dial
     // never through a symbolic link.
     FileStat st;
     if (fs.statAt(AT_CWD, full, st, false) == 0 && st.isRegular()) {
-      fs.chmodAt(AT_CWD, full, static_cast<mode_t>((st.mode & 07777) | S_IRUSR | S_IWUSR));
+      (void)fs.chmodAt(AT_CWD, full, static_cast<uint32_t>((st.mode & 07777) | MODE_OWNER_READ | MODE_OWNER_WRITE));
       removed = fs.unlinkAt(AT_CWD, full, false) == 0;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
+#include "platform/unicode.h"
 
 namespace kx {
 
@@ -17,14 +18,8 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && lowerAscii(text.substr(0, prefix.size())) == lowerAscii(prefix);
+  return text.size() >= prefix.size() && asciiLower(text.substr(0, prefix.size())) == asciiLower(prefix);
 }
 
 // The mask of an archive panel: the part of its mask after the last
@@ -66,7 +61,7 @@ bool placeInPanel(const Panel& panel, const FileEntry& member, const std::string
     name = rest;
   }
   if (name.empty()) return false;
-  if (!panel.caseFlag) name = lowerAscii(name);
+  if (!panel.caseFlag) name = asciiLower(name);
   if (isDirectory(&entry)) return name != ".";
   return matchMaskList(memberMask(panel.mask), name);
 }
@@ -87,7 +82,7 @@ void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveLi
   std::deque<std::string> folded;
   auto remember = [&](const char* name) {
     if (!blind) return listed.insert(name);
-    folded.push_back(lowerAscii(name));
+    folded.push_back(asciiLower(name));
     return listed.insert(folded.back());
   };
   for (FileNode* n = head.first; n; n = n->next)
@@ -99,7 +94,7 @@ void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveLi
     FileEntry entry{};
     std::string name;
     if (!placeInPanel(panel, m.entry, m.name, entry, name)) continue;
-    key = blind ? lowerAscii(name) : name;
+    key = blind ? asciiLower(name) : name;
     if (listed.count(key)) continue;
     FileNode* node = newNode();
     *node->entry = entry;

@@ -5,16 +5,11 @@
 #include <unordered_map>
 
 #include "panels/w_selbas.h"
+#include "platform/unicode.h"
 
 namespace kx {
 
 namespace {
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 const char* nameOf(const FileNode* n) {
   return n->entry && n->entry->name ? n->entry->name : "";
@@ -85,7 +80,7 @@ std::string normalizeTypedMask(const std::string& typed, int caseFlag) {
   if (start == std::string::npos) return "*.*";
   size_t end = typed.find_last_not_of(' ');
   std::string mask = typed.substr(start, end - start + 1);
-  return caseFlag ? mask : lowerAscii(mask);
+  return caseFlag ? mask : asciiLower(mask);
 }
 
 void applySelectForm(Panel& panel, const std::string& typedMask, bool invert, bool add) {
@@ -114,12 +109,12 @@ void markAgainst(Panel& panel, const Panel& other, bool blind) {
   std::unordered_map<std::string, const FileNode*> byName;
   for (const FileNode* n = other.list.first; n; n = n->next) {
     if (isPlaceholder(n)) continue;
-    std::string key = blind ? lowerAscii(nameOf(n)) : std::string(nameOf(n));
+    std::string key = blind ? asciiLower(nameOf(n)) : std::string(nameOf(n));
     byName.emplace(key, n);
   }
   for (FileNode* n = panel.list.first; n; n = n->next) {
     if (isPlaceholder(n) || isDotDot(n)) continue;
-    auto it = byName.find(blind ? lowerAscii(nameOf(n)) : std::string(nameOf(n)));
+    auto it = byName.find(blind ? asciiLower(nameOf(n)) : std::string(nameOf(n)));
     if (it == byName.end()) {
       n->marks |= MARK_SELECTED | MARK_NO_COUNTERPART;
       continue;

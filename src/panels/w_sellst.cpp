@@ -1,12 +1,6 @@
 // Reading a directory into a panel's list, refreshing one entry, clearing.
 #include "panels/w_sellst.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +11,11 @@
 
 #include "config/w_setup.h"
 #include "panels/w_selbas.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
+#include "platform/memory.h"
 #include "tui/dialogs.h"
+#include "tui/w_inter.h"
 
 namespace kx {
 
@@ -113,9 +109,9 @@ bool sameAsRoot(const std::string& dir) {
 // The attributes of an entry from what stat reports and the stored bits.
 uint32_t attributesOf(const char* name, uint32_t mode, uint32_t stored) {
   uint32_t attributes = stored & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
-  if (S_ISDIR(mode)) attributes |= ATTR_DIRECTORY;
-  if (S_ISREG(mode) && (mode & S_IXUSR)) attributes |= ATTR_EXECUTABLE;
-  if (mode != 0 && !(mode & S_IWUSR)) attributes |= ATTR_READONLY;
+  if (modeIsDirectory(mode)) attributes |= ATTR_DIRECTORY;
+  if (modeIsRegular(mode) && (mode & MODE_OWNER_EXECUTE)) attributes |= ATTR_EXECUTABLE;
+  if (mode != 0 && !(mode & MODE_OWNER_WRITE)) attributes |= ATTR_READONLY;
   bool dotDot = name[0] == '.' && name[1] == '.' && name[2] == 0;
   if (name[0] == '.' && !dotDot) attributes |= ATTR_HIDDEN;
   return attributes;
@@ -251,11 +247,9 @@ void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) 
   }
   panel.selectedCount = 0;
   panel.selectedSize = 0;
-#ifdef __GLIBC__
   // The scan's records went back in small pieces between the blocks of
   // the list; a large reading gives the emptied pages back to the system.
-  if (panel.entryCount >= LARGE_READING) malloc_trim(0);
-#endif
+  if (panel.entryCount >= LARGE_READING) trimHeap();
 }
 
 bool askToStop() {
@@ -267,7 +261,7 @@ bool askToStop() {
 
 int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
   std::unique_ptr<ProgressWindow> notice;
-  if (gPanelLayout == LAYOUT_ONE_LIST && gSetup.emulation == EMULATION_OWN)
+  if (gSetup.panelLayout == LAYOUT_ONE_LIST && keyEmulation == EMULATION_OWN)
     notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
   beginReading(head, panel);
   std::string dir = currentDirectory();
@@ -275,7 +269,7 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
 
   Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, ".", O_RDONLY | O_DIRECTORY);
+  int fd = fs.openAt(AT_CWD, ".", OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
   int rc = fd;
   if (fd >= 0) {
@@ -308,8 +302,8 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     uint32_t date = 0, time = 0;
     packLocalTime(e.mtimeSec, date, time);
     // A link whose target is missing was read without following it.
-    uint32_t link = e.direntType == DT_LNK || S_ISLNK(e.mode) ? ATTR_LINK : 0;
-    if (S_ISLNK(e.mode)) link |= ATTR_DANGLING;
+    uint32_t link = e.direntType == ENTRY_SYMLINK || modeIsSymlink(e.mode) ? ATTR_LINK : 0;
+    if (modeIsSymlink(e.mode)) link |= ATTR_DANGLING;
     reading.offer(attributesOf(name, e.mode, e.storedAttributes) | link, date, time,
                   static_cast<int64_t>(e.size), name, e.nameLength, true);
   }

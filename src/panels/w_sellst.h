@@ -112,7 +112,25 @@ inline constexpr int PANEL_LIST_AND_TREE = 1;
 inline constexpr int PANEL_TREE_FILES = 2;
 inline constexpr int PANEL_ONE_OF_TWO = 3;
 
+struct Panel;
+void copyPanelState(const Panel& from, Panel& to);
+
+// What a higher layer keeps for one panel (the tree of a tree panel); it
+// goes with the panel.
+struct PanelAttachment {
+  virtual ~PanelAttachment() = default;
+};
+
 struct Panel {
+  Panel() = default;
+  // Frees the list, the directory records, the attachment and the second
+  // panel this one owns.
+  ~Panel();
+  // A copy (a panel for a nested loop standing where this one stood) takes
+  // the state, not what the panel owns: see copyPanelState.
+  Panel(const Panel& other) { copyPanelState(other, *this); }
+  Panel& operator=(const Panel&) = delete;
+
   Panel* otherNext = nullptr;  // the other panel of the two-list layout
   Panel* otherPrev = nullptr;  // the other panel when this one was created second
   Window* window = nullptr;
@@ -145,7 +163,15 @@ struct Panel {
   int archiveKind = 0;
   std::string archiveDir;
   DirRecord* dirRecords = nullptr;  // global lists: the records the nodes point to, owned
+  std::unique_ptr<PanelAttachment> treeStore;  // the tree behind `tree`
+  std::unique_ptr<Panel> second;               // the second list of the two-list layout
 };
+
+// Gives `to` everything of `from` that a panel does not own (geometry,
+// counters, drive, flags, path, mask, title, archive, the links to the
+// other panel); its list, cursor, window, tree, records and second panel
+// stay. A panel that stands where another stood starts from this.
+void copyPanelState(const Panel& from, Panel& to);
 
 // Allocation of the records. Entries and nodes come zero-filled.
 FileEntry* newEntry();

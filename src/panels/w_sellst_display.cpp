@@ -7,6 +7,7 @@
 
 #include "config/w_setup.h"
 #include "platform/unicode.h"
+#include "tui/w_inter.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
 
@@ -28,18 +29,6 @@ int compareIndex(uint32_t marks) {
   for (int i = 0; i < 5; ++i)
     if (bits & (1u << i)) return i;
   return -1;
-}
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 }  // namespace
@@ -76,7 +65,7 @@ std::string alignEntryName(const std::string& name) {
 
 std::string shownName(const char* name, int caseFlag) {
   std::string s = name ? name : "";
-  return caseFlag ? s : upperAscii(s);
+  return caseFlag ? s : asciiUpper(s);
 }
 
 std::string shortCompareMark(uint32_t marks) {
@@ -156,7 +145,7 @@ bool isProgramFile(const FileEntry* e) {
   if (e->attributes & ATTR_EXECUTABLE) return true;
   const char* dot = e->name ? std::strrchr(e->name, '.') : nullptr;
   if (!dot) return false;
-  std::string ext = lowerAscii(dot + 1);
+  std::string ext = asciiLower(dot + 1);
   return ext == "exe" || ext == "com" || ext == "cmd" || (ext == "bat" && systemGeneration >= 2);
 }
 
@@ -201,7 +190,7 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
   line.nameCol = x;
   if (inGlobalList(panel) && format == DISPLAY_LONG_NO_DATE) {
     std::string path = entryFullPath(node);
-    line.name = fitCells(panel.caseFlag ? path : upperAscii(path), width - 1);
+    line.name = fitCells(panel.caseFlag ? path : asciiUpper(path), width - 1);
   } else {
     int cells = x + width == W ? width - 2 : width - 1;
     std::string name = alignEntryName(shownName(node->entry->name, panel.caseFlag));
@@ -216,7 +205,7 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
   }
 
   if (format == DISPLAY_LONG) {
-    bool wide = panel.layoutKind == PANEL_ONE_LIST && gSetup.emulation == EMULATION_OWN;
+    bool wide = panel.layoutKind == PANEL_ONE_LIST && keyEmulation == EMULATION_OWN;
     bool german = gSetup.timeFlags & TIME_24_HOURS;
     line.detailCol = x + (wide ? 26 : 14);
     std::string detail = sizeField(node) + dateTimeField(node->entry, german) +
@@ -288,7 +277,7 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
     if (col + width > W) break;
   }
   endDeferredRefresh(1);
-  if (infoWindow && gSetup.emulation == EMULATION_OWN && first) {
+  if (infoWindow && keyEmulation == EMULATION_OWN && first) {
     Window* saved = currentWindow;
     std::string dir = panel.path;
     std::string joined =

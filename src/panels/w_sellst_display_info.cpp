@@ -3,11 +3,12 @@
 
 #include "config/w_setup.h"
 #include "panels/w_sellst_display.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
+#include "tui/w_inter.h"
 #include "tui/w_screen.h"
 
 namespace kx {
@@ -45,7 +46,7 @@ void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int ne
   char nest[16];
   std::snprintf(nest, sizeof nest, "[%d]", nesting);
   bool global = panel.displayFlags & DISPLAY_GLOBAL_LIST;
-  int emulation = gSetup.emulation;
+  int emulation = keyEmulation;
   if (global || emulation == EMULATION_XTREE ||
       (panel.layoutKind == PANEL_ONE_LIST && emulation != EMULATION_COMMANDER)) {
     static const char* const captions[] = {"  DATEIEN",   "GESAMTGRÖSSE", " SELEKTIERT",

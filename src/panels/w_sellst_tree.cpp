@@ -1,6 +1,4 @@
 // Collecting the files of a directory tree into a global list.
-#include <dirent.h>
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -45,8 +43,8 @@ struct Collection {
 };
 
 bool isLink(const ScanEntry& e, int dirFd, const char* name) {
-  if (e.direntType == DT_LNK) return true;
-  if (e.direntType != DT_UNKNOWN) return false;
+  if (e.direntType == ENTRY_SYMLINK) return true;
+  if (e.direntType != ENTRY_UNKNOWN) return false;
   FileStat st;
   return fileSystem().statAt(dirFd, name, st, false) == 0 && st.isSymlink();
 }
@@ -55,7 +53,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
                   int depth) {
   activeDialogs().bottomLine(joinPath(dirPath, ""));
   FileSystem& fs = fileSystem();
-  int fd = fs.openAt(AT_CWD, dirPath, O_RDONLY | O_DIRECTORY);
+  int fd = fs.openAt(AT_CWD, dirPath, OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
   int rc = fd;
   UniqueFd guard(fd >= 0 ? fd : -1);

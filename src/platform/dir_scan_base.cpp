@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/fs.h"
-#include "platform/posix/dir_scan.h"
 
 namespace kx {
 

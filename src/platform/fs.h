@@ -7,9 +7,6 @@
 // descriptors and never follows symbolic links into other directories.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/types.h>
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,13 +17,65 @@
 
 namespace kx {
 
-inline constexpr int AT_CWD = AT_FDCWD;
+// The directory descriptor that stands for the current directory in the
+// *At calls.
+inline constexpr int AT_CWD = -100;
+
+// Flags of openAt: one of the three access modes, ORed with the others.
+inline constexpr int OPEN_READ = 0;
+inline constexpr int OPEN_WRITE = 1;
+inline constexpr int OPEN_READ_WRITE = 2;
+inline constexpr int OPEN_ACCESS_MASK = 3;
+inline constexpr int OPEN_CREATE = 0x10;
+inline constexpr int OPEN_EXCLUSIVE = 0x20;  // with OPEN_CREATE: fail when it exists
+inline constexpr int OPEN_TRUNCATE = 0x40;
+inline constexpr int OPEN_APPEND = 0x80;
+inline constexpr int OPEN_DIRECTORY = 0x100;     // fail unless it is a directory
+inline constexpr int OPEN_NO_FOLLOW = 0x200;     // fail on a symbolic link
+inline constexpr int OPEN_NON_BLOCKING = 0x400;  // a FIFO or device does not make the open wait
+
+// Bits of a mode word: the type of a file and its permissions.
+inline constexpr uint32_t MODE_TYPE_MASK = 0170000;
+inline constexpr uint32_t MODE_DIRECTORY = 0040000;
+inline constexpr uint32_t MODE_REGULAR = 0100000;
+inline constexpr uint32_t MODE_SYMLINK = 0120000;
+inline constexpr uint32_t MODE_FIFO = 0010000;
+inline constexpr uint32_t MODE_CHAR_DEVICE = 0020000;
+inline constexpr uint32_t MODE_BLOCK_DEVICE = 0060000;
+inline constexpr uint32_t MODE_SOCKET = 0140000;
+inline constexpr uint32_t MODE_OWNER_READ = 0400;
+inline constexpr uint32_t MODE_OWNER_WRITE = 0200;
+inline constexpr uint32_t MODE_OWNER_EXECUTE = 0100;
+inline constexpr uint32_t MODE_OWNER_ALL = 0700;
+inline constexpr uint32_t MODE_PERMISSIONS = 07777;
+
+inline constexpr bool modeIsDirectory(uint32_t mode) {
+  return (mode & MODE_TYPE_MASK) == MODE_DIRECTORY;
+}
+inline constexpr bool modeIsRegular(uint32_t mode) {
+  return (mode & MODE_TYPE_MASK) == MODE_REGULAR;
+}
+inline constexpr bool modeIsSymlink(uint32_t mode) {
+  return (mode & MODE_TYPE_MASK) == MODE_SYMLINK;
+}
+// FIFO, socket, device.
+inline constexpr bool modeIsSpecial(uint32_t mode) {
+  const uint32_t type = mode & MODE_TYPE_MASK;
+  return type == MODE_FIFO || type == MODE_SOCKET || type == MODE_CHAR_DEVICE || type == MODE_BLOCK_DEVICE;
+}
+
+// The kind of a directory entry as the directory reports it, before any
+// stat.
+inline constexpr uint8_t ENTRY_UNKNOWN = 0;
+inline constexpr uint8_t ENTRY_DIRECTORY = 4;
+inline constexpr uint8_t ENTRY_REGULAR = 8;
+inline constexpr uint8_t ENTRY_SYMLINK = 10;
 
 struct FileStat {
   uint64_t size = 0;
   int64_t mtimeSec = 0;
   int64_t mtimeNsec = 0;
-  uint32_t mode = 0;  // st_mode: type and permission bits
+  uint32_t mode = 0;  // MODE_* type and permission bits
   uint64_t device = 0;
   uint64_t inode = 0;
   uint32_t links = 0;
@@ -39,7 +88,7 @@ struct FileStat {
 
 struct DirEntry {
   std::string name;
-  unsigned char type = 0;  // DT_* from the directory, DT_UNKNOWN when not known
+  unsigned char type = 0;  // ENTRY_* from the directory, ENTRY_UNKNOWN when not known
 };
 
 struct VfsInfo {
@@ -57,12 +106,16 @@ struct ScanEntry {
   int64_t mtimeSec = 0;
   uint32_t nameBlock = 0;
   uint32_t nameOffset = 0;
-  uint32_t mode = 0;      // st_mode; 0 when statError is set
+  uint32_t mode = 0;      // MODE_* bits; 0 when statError is set
   int32_t statError = 0;  // -errno of the stat, 0 when it worked
   uint16_t nameLength = 0;
   uint8_t storedAttributes = 0;  // the value of user.DOSATTRIB ("0x%x"), 0 without
-  uint8_t direntType = 0;        // DT_* as the directory reported it (DT_LNK for a link)
+  uint8_t direntType = 0;        // ENTRY_* as the directory reported it (ENTRY_SYMLINK for a link)
 };
+
+// The stored attribute bits of user.DOSATTRIB: "0x21" -> 0x21; anything
+// else 0.
+uint32_t parseStoredAttributes(const char* text, size_t length);
 
 // The names of a scan, NUL-terminated, in blocks that can be given back
 // one by one while the entries are used up in order.
@@ -135,61 +188,64 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Returns a descriptor (>= 0) or -errno. O_CLOEXEC is always added.
-  virtual int openAt(int dirFd, const std::string& path, int flags, mode_t mode = 0644) = 0;
-  virtual int close(int fd) = 0;
-  virtual int64_t read(int fd, void* buf, size_t len) = 0;
-  virtual int64_t write(int fd, const void* buf, size_t len) = 0;
-  virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
-  virtual int truncate(int fd, uint64_t size) = 0;
-  virtual int sync(int fd) = 0;
+  // Returns a descriptor (>= 0) or -errno; flags are OPEN_*. The
+  // descriptor is never inherited by started programs.
+  [[nodiscard]] virtual int openAt(int dirFd, const std::string& path, int flags, uint32_t mode = 0644) = 0;
+  [[nodiscard]] virtual int close(int fd) = 0;
+  [[nodiscard]] virtual int64_t read(int fd, void* buf, size_t len) = 0;
+  [[nodiscard]] virtual int64_t write(int fd, const void* buf, size_t len) = 0;
+  [[nodiscard]] virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
+  [[nodiscard]] virtual int truncate(int fd, uint64_t size) = 0;
+  [[nodiscard]] virtual int sync(int fd) = 0;
   // Moves up to len bytes from inFd to outFd at their current offsets
   // inside the kernel: the count moved (0 at the end of the source) or
   // -errno. -ENOSYS, -EXDEV, -EINVAL or -EOPNOTSUPP where the two files
   // cannot do it; the caller then reads and writes itself.
-  virtual int64_t copyFileRange(int inFd, int outFd, size_t len);
+  [[nodiscard]] virtual int64_t copyFileRange(int inFd, int outFd, size_t len);
 
   // follow = false: lstat semantics.
-  virtual int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) = 0;
-  virtual int fstat(int fd, FileStat& st) = 0;
+  [[nodiscard]] virtual int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) = 0;
+  [[nodiscard]] virtual int fstat(int fd, FileStat& st) = 0;
 
   // Reads all entries of an open directory descriptor ("." and ".." left
   // out). The descriptor stays open and owned by the caller.
-  virtual int readDir(int dirFd, std::vector<DirEntry>& entries) = 0;
+  [[nodiscard]] virtual int readDir(int dirFd, std::vector<DirEntry>& entries) = 0;
   // Reads a whole directory with the information of every entry, in the
   // order the system delivers them. 0 or -errno (of opening the search;
   // an entry whose stat fails carries its error). The base version is made
   // of readDir, statAt and getXattr, so decorators see those calls.
-  virtual int scanDir(int dirFd, DirScan& out, const ScanOptions& options);
+  [[nodiscard]] virtual int scanDir(int dirFd, DirScan& out, const ScanOptions& options);
 
-  virtual int mkdirAt(int dirFd, const std::string& path, mode_t mode = 0777) = 0;
+  [[nodiscard]] virtual int mkdirAt(int dirFd, const std::string& path, uint32_t mode = 0777) = 0;
   // dir = true removes an empty directory, else a file or link.
-  virtual int unlinkAt(int dirFd, const std::string& path, bool dir) = 0;
+  [[nodiscard]] virtual int unlinkAt(int dirFd, const std::string& path, bool dir) = 0;
   // Never replaces an existing target (RENAME_NOREPLACE, with a
   // link-then-unlink fallback); a different file system gives -EXDEV.
-  virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                       const std::string& newPath) = 0;
+  [[nodiscard]] virtual int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd,
+                                     const std::string& newPath) = 0;
   // Rename that replaces an existing target atomically (for writing a file
   // through a temporary file beside it).
-  virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
-                        const std::string& newPath) = 0;
-  virtual int chmodAt(int dirFd, const std::string& path, mode_t mode) = 0;
+  [[nodiscard]] virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
+                                      const std::string& newPath) = 0;
+  [[nodiscard]] virtual int chmodAt(int dirFd, const std::string& path, uint32_t mode) = 0;
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
-  virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
-  virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
-  virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
+  [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec,
+                                       int64_t mtimeSec) = 0;
+  [[nodiscard]] virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
+  [[nodiscard]] virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 
   // Extended attributes of a path (links not followed).
-  virtual int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) = 0;
-  virtual int setXattr(const std::string& path, const std::string& name,
-                       const std::vector<uint8_t>& value) = 0;
-  virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
-  virtual int removeXattr(const std::string& path, const std::string& name) = 0;
+  [[nodiscard]] virtual int64_t getXattr(const std::string& path, const std::string& name,
+                                         std::vector<uint8_t>& value) = 0;
+  [[nodiscard]] virtual int setXattr(const std::string& path, const std::string& name,
+                                     const std::vector<uint8_t>& value) = 0;
+  [[nodiscard]] virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
+  [[nodiscard]] virtual int removeXattr(const std::string& path, const std::string& name) = 0;
 
-  virtual int statVfs(const std::string& path, VfsInfo& info) = 0;
+  [[nodiscard]] virtual int statVfs(const std::string& path, VfsInfo& info) = 0;
   // The file-system type name of the mount that holds path ("ext4", "vfat", ...).
-  virtual int fsTypeName(const std::string& path, std::string& type) = 0;
+  [[nodiscard]] virtual int fsTypeName(const std::string& path, std::string& type) = 0;
 };
 
 // The real file system (POSIX calls).
@@ -224,70 +280,10 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Passes every call to an inner file system, but makes the k-th call
-// (1-based, counted per operation kind or over all kinds) fail with a
-// chosen errno. For tests that check that nothing is lost on ENOSPC, EIO,
-// EACCES or EXDEV.
-class FaultInjectingFileSystem : public FileSystem {
- public:
-  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
-
-  // Fail the nth call of kind op (FsOp::Other matches every kind) with err;
-  // repeat = true fails every call from the nth on.
-  void failCall(FsOp op, int nth, int err, bool repeat = false);
-  void clear();
-  int callCount(FsOp op) const;
-  int failures() const { return failures_; }
-
-  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override;
-  int close(int fd) override;
-  int64_t read(int fd, void* buf, size_t len) override;
-  int64_t write(int fd, const void* buf, size_t len) override;
-  int64_t seek(int fd, int64_t offset, int whence) override;
-  int truncate(int fd, uint64_t size) override;
-  int sync(int fd) override;
-  // Counts as one read and one write, so that a fault at block N hits the
-  // same block on either way of copying.
-  int64_t copyFileRange(int inFd, int outFd, size_t len) override;
-  int statAt(int dirFd, const std::string& path, FileStat& st, bool follow) override;
-  int fstat(int fd, FileStat& st) override;
-  int readDir(int dirFd, std::vector<DirEntry>& entries) override;
-  int mkdirAt(int dirFd, const std::string& path, mode_t mode) override;
-  int unlinkAt(int dirFd, const std::string& path, bool dir) override;
-  int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override;
-  int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override;
-  int chmodAt(int dirFd, const std::string& path, mode_t mode) override;
-  int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override;
-  int readLinkAt(int dirFd, const std::string& path, std::string& target) override;
-  int symlinkAt(const std::string& target, int dirFd, const std::string& path) override;
-  int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) override;
-  int setXattr(const std::string& path, const std::string& name, const std::vector<uint8_t>& value) override;
-  int listXattr(const std::string& path, std::vector<std::string>& names) override;
-  int removeXattr(const std::string& path, const std::string& name) override;
-  int statVfs(const std::string& path, VfsInfo& info) override;
-  int fsTypeName(const std::string& path, std::string& type) override;
-
- private:
-  // Counts the call; returns -err when it is to fail, else 0.
-  int check(FsOp op);
-
-  FileSystem& inner_;
-  struct Rule {
-    FsOp op;
-    int nth;
-    int err;
-    bool repeat;
-  };
-  std::vector<Rule> rules_;
-  int counts_[static_cast<int>(FsOp::Other) + 1] = {};
-  int totalCalls_ = 0;
-  int failures_ = 0;
-};
-
 // Convenience wrappers over fileSystem() for whole files.
-int readWholeFile(const std::string& path, std::string& contents);
+[[nodiscard]] int readWholeFile(const std::string& path, std::string& contents);
 // Writes through a temporary file beside path and a rename, so that a crash
 // mid-write never leaves a broken file; replaces an existing file.
-int writeFileAtomically(const std::string& path, const std::string& contents);
+[[nodiscard]] int writeFileAtomically(const std::string& path, const std::string& contents);
 
 }  // namespace kx

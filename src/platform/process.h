@@ -2,8 +2,6 @@
 // ports). Nothing above the platform starts processes itself.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 // Text helpers shared by every layer: UTF-8 decoding that never fails
 // (bytes that are not valid UTF-8 decode as their CP850 glyph, so old DOS
-// and OS/2 names read right), the CP850 table, and display widths in cells.
+// and OS/2 names read right), the CP850 table, display widths in cells and
+// the case of ASCII letters.
 #pragma once
 
 #include <cstddef>
@@ -34,5 +35,25 @@ size_t charCount(std::string_view text);
 // Byte offset of the character with index n (the length when n is past
 // the end).
 size_t byteOffsetOfChar(std::string_view text, size_t n);
+
+// The case of the ASCII letters A-Z only: every other byte, and so every
+// byte of a UTF-8 sequence, stays as it is (names are kept byte for byte).
+inline char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char asciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline void asciiLowerInPlace(char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i) s[i] = asciiLower(s[i]);
+}
+inline std::string asciiLower(std::string s) {
+  asciiLowerInPlace(s.data(), s.size());
+  return s;
+}
+inline std::string asciiUpper(std::string s) {
+  for (char& c : s) c = asciiUpper(c);
+  return s;
+}
 
 }  // namespace kx

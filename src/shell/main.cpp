@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/posix/process_info.h"
+#include "platform/process_info.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_profile.h"
 #include "platform/system.h"

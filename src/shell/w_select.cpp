@@ -8,7 +8,7 @@
 #include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "platform/unicode.h"
 #include "shell/w_selalg_keybars.h"
 #include "shell/w_selalg_regions.h"
@@ -67,7 +67,7 @@ void resetLoopForTesting() {
 }
 
 int currentEmulation() {
-  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+  return keyEmulation;
 }
 int currentUserLevel() {
   return gSetup.userLevel;

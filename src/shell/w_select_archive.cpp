@@ -5,7 +5,7 @@
 
 #include "archive/w_sonder.h"
 #include "config/w_setup.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
 #include "tui/w_edit.h"
@@ -69,12 +69,8 @@ void CommandLoop::openArchive(KeyCode) {
   const std::string name = cursorName();
   int kind = archiveTypeOf(name, activeDialogs());
   if (kind == ARCHIVE_NONE) return;
-  Panel archive = *panel_;
-  archive.list = FileList{};
-  archive.cursor = nullptr;
-  archive.window = nullptr;
-  archive.tree = nullptr;
-  archive.dirRecords = nullptr;
+  Panel archive;
+  copyPanelState(*panel_, archive);
   archive.archiveKind = kind;
   archive.archiveDir.clear();
   archive.mask = archiveMask(name, "", "*.*");

@@ -10,7 +10,8 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
+#include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
 #include "shell/w_select_codes.h"
@@ -121,7 +122,6 @@ void CommanderHostImpl::setPendingKey(KeyCode key) {
 void CommanderHostImpl::toggleSetupLayout() {
   int next = gSetup.panelLayout == LAYOUT_ONE_LIST ? LAYOUT_TWO_LISTS : LAYOUT_ONE_LIST;
   gSetup.panelLayout = unsigned(next);
-  gPanelLayout = uint16_t(next);
 }
 
 void CommanderHostImpl::hidePanels() {
@@ -568,7 +568,8 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   closeWindows();
   treeFocus_ = false;
   if (layout == LAYOUT_TWO_LISTS && !otherPanel()) {
-    Panel* second = new Panel;
+    panel_->second = std::make_unique<Panel>();
+    Panel* second = panel_->second.get();
     second->otherPrev = panel_;
     panel_->otherNext = second;
     second->mask = panel_->mask;
@@ -582,7 +583,6 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   panel_->layoutKind = layout;
   if (Panel* other = otherPanel()) other->layoutKind = layout;
   gSetup.panelLayout = unsigned(layout);
-  gPanelLayout = uint16_t(layout);
   columnWidth_ =
       isLongFormat(*panel_) ? 58 : startColumnWidth(layout, currentEmulation(), false, wideScreenMode());
   applyLayoutGeometry();

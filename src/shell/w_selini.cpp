@@ -6,11 +6,12 @@
 #include "disp/showtree.h"
 #include "panels/w_selbas.h"
 #include "platform/console.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_selalg.h"
 #include "shell/w_select.h"
 #include "shell/w_select_codes.h"
 #include "tui/string.h"
+#include "tui/w_inter.h"
 #include "tui/w_screen.h"
 
 namespace kx {
@@ -38,7 +39,7 @@ uint32_t setupDisplayFormat() {
 namespace {
 
 int emulation() {
-  return gSetup.emulation <= EMULATION_XTREE ? int(gSetup.emulation) : EMULATION_OWN;
+  return keyEmulation;
 }
 
 // Changes to a panel's start directory (its drive first, when ready) and
@@ -62,15 +63,6 @@ void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefor
   readDirectory(panel.list, panel.mask, panel);
 }
 
-void freePanel(Panel* p) {
-  if (!p) return;
-  releasePanelTree(*p);
-  clearList(p->list, *p);
-  freeDirRecords(p->dirRecords);
-  p->dirRecords = nullptr;
-  delete p;
-}
-
 }  // namespace
 
 int runPanels(int columnWidth, int flags, int layout, const std::string& firstPath,
@@ -82,7 +74,7 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     if (!state.keptPath[0].empty()) first = state.keptPath[0];
     if (!state.keptPath[1].empty()) second = state.keptPath[1];
   }
-  std::unique_ptr<Panel, void (*)(Panel*)> panel(new Panel, freePanel);
+  auto panel = std::make_unique<Panel>();
   // Emulation 2 shows the file window below its tree; the first reading
   // leaves the directories out.
   panel->layoutKind =
@@ -91,11 +83,12 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
   std::string returnTo = currentDirectory();
   enterAndRead(*panel, first);
 
-  std::unique_ptr<Panel, void (*)(Panel*)> other(nullptr, freePanel);
+  Panel* other = nullptr;
   if (layout == LAYOUT_TWO_LISTS) {
-    other.reset(new Panel);
+    panel->second = std::make_unique<Panel>();
+    other = panel->second.get();
     other->otherPrev = panel.get();
-    panel->otherNext = other.get();
+    panel->otherNext = other;
     other->layoutKind = LAYOUT_TWO_LISTS;
     other->displayFlags = panel->displayFlags;
     enterAndRead(*other, second, panel.get());
@@ -117,9 +110,8 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     console().updateSize();
     readScreenSize();
   }
-  // A panel the loop added (the second list of a changed layout) goes too.
-  if (!other && panel->otherNext) other.reset(panel->otherNext);
-  panel->otherNext = nullptr;
+  // The second list, also one the loop added for a changed layout, goes
+  // with the first.
   return result;
 }
 

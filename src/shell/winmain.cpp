@@ -8,11 +8,12 @@
 #include "config/w_setup.h"
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
-#include "platform/posix/process_info.h"
+#include "platform/process_info.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
+#include "shell/winmain_setup.h"
 #include "tui/dialogs.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
@@ -24,7 +25,6 @@ namespace kx {
 
 std::string gVersionText;
 std::string gNoteAfterExit;
-bool gAsciiFrames = false;
 bool gKeyTest = false;
 int gStartOption = -1;
 int (*openEditorOnFile)(const std::string& file) = nullptr;
@@ -84,7 +84,7 @@ struct PassWindows {
 };
 
 void openPassWindows(PassWindows& w) {
-  if (gSetup.emulation == EMULATION_OWN) {
+  if (keyEmulation == EMULATION_OWN) {
     openWindow(&w.background, 1, 1, screenCols, screenRows, slotAttr(COLOR_BACKGROUND),
                slotAttr(COLOR_BACKGROUND), WIN_CLEAR, nullptr);
   }
@@ -125,7 +125,7 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
     }
     if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
     if (result != 27) {
-      result = hooks.panels(15, 0, gPanelLayout, cl.firstPath, cl.secondPath);
+      result = hooks.panels(15, 0, int(gSetup.panelLayout), cl.firstPath, cl.secondPath);
       menuFirst = result == PANELS_MENU_RESTART;
     }
     clockPaused = 1;
@@ -154,7 +154,7 @@ void tellAboutKavorex(const std::string& directory, const std::string& setupPath
     return;
   }
   showMessage("%s", kKavorexMissing);
-  writeFileAtomically(mark, "");
+  (void)writeFileAtomically(mark, "");  // without the mark the hint comes once more next time
 }
 
 namespace {
@@ -174,15 +174,17 @@ void findAndLoadSetup(const CommandLine& cl, char** argv) {
 
   takeSnapshot();
   gSetup.panelLayout = LAYOUT_TWO_LISTS;
+  bindSetupColours();
   loadSetup(gSetupPath);
   if (cl.emulation >= 0) gSetup.emulation = static_cast<uint16_t>(cl.emulation);
   if (cl.startOption >= 0) gStartOption = cl.startOption;
-  keyEmulation = gSetup.emulation;
+  applySetup(gSetupPath);
   installDefaultConfiguration(gSetupPath, shareDirectory());
 
   FileStat st;
   std::string treeDir = where.directory + (where.directory == "/" ? "" : "/") + "KAVOREX.TRE";
-  if (fileSystem().statAt(AT_CWD, treeDir, st, true) != 0) fileSystem().mkdirAt(AT_CWD, treeDir, 0755);
+  // Without the directory the tree files are not kept; the tree still works.
+  if (fileSystem().statAt(AT_CWD, treeDir, st, true) != 0) (void)fileSystem().mkdirAt(AT_CWD, treeDir, 0755);
 }
 
 }  // namespace
@@ -205,7 +207,6 @@ int winMain(int argc, char** argv) {
   if (hasConsole()) console().cursorPos(cursorCol, cursorRow);
   CommandLine cl = parseCommandLine(argc, argv);
   gVersionText = systemVersionText();
-  gAsciiFrames = cl.asciiFrames;
   gKeyTest = cl.keyTest;
   asciiMode = cl.asciiFrames;
   setPageMode(cl.debugAlloc);

@@ -133,7 +133,6 @@ extern std::string gNoteAfterExit;
 
 // The process-wide values set here.
 extern std::string gVersionText;
-extern bool gAsciiFrames;
 extern bool gKeyTest;
 extern int gStartOption;
 

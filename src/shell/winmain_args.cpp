@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "config/w_setup.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
-#include "platform/posix/process_info.h"
+#include "platform/process_info.h"
 #include "shell/winmain.h"
 #include "tui/string.h"
 

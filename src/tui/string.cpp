@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "config/w_setup.h"
 #include "platform/fs.h"
 #include "tui/dialogs.h"
 
@@ -23,8 +22,8 @@ bool nameHasForbiddenCharacter(const std::string& name) {
   return false;
 }
 
-int checkName(const std::string& name) {
-  if (gSetup.userLevel != LEVEL_BEGINNER) return 0;
+int checkName(const std::string& name, int userLevel) {
+  if (userLevel != NAME_CHECK_LEVEL) return 0;
   if (!nameHasForbiddenCharacter(name)) return 0;
   activeDialogs().message("\nFehler in Namen " + name);
   return 4;

@@ -34,9 +34,12 @@ int matchMask(const std::string& mask, const std::string& name);
 // hideDotFiles a leading "." of the name is matched by neither "*" nor "?".
 int matchWildcard(const std::string& pattern, const std::string& name, bool hideDotFiles);
 
+// The user level whose new names are checked (the beginner's, 0).
+inline constexpr int NAME_CHECK_LEVEL = 0;
 // The name rules of the beginner level: 0, or 4 after the message
-// "\nFehler in Namen %s".
-int checkName(const std::string& name);
+// "\nFehler in Namen %s". userLevel is the setup's user level; at any other
+// level than NAME_CHECK_LEVEL every name passes.
+int checkName(const std::string& name, int userLevel);
 // The rule itself, without the user level and the message: true when the
 // name holds a forbidden character.
 bool nameHasForbiddenCharacter(const std::string& name);

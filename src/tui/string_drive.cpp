@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "tui/string.h"
 
 namespace kx {
@@ -80,7 +80,7 @@ std::string driveInformationLines() {
     DriveRecord record;
     if (fillRecord(d.root, &d, record) != 0) continue;
     std::string type = d.fsType;
-    if (type.empty()) fileSystem().fsTypeName(d.root, type);
+    if (type.empty()) (void)fileSystem().fsTypeName(d.root, type);  // unknown: the type stays empty
     char line[512];
     std::snprintf(line, sizeof line, "[%c:],%c,%5s,%3s,'%10s',F %8s,T %8s,[%s]\n", d.letter,
                   attachmentType(type), type.c_str(), d.source.c_str(), record.label.c_str(),

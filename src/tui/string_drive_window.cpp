@@ -1,7 +1,7 @@
 // The " Drive Information " window.
 #include <string>
 
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "platform/unicode.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"

@@ -18,7 +18,7 @@ namespace {
 
 // Formats into a zeroed buffer of the allocation layer, cut to its size.
 bool formatText(size_t capacity, const char* fmt, va_list args, std::string& out) {
-  char* buf = static_cast<char*>(allocChecked(capacity, __FILE__, __LINE__));
+  char* buf = static_cast<char*>(KX_ALLOC(capacity));
   if (!buf) return false;
   std::vsnprintf(buf, capacity, fmt, args);
   out.assign(buf);
@@ -132,13 +132,11 @@ KeyCode showHint(int where, const char* fmt, ...) {
   col = std::clamp(col, 1, screenCols - width + 1);
   row = std::clamp(row, 1, screenRows);
 
-  Window* w = nullptr;
+  WindowHandle w;
   uint8_t attr = colorSlots[COLOR_MESSAGE];
-  if (openWindow(&w, col, row, width, 1, attr, attr, WIN_CLEAR, nullptr) != 0) return 0;
+  if (w.open(col, row, width, 1, attr, attr, WIN_CLEAR, nullptr) != 0) return 0;
   printText(1, 1, text, width, PRINT_NO_WRAP);
-  KeyCode key = waitForKey();
-  closeWindow(w);
-  return key;
+  return waitForKey();
 }
 
 namespace {

@@ -67,18 +67,18 @@ KeyCode runBox(std::string& text, const char* prompt, int col, int row, int widt
   if (standard && col + width - 1 > screenCols) col = std::max(1, screenCols - width + 1);
   uint8_t attr = colorSlots[COLOR_EDITOR];
   uint32_t winFlags = WIN_SINGLE | WIN_CLEAR | (standard ? WIN_SHADOW : 0);
-  Window* box = nullptr;
-  if (openWindow(&box, col, row, width, height, attr, attr, winFlags, nullptr) != 0) return 0;
+  WindowHandle box;
+  if (box.open(col, row, width, height, attr, attr, winFlags, nullptr) != 0) return 0;
   MouseTableScope keepTable;
   printText(1, 1, prompt, box->width - 2, PRINT_NO_WRAP);
-  if (standard) drawSeparator(box, 1, 2);
+  if (standard) drawSeparator(box.get(), 1, 2);
   printText(1, height - 2, kBoxButtons, box->width - 2, PRINT_NO_WRAP);
   MouseRegion regions[4];
-  registerBoxRegions(regions, box, height - 2);
+  registerBoxRegions(regions, box.get(), height - 2);
   int fieldCol = fieldAfter(prompt);
   int visible = std::max(1, box->width - 1 - fieldCol);
   KeyCode key = editInInsertMode(fieldCol, 1, text, visible, capacity, flags, nullptr);
-  closeWindow(box);
+  box.close();  // before the mouse table of the box's caller comes back
   return key;
 }
 
@@ -107,15 +107,13 @@ KeyCode editCommandLine(std::string& text, const char* prompt, int col, int row,
 KeyCode promptLine(std::string& text, const char* prompt, int col, int row, int width, int capacity,
                    int kind) {
   uint8_t attr = colorSlots[COLOR_EDITOR];
-  Window* line = nullptr;
-  if (openWindow(&line, col, row, width, 1, attr, attr, WIN_CLEAR, nullptr) != 0) return 0;
+  WindowHandle line;
+  if (line.open(col, row, width, 1, attr, attr, WIN_CLEAR, nullptr) != 0) return 0;
   int promptCells = textWidth(prompt);
   printText(1, 1, prompt, line->width, PRINT_NO_WRAP);
   unsigned flags = kind == 0 ? 34 : kind == 3 ? 386 : 130;
   int visible = std::max(1, std::min(width - promptCells - 3, line->width - fieldAfter(prompt) + 1));
-  KeyCode key = editInInsertMode(fieldAfter(prompt), 1, text, visible, capacity, flags, nullptr);
-  closeWindow(line);
-  return key;
+  return editInInsertMode(fieldAfter(prompt), 1, text, visible, capacity, flags, nullptr);
 }
 
 KeyCode inputBoxSmall(std::string& text, const char* prompt, int col, int row, int width, int capacity,
@@ -137,16 +135,12 @@ KeyCode inputWithText(std::string& text, int col, int row, int width, int capaci
   TextMeasure m = measureText(buffer);
   int boxWidth = std::min(m.width + width, screenCols);
   uint8_t attr = colorSlots[COLOR_EDITOR];
-  Window* box = nullptr;
-  if (openWindow(&box, col, row, boxWidth, m.lines + 3, attr, attr, WIN_SINGLE | WIN_SHADOW | WIN_CLEAR,
-                 nullptr) != 0) {
+  WindowHandle box;
+  if (box.open(col, row, boxWidth, m.lines + 3, attr, attr, WIN_SINGLE | WIN_SHADOW | WIN_CLEAR, nullptr) != 0)
     return 0;
-  }
   printText(1, 1, buffer, box->width - 2, 0);
   int visible = std::max(1, box->width - 2 - fieldCol);
-  KeyCode key = editInInsertMode(fieldCol, fieldRow, text, visible, capacity, 34, nullptr);
-  closeWindow(box);
-  return key;
+  return editInInsertMode(fieldCol, fieldRow, text, visible, capacity, 34, nullptr);
 }
 
 void resetCommandLine() {

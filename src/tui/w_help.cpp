@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/w_setup.h"
 #include "platform/fs.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
@@ -16,7 +15,9 @@ namespace kx {
 
 namespace {
 
-std::string g_helpFile;  // empty: beside the setup file
+std::string g_helpFile;                 // empty: found by the location below
+std::string g_setupPath;                // the help beside the setup file
+std::string g_shareDir = KX_SHARE_DIR;  // the shipped help
 bool g_showing = false;
 Window* g_helpWindow = nullptr;
 
@@ -106,18 +107,23 @@ constexpr auto kAboutScrambled = scramble(kAboutPlain);
 
 }  // namespace
 
+void setHelpLocation(const std::string& setupPath, const std::string& shareDir) {
+  g_setupPath = setupPath;
+  g_shareDir = shareDir;
+}
+
 void setHelpFile(const std::string& path) {
   g_helpFile = path;
 }
 
 std::string helpFile() {
   if (!g_helpFile.empty()) return g_helpFile;
-  std::string shipped = shareDirectory() + "/kx2.hlp";
-  if (gSetupPath.empty()) return shipped;
-  size_t slash = gSetupPath.find_last_of('/');
-  size_t dot = gSetupPath.find_last_of('.');
+  std::string shipped = g_shareDir + "/kx2.hlp";
+  if (g_setupPath.empty()) return shipped;
+  size_t slash = g_setupPath.find_last_of('/');
+  size_t dot = g_setupPath.find_last_of('.');
   bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  std::string beside = (hasExtension ? gSetupPath.substr(0, dot) : gSetupPath) + ".hlp";
+  std::string beside = (hasExtension ? g_setupPath.substr(0, dot) : g_setupPath) + ".hlp";
   // Without a copy beside the setup (a directory that cannot be written,
   // a copy removed) the shipped file serves, so help is never empty.
   FileStat st;

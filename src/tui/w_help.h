@@ -11,6 +11,10 @@ namespace kx {
 // one (an empty path goes back to the rule).
 void setHelpFile(const std::string& path);
 std::string helpFile();
+// Where the help file is looked for: beside the setup file (its path with
+// the extension "hlp") while that copy is there, else in the share
+// directory. The shell sets it once the setup path is known.
+void setHelpLocation(const std::string& setupPath, const std::string& shareDir);
 
 // Shows a topic and returns when the user has read it; nothing while help
 // is already on screen.

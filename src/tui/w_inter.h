@@ -90,9 +90,10 @@ bool pointerHidden();
 
 // The routine ALT_F7 runs when no key emulation is selected.
 void setUserMenuHotkey(void (*callback)());
-// Key emulation in force (0 own layout, 1 Commander, 2 XTree), copied from
-// the setup record by the start-up: with an emulation ALT_F7 is an ordinary
-// key, and in emulation 1 the line editor moves with CTRL_S/CTRL_D.
+// Key emulation in force (0 own layout, 1 Commander, 2 XTree) for the whole
+// program; the shell copies it from the setup record once it is loaded
+// (applySetup). With an emulation ALT_F7 is an ordinary key, and in
+// emulation 1 the line editor moves with CTRL_S/CTRL_D.
 extern int keyEmulation;
 
 // "/TST": every key code is shown in hexadecimal in the lower left corner.

@@ -3,10 +3,6 @@
 // byte sits right before an inaccessible guard page.
 #include "tui/w_main.h"
 
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/fs.h"
+#include "platform/memory.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"
@@ -51,11 +48,6 @@ size_t g_trackedBytes = 0;
 std::atomic<bool> g_pageMode{false};
 std::atomic<bool> g_reporting{false};
 
-size_t pageSize() {
-  static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
-
 size_t roundUpToPages(size_t size, bool& overflow) {
   size_t page = pageSize();
   overflow = size > SIZE_MAX - page;
@@ -68,30 +60,24 @@ void* mapGuarded(size_t size, Record& rec) {
   bool overflow = false;
   size_t data = roundUpToPages(size, overflow);
   if (overflow || data > SIZE_MAX - pageSize()) return nullptr;
-  size_t length = data + pageSize();
-  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) return nullptr;
-  char* guard = static_cast<char*>(base) + data;
-  if (mprotect(guard, pageSize(), PROT_NONE) != 0) {
-    munmap(base, length);
-    return nullptr;
-  }
+  PageMapping mapping = mapGuardedPages(data);
+  if (!mapping.base) return nullptr;
   rec.kind = Kind::Guarded;
-  rec.mapBase = base;
-  rec.mapLength = length;
-  return guard - size;
+  rec.mapBase = mapping.base;
+  rec.mapLength = mapping.length;
+  return static_cast<char*>(mapping.base) + data - size;
 }
 
 void* mapPlain(size_t size, Record& rec) {
   bool overflow = false;
   size_t length = roundUpToPages(size, overflow);
   if (overflow) return nullptr;
-  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) return nullptr;
+  PageMapping mapping = mapPages(length);
+  if (!mapping.base) return nullptr;
   rec.kind = Kind::Mapped;
-  rec.mapBase = base;
-  rec.mapLength = length;
-  return base;
+  rec.mapBase = mapping.base;
+  rec.mapLength = mapping.length;
+  return mapping.base;
 }
 
 // Zero-filled memory of the mode in force, or null.
@@ -109,7 +95,7 @@ void release(void* block, const Record& rec) {
   if (rec.kind == Kind::Heap)
     std::free(block);
   else
-    munmap(rec.mapBase, rec.mapLength);
+    unmapPages(PageMapping{rec.mapBase, rec.mapLength});
 }
 
 void track(void* block, const Record& rec) {
@@ -291,9 +277,8 @@ std::string hexDumpLine(const uint8_t* data, size_t count) {
 }
 
 void hexDump(const void* address, size_t length, const char* title) {
-  Window* w = nullptr;
-  if (openWindow(&w, 2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL,
-                 title) != 0)
+  WindowHandle w;
+  if (w.open(2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL, title) != 0)
     return;
   const uint8_t* bytes = static_cast<const uint8_t*>(address);
   int lastRow = w->height - 2;
@@ -301,11 +286,8 @@ void hexDump(const void* address, size_t length, const char* title) {
   int row = 1;
   for (size_t offset = 0; offset < length; offset += 16) {
     if (row > lastRow) {
-      if (showHint(1, "%s", ANY_KEY_TEXT) == KEY_ESC) {
-        closeWindow(w);
-        return;
-      }
-      clearWindow(w, U' ');
+      if (showHint(1, "%s", ANY_KEY_TEXT) == KEY_ESC) return;
+      clearWindow(w.get(), U' ');
       row = 1;
     }
     std::string line = hexDumpLine(bytes + offset, std::min<size_t>(16, length - offset));
@@ -316,7 +298,6 @@ void hexDump(const void* address, size_t length, const char* title) {
     ++row;
   }
   showHint(1, "Hexdump Ende");
-  closeWindow(w);
 }
 
 void heapDump() {
@@ -342,9 +323,7 @@ void heapDump() {
   }
   showHint(1, "Heapdump Ende");
   closeWindow(w);
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
+  trimHeap();
 }
 
 std::string screenshotName(int counter) {
@@ -355,7 +334,7 @@ std::string screenshotName(int counter) {
 
 int screenshot() {
   std::string name = screenshotName(g_screenshotCounter);
-  UniqueFd fd(fileSystem().openAt(AT_CWD, name, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  UniqueFd fd(fileSystem().openAt(AT_CWD, name, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0644));
   if (!fd.valid()) return fd.get();
   const Cell* screen = screenBuffer();
   std::string text;
@@ -399,7 +378,7 @@ long parseMemAvailable(std::string_view meminfo) {
 }
 
 long freeMemory() {
-  UniqueFd fd(fileSystem().openAt(AT_CWD, "/proc/meminfo", O_RDONLY));
+  UniqueFd fd(fileSystem().openAt(AT_CWD, "/proc/meminfo", OPEN_READ));
   if (!fd.valid()) return 0;
   std::string text;
   char buf[4096];

@@ -23,7 +23,7 @@ constexpr size_t kPrintAtCapacity = 800;
 constexpr size_t kPrintBlock = 1000;
 
 bool formatPrintText(const char* fmt, va_list args, std::string& out) {
-  char* buf = static_cast<char*>(allocChecked(kPrintAtCapacity, __FILE__, __LINE__));
+  char* buf = static_cast<char*>(KX_ALLOC(kPrintAtCapacity));
   if (!buf) return false;
   std::vsnprintf(buf, kPrintAtCapacity, fmt, args);
   out.assign(buf);
@@ -69,7 +69,7 @@ int printFile(const std::string& path) {
   // A FIFO or a device could block for ever or never end: not printable.
   FileStat st;
   bool special = fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isSpecial();
-  UniqueFd in(special ? -ENXIO : fileSystem().openAt(AT_CWD, path, O_RDONLY));
+  UniqueFd in(special ? -ENXIO : fileSystem().openAt(AT_CWD, path, OPEN_READ));
   if (!in.valid()) {
     showMessage("Datei %s kann nicht geöffnet werden\n", path.c_str());
     return 0;

@@ -245,13 +245,13 @@ int openWindow(Window** slot, int col, int row, int width, int height, uint8_t t
 
   bool fresh = w == nullptr;
   if (fresh) {
-    w = static_cast<Window*>(allocChecked(sizeof(Window), __FILE__, __LINE__));
+    w = static_cast<Window*>(KX_ALLOC(sizeof(Window)));
     if (!w) {
       showPointer();
       return -1;
     }
     size_t cells = static_cast<size_t>(width + 1) * static_cast<size_t>(height + 1);
-    w->saveBuffer = static_cast<Cell*>(allocChecked(cells * sizeof(Cell), __FILE__, __LINE__));
+    w->saveBuffer = static_cast<Cell*>(KX_ALLOC(cells * sizeof(Cell)));
     if (!w->saveBuffer) {
       freeChecked(w);
       showPointer();
@@ -638,7 +638,7 @@ void closeListWindow(Window* w) {
 
 Cell* saveScreen() {
   size_t cells = static_cast<size_t>(totalCells());
-  Cell* copy = static_cast<Cell*>(allocCheckedOrExit(cells * sizeof(Cell), __FILE__, __LINE__));
+  Cell* copy = static_cast<Cell*>(KX_ALLOC_OR_EXIT(cells * sizeof(Cell)));
   std::copy_n(screenBuffer(), cells, copy);
   return copy;
 }
@@ -691,7 +691,7 @@ void takeSnapshot() {
     g_snapshot = nullptr;
   }
   if (!g_snapshot) {
-    g_snapshot = static_cast<Cell*>(allocCheckedOrExit(cells * sizeof(Cell), __FILE__, __LINE__));
+    g_snapshot = static_cast<Cell*>(KX_ALLOC_OR_EXIT(cells * sizeof(Cell)));
     g_snapshotCells = cells;
   }
   std::copy_n(screenBuffer(), cells, g_snapshot);
@@ -814,6 +814,23 @@ void resetScreenForTesting() {
   readScreenSize();
   applyDefaultColors(0);
   resetFrameSetsForTesting();
+}
+
+WindowHandle& WindowHandle::operator=(WindowHandle&& other) noexcept {
+  if (this == &other) return *this;
+  close();
+  window_ = other.window_;
+  other.window_ = nullptr;
+  return *this;
+}
+
+int WindowHandle::open(int col, int row, int width, int height, uint8_t textAttr, uint8_t frameAttr,
+                       uint32_t flags, const char* title) {
+  return openWindow(&window_, col, row, width, height, textAttr, frameAttr, flags, title);
+}
+
+void WindowHandle::close() {
+  if (window_) closeWindowSlot(&window_);
 }
 
 }  // namespace kx

@@ -104,6 +104,29 @@ void closeWindow(Window* w);
 void closeWindowSlot(Window** slot);
 // Frees the record and its save buffer without touching the stack.
 void freeWindowRecord(Window* w);
+
+// Owns one window of the stack and closes it when it goes, so that windows
+// held by handles declared one after the other close in reverse order of
+// opening. Moving hands the window on.
+class WindowHandle {
+ public:
+  WindowHandle() = default;
+  ~WindowHandle() { close(); }
+  WindowHandle(const WindowHandle&) = delete;
+  WindowHandle& operator=(const WindowHandle&) = delete;
+  WindowHandle(WindowHandle&& other) noexcept : window_(other.window_) { other.window_ = nullptr; }
+  WindowHandle& operator=(WindowHandle&& other) noexcept;
+  // openWindow into the handle: 0, or -1 when memory could not be had.
+  [[nodiscard]] int open(int col, int row, int width, int height, uint8_t textAttr, uint8_t frameAttr,
+                         uint32_t flags, const char* title);
+  // Closes the window now (nothing when none is open).
+  void close();
+  Window* get() const { return window_; }
+  Window* operator->() const { return window_; }
+
+ private:
+  Window* window_ = nullptr;
+};
 // Pops and frees without restoring the screen.
 void discardWindow(Window* w);
 // Makes w current for output without touching the stack.

@@ -20,7 +20,7 @@ FileArchiveInput::~FileArchiveInput() {
 }
 
 std::unique_ptr<FileArchiveInput> FileArchiveInput::open(const std::string& path, int* error) {
-  int fd = fileSystem().openAt(AT_CWD, path, O_RDONLY | O_NONBLOCK);
+  int fd = fileSystem().openAt(AT_CWD, path, OPEN_READ | OPEN_NON_BLOCKING);
   if (fd < 0) {
     if (error) *error = fd;
     return nullptr;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 
 namespace kx {
 
@@ -13,7 +14,7 @@ class MountingFileSystem : public FaultInjectingFileSystem {
  public:
   explicit MountingFileSystem(std::string name)
       : FaultInjectingFileSystem(posixFileSystem()), name_(std::move(name)) {}
-  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
+  int openAt(int dirFd, const std::string& path, int flags, uint32_t mode) override {
     int fd = FaultInjectingFileSystem::openAt(dirFd, path, flags, mode);
     if (path == name_) mountedFd_ = fd;
     return fd;

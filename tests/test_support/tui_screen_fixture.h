@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
 #include "tui/w_inter.h"

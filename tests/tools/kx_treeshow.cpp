@@ -13,7 +13,7 @@
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "disp/showtree.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "tool_console.h"
 #include "tui/dialogs.h"
 #include "tui/w_inter.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"

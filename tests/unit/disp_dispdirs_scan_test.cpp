@@ -12,6 +12,7 @@
 
 #include "disp/dispdirs.h"
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/mounting_fs.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
@@ -148,7 +149,7 @@ class RefusingFileSystem : public FaultInjectingFileSystem {
  public:
   RefusingFileSystem(std::string name)
       : FaultInjectingFileSystem(posixFileSystem()), name_(std::move(name)) {}
-  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
+  int openAt(int dirFd, const std::string& path, int flags, uint32_t mode) override {
     if (path == name_) return -EACCES;
     return FaultInjectingFileSystem::openAt(dirFd, path, flags, mode);
   }

@@ -12,7 +12,7 @@
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "panels/w_sellst.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "platform/system.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"

@@ -10,6 +10,7 @@
 #include "fileops/easea.h"
 #include "fileops/w_copy.h"
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 

@@ -27,7 +27,7 @@ class PanelDisplayTest : public TuiScreenTest {
   void SetUp() override {
     TuiScreenTest::SetUp();
     gSetup.timeFlags = TIME_24_HOURS;
-    gSetup.emulation = EMULATION_OWN;
+    keyEmulation = EMULATION_OWN;
     panel_.caseFlag = 0;
     panel_.layoutKind = PANEL_ONE_OF_TWO;
   }

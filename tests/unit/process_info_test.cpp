@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/posix/process_info.h"
+#include "platform/process_info.h"
 
 namespace kx {
 namespace {

@@ -48,7 +48,7 @@ class RestartLoopTest : public TuiScreenTest {
     hooks_.panels = fakePanels;
     hooks_.userMenu = fakeMenu;
     hooks_.editor = fakeEditor;
-    gSetup.emulation = EMULATION_OWN;
+    keyEmulation = EMULATION_OWN;
   }
   void TearDown() override {
     setClock(nullptr);

@@ -12,7 +12,7 @@
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "platform/keycodes.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_select.h"
 #include "shell/w_select_codes.h"
 #include "test_support/recording_dialogs.h"

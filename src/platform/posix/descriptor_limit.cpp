@@ -1,3 +1,4 @@
+// Raising the soft limit of open descriptors (setrlimit).
 #include <sys/resource.h>
 
 #include <cerrno>

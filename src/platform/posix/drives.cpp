@@ -1,4 +1,4 @@
-// The drive table and the per-drive current directories.
+// The drive table of the running system and the process's current directory.
 #include "platform/posix/drives.h"
 
 #include <dirent.h>
@@ -9,8 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <sstream>
 
 namespace kx {
@@ -63,41 +61,11 @@ std::string stripTrailingSlash(std::string path) {
   return path;
 }
 
-struct DriveState {
-  std::mutex mutex;
-  bool built = false;
-  std::vector<DriveMapping> table;
-  std::map<char, std::string> currentDirs;
-  char current = 'C';
-};
-
-DriveState& state() {
-  static DriveState s;
-  return s;
-}
-
 std::string readText(const char* path) {
   std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-std::vector<DriveMapping> systemTable() {
-  const char* override = std::getenv("KAVOREX_DRIVES");
-  return buildDriveTable(readText("/proc/self/mountinfo"), override ? override : "");
-}
-
-void ensureBuilt(DriveState& s) {
-  if (s.built) return;
-  s.table = systemTable();
-  s.built = true;
-}
-
-bool isPrefixDir(const std::string& root, const std::string& path) {
-  if (root == "/") return !path.empty() && path[0] == '/';
-  return path == root ||
-         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 }  // namespace
@@ -153,42 +121,12 @@ std::vector<DriveMapping> buildDriveTable(const std::string& mountinfo, const st
   return table;
 }
 
-const std::vector<DriveMapping>& driveTable() {
-  DriveState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  ensureBuilt(s);
-  return s.table;
-}
-
-void setDriveTable(std::vector<DriveMapping> table) {
-  DriveState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.table = std::move(table);
-  s.built = true;
-  s.currentDirs.clear();
-}
-
-void reloadDriveTable() {
-  setDriveTable(systemTable());
-}
-
-const DriveMapping* findDrive(char letter) {
-  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  for (const DriveMapping& d : driveTable())
-    if (d.letter == letter) return &d;
-  return nullptr;
-}
-
-char driveOfPath(const std::string& path) {
-  char best = 'C';
-  size_t bestLength = 0;
-  for (const DriveMapping& d : driveTable()) {
-    if (!isPrefixDir(d.root, path)) continue;
-    if (d.root.size() < bestLength) continue;
-    best = d.letter;
-    bestLength = d.root.size();
-  }
-  return best;
+std::vector<DriveMapping> systemDriveTable() {
+  const char* override = std::getenv("KAVOREX_DRIVES");
+  std::vector<DriveMapping> table =
+      buildDriveTable(readText("/proc/self/mountinfo"), override ? override : "");
+  for (DriveMapping& d : table) d.label = readVolumeLabel(d.source);
+  return table;
 }
 
 std::string currentDirectory() {
@@ -200,85 +138,14 @@ std::string currentDirectory() {
   }
 }
 
-int changeDirectory(const std::string& path) {
-  if (::chdir(path.c_str()) != 0) return -errno;
-  std::string now = currentDirectory();
-  char letter = driveOfPath(now);
-  DriveState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.currentDirs[letter] = now;
-  s.current = letter;
-  return 0;
+int setProcessDirectory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0 ? 0 : -errno;
 }
 
-std::string driveCurrentDirectory(char letter) {
-  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  {
-    DriveState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.currentDirs.find(letter);
-    if (it != s.currentDirs.end()) return it->second;
-  }
-  const DriveMapping* d = findDrive(letter);
-  return d ? d->root : "";
-}
-
-char currentDrive() {
-  return driveOfPath(currentDirectory());
-}
-
-std::string fullPathFrom(const std::string& typed, const std::string& cwd) {
-  std::string base = cwd;
-  std::string rest = typed;
-  bool hasDrive = typed.size() >= 2 && typed[1] == ':' && std::isalpha(static_cast<unsigned char>(typed[0]));
-  if (hasDrive) {
-    char letter = typed[0];
-    rest = typed.substr(2);
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
-      const DriveMapping* d = findDrive(letter);
-      base = d ? d->root : "/";
-      rest = rest.substr(1);
-    } else {
-      base = driveCurrentDirectory(letter);
-      if (base.empty()) base.assign(1, '/');
-    }
-    // After a drive letter the old separator is read as ours.
-    for (char& c : rest)
-      if (c == '\\') c = '/';
-  } else if (!rest.empty() && rest[0] == '/') {
-    base.assign(1, '/');
-  }
-  std::vector<std::string> parts;
-  auto addComponents = [&parts](const std::string& text) {
-    size_t pos = 0;
-    while (pos <= text.size()) {
-      size_t end = text.find('/', pos);
-      if (end == std::string::npos) end = text.size();
-      std::string part = text.substr(pos, end - pos);
-      pos = end + 1;
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-        continue;
-      }
-      parts.push_back(part);
-    }
-  };
-  addComponents(base);
-  addComponents(rest);
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  return out.empty() ? "/" : out;
-}
-
-std::string fullPath(const std::string& typed) {
-  return fullPathFrom(typed, currentDirectory());
-}
-
-std::string volumeLabelOf(const DriveMapping& drive) {
-  if (drive.source.empty() || drive.source[0] != '/') return "";
+std::string readVolumeLabel(const std::string& source) {
+  if (source.empty() || source[0] != '/') return "";
   char resolvedSource[PATH_MAX];
-  if (!::realpath(drive.source.c_str(), resolvedSource)) return "";
+  if (!::realpath(source.c_str(), resolvedSource)) return "";
   const std::string byLabel = "/dev/disk/by-label";
   DIR* dir = ::opendir(byLabel.c_str());
   if (!dir) return "";

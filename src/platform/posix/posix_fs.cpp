@@ -1,6 +1,7 @@
 // The real file system: each call is one system call, errno becomes the
 // negative return value right there.
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -23,6 +24,30 @@ namespace {
 
 int fail() {
   return -errno;
+}
+
+// The interface's entry kinds and mode bits are the values Linux uses, so
+// that they pass through unchanged.
+static_assert(AT_CWD == AT_FDCWD);
+static_assert(ENTRY_UNKNOWN == DT_UNKNOWN && ENTRY_DIRECTORY == DT_DIR && ENTRY_REGULAR == DT_REG &&
+              ENTRY_SYMLINK == DT_LNK);
+static_assert(MODE_TYPE_MASK == S_IFMT && MODE_DIRECTORY == S_IFDIR && MODE_REGULAR == S_IFREG &&
+              MODE_SYMLINK == S_IFLNK && MODE_FIFO == S_IFIFO && MODE_CHAR_DEVICE == S_IFCHR &&
+              MODE_BLOCK_DEVICE == S_IFBLK && MODE_SOCKET == S_IFSOCK);
+static_assert(MODE_OWNER_READ == S_IRUSR && MODE_OWNER_WRITE == S_IWUSR && MODE_OWNER_EXECUTE == S_IXUSR);
+
+// The open flags differ between architectures: translated one by one.
+int systemOpenFlags(int flags) {
+  static const int access[] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR};
+  int out = access[flags & OPEN_ACCESS_MASK] | O_CLOEXEC;
+  if (flags & OPEN_CREATE) out |= O_CREAT;
+  if (flags & OPEN_EXCLUSIVE) out |= O_EXCL;
+  if (flags & OPEN_TRUNCATE) out |= O_TRUNC;
+  if (flags & OPEN_APPEND) out |= O_APPEND;
+  if (flags & OPEN_DIRECTORY) out |= O_DIRECTORY;
+  if (flags & OPEN_NO_FOLLOW) out |= O_NOFOLLOW;
+  if (flags & OPEN_NON_BLOCKING) out |= O_NONBLOCK;
+  return out;
 }
 
 void fillStat(const struct stat& s, FileStat& st) {
@@ -65,8 +90,8 @@ const char* nameOfMagic(long magic) {
 
 class PosixFileSystem : public FileSystem {
  public:
-  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
-    int fd = ::openat(dirFd, path.c_str(), flags | O_CLOEXEC, mode);
+  int openAt(int dirFd, const std::string& path, int flags, uint32_t mode) override {
+    int fd = ::openat(dirFd, path.c_str(), systemOpenFlags(flags), static_cast<mode_t>(mode));
     return fd >= 0 ? fd : fail();
   }
   int close(int fd) override { return ::close(fd) == 0 ? 0 : fail(); }
@@ -149,7 +174,7 @@ class PosixFileSystem : public FileSystem {
     return posixScanDirectory(dirFd, out, options);
   }
 
-  int mkdirAt(int dirFd, const std::string& path, mode_t mode) override {
+  int mkdirAt(int dirFd, const std::string& path, uint32_t mode) override {
     return ::mkdirat(dirFd, path.c_str(), mode) == 0 ? 0 : fail();
   }
   int unlinkAt(int dirFd, const std::string& path, bool dir) override {
@@ -175,7 +200,7 @@ class PosixFileSystem : public FileSystem {
   int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override {
     return ::renameat(oldDirFd, oldPath.c_str(), newDirFd, newPath.c_str()) == 0 ? 0 : fail();
   }
-  int chmodAt(int dirFd, const std::string& path, mode_t mode) override {
+  int chmodAt(int dirFd, const std::string& path, uint32_t mode) override {
     return ::fchmodat(dirFd, path.c_str(), mode, 0) == 0 ? 0 : fail();
   }
   int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override {

@@ -1,4 +1,5 @@
-#include "platform/posix/process_info.h"
+// Process facts read from the running Linux system.
+#include "platform/process_info.h"
 
 #include <pwd.h>
 #include <sys/resource.h>
@@ -40,6 +41,10 @@ bool directoryWritable(const std::string& path) {
   return ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+int processId() {
+  return static_cast<int>(::getpid());
+}
+
 std::string homeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   struct passwd* pw = ::getpwuid(::getuid());
@@ -51,20 +56,6 @@ void lowerThreadPriority(int delta) {
   auto tid = static_cast<id_t>(::syscall(SYS_gettid));
   int now = ::getpriority(PRIO_PROCESS, tid);
   ::setpriority(PRIO_PROCESS, tid, now + delta);
-}
-
-uint64_t parseSwapsUsedBytes(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);  // the heading
-  uint64_t usedKiB = 0;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string name, type;
-    uint64_t size = 0, used = 0;
-    if (fields >> name >> type >> size >> used) usedKiB += used;
-  }
-  return usedKiB * 1024;
 }
 
 uint64_t swapUsedBytes() {

@@ -15,6 +15,7 @@
 #include "fileops/w_mdsub.h"
 #include "fileops/w_rdsub.h"
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/mounting_fs.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
@@ -201,7 +202,7 @@ class SwappingFileSystem : public FaultInjectingFileSystem {
         park_(std::move(parkPath)),
         target_(std::move(target)),
         when_(when) {}
-  int openAt(int dirFd, const std::string& path, int flags, mode_t mode) override {
+  int openAt(int dirFd, const std::string& path, int flags, uint32_t mode) override {
     if (when_ == Moment::BeforeOpen && path == "victim") swap();
     return FaultInjectingFileSystem::openAt(dirFd, path, flags, mode);
   }

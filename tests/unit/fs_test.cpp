@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -57,7 +58,7 @@ TEST(FileSystemTest, ReadDirListsEntriesWithoutDotAndDotDot) {
   TempDir dir;
   dir.writeFile("one", "");
   dir.makeDir("two");
-  UniqueFd fd(fileSystem().openAt(AT_CWD, dir.root(), O_RDONLY | O_DIRECTORY));
+  UniqueFd fd(fileSystem().openAt(AT_CWD, dir.root(), OPEN_READ | OPEN_DIRECTORY));
   ASSERT_TRUE(fd.valid());
   std::vector<DirEntry> entries;
   ASSERT_EQ(fileSystem().readDir(fd.get(), entries), 0);

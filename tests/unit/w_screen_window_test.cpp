@@ -48,6 +48,26 @@ TEST_F(WindowTest, ReverseOrderClosingRestoresEveryCellShadowsIncluded) {
   EXPECT_EQ(currentWindow, nullptr);
 }
 
+// Handles close their windows when the scope ends, the last opened first,
+// and a moved handle closes the window it was given, once.
+TEST_F(WindowTest, HandlesCloseInReverseOrderAtScopeEnd) {
+  paintPattern();
+  const std::vector<Cell> before = bufferCells();
+  {
+    WindowHandle a;
+    ASSERT_EQ(a.open(5, 3, 40, 12, 0x17, 0x1E, WIN_DOUBLE | WIN_SHADOW | WIN_CLEAR, " A "), 0);
+    WindowHandle b;
+    ASSERT_EQ(b.open(20, 8, 50, 10, 0x30, 0x3E, WIN_SINGLE | WIN_SHADOW | WIN_FILL, " B "), 0);
+    WindowHandle moved = std::move(b);
+    EXPECT_EQ(b.get(), nullptr);
+    EXPECT_EQ(currentWindow, moved.get());
+    EXPECT_NE(bufferCells(), before);
+  }
+  EXPECT_EQ(bufferCells(), before);
+  EXPECT_EQ(shownCells(), before);
+  EXPECT_EQ(currentWindow, nullptr);
+}
+
 TEST_F(WindowTest, HiddenWindowReshowsItsLastContents) {
   paintPattern();
   const std::vector<Cell> background = bufferCells();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,7 +12,8 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
+#include "platform/testing/fault_injecting_fs.h"
+#include "platform/drives.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "tui/dialogs.h"
@@ -323,9 +325,9 @@ TEST_F(ReadDirectoryTest, CollectionFilterDecidesAndCanStop) {
 }
 
 TEST_F(ReadDirectoryTest, OneListOwnLayoutShowsTheReadingNotice) {
-  gPanelLayout = LAYOUT_ONE_LIST;
+  gSetup.panelLayout = LAYOUT_ONE_LIST;
   read();
-  gPanelLayout = LAYOUT_TWO_LISTS;
+  gSetup.panelLayout = LAYOUT_TWO_LISTS;
   read();
   std::vector<std::string> events;
   for (const std::string& entry : dialogs_.log) {

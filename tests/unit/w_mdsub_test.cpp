@@ -7,7 +7,7 @@
 
 #include "config/w_setup.h"
 #include "fileops/w_mdsub.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 

@@ -1,5 +1,6 @@
 // Facts about the running process and system: where the program file is,
-// the kernel version, the environment, the swap in use.
+// the kernel version, the environment, the swap in use. The back-end reads
+// them from the system; parsing its texts is portable.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ bool kernelVersion(int& major, int& minor);
 const char* environmentValue(const char* name);
 // True when the directory exists and this user may create files in it.
 bool directoryWritable(const std::string& path);
+// The id of this process (for names of temporary files).
+int processId();
 // The user's home directory ("" when unknown).
 std::string homeDirectory();
 // Lowers the calling thread's priority by delta (nice steps).

@@ -104,7 +104,6 @@ TEST_F(HelpTest, AboutShowsTopic51AndTheProgramLine) {
 // (a directory that cannot be written, a copy removed) the shipped file
 // does, so that F1 never shows an empty page.
 TEST(HelpFilePathTest, HelpFileLiesBesideTheSetupFileOrIsTheShippedOne) {
-  std::string saved = gSetupPath;
   setHelpFile("");
   TempDir dir;
   dir.writeFile("kx2.hlp", ">1\n");
@@ -118,12 +117,12 @@ TEST(HelpFilePathTest, HelpFileLiesBesideTheSetupFileOrIsTheShippedOne) {
                {"/nonexistent/kx2.SET", shareDirectory() + "/kx2.hlp"},
                {"", shareDirectory() + "/kx2.hlp"}};
   for (const Case& c : cases) {
-    gSetupPath = c.setupPath;
+    setHelpLocation(c.setupPath, shareDirectory());
     EXPECT_EQ(helpFile(), c.help) << c.setupPath;
   }
   // The unit tests are programs of the build tree: they read the sources.
   EXPECT_EQ(shareDirectory(), KX_SHARE_DIR);
-  gSetupPath = saved;
+  setHelpLocation("", KX_SHARE_DIR);
 }
 
 // The shipped help file has a text for every topic the program uses.

@@ -6,6 +6,7 @@
 #include "config/w_pref.h"
 #include "config/w_setup.h"
 #include "platform/fs.h"
+#include "platform/testing/fault_injecting_fs.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
@@ -62,12 +63,12 @@ TEST_F(SetupFileTest, LittleEndianWordsAtOddOffsets) {
 }
 
 TEST_F(SetupFileTest, FirstStartWritesDefaultsOfTheCurrentVersion) {
-  EXPECT_EQ(loadSetup(path_), 0);
+  loadSetup(path_);
   SetupData d = savedRecord();
   EXPECT_STREQ(d.version, "6.49");
   EXPECT_EQ(d.blankerDelay, 5);
   EXPECT_EQ(d.panelLayout, LAYOUT_TWO_LISTS);
-  EXPECT_EQ(gPanelLayout, LAYOUT_TWO_LISTS);
+  EXPECT_EQ(gSetup.panelLayout, LAYOUT_TWO_LISTS);
   EXPECT_EQ(d.timeFlags, TIME_24_HOURS | TIME_CLOCK_ON);
   EXPECT_EQ(d.reserved017, 1);
   EXPECT_EQ(std::string(d.setupPath), path_.substr(0, 80));
@@ -109,7 +110,7 @@ TEST_F(SetupFileTest, ExactAndLongerFilesOfThisVersionKeepTheirValues) {
     EXPECT_EQ(gSetup.timeFlags, 0);
     EXPECT_EQ(gSetup.panelState1, 9);
     EXPECT_EQ(gSetup.blankerDelay, 12);
-    EXPECT_EQ(gPanelLayout, LAYOUT_ONE_LIST);
+    EXPECT_EQ(gSetup.panelLayout, LAYOUT_ONE_LIST);
     // Colours set in the file go into the colour table.
     SetupData image{};
     std::string bytes = imageWithVersion("6.49");
@@ -338,7 +339,7 @@ TEST(SetupSaveTest, AFailedWriteLeavesTheOldFileWhole) {
     faulty.failCall(FsOp::Write, 1, err);
     setFileSystem(&faulty);
     setSetupText(gSetup.editor, "second");
-    EXPECT_EQ(saveSetup(dir.path("kx2.SET")), 0);  // not reported
+    saveSetup(dir.path("kx2.SET"));  // not reported
     setFileSystem(nullptr);
     EXPECT_EQ(dir.readFile("kx2.SET"), before);
   }

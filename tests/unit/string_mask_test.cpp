@@ -83,15 +83,15 @@ TEST_F(NameCheckTest, BeginnersGetForbiddenCharactersRefused) {
     int expected;
   } cases[] = {{"C:NAME", 0}, {"plain.txt", 0}, {"AB:C", 4}, {"A:B:", 4}, {"a|b", 4}, {"x=y", 4},
                {"a;b", 4},    {"a,b", 4},       {"a*", 4},   {"a?", 4},   {"<a>", 4}, {"d/e", 4}};
-  for (const auto& c : cases) EXPECT_EQ(checkName(c.name), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(checkName(c.name, gSetup.userLevel), c.expected) << c.name;
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages()[0], "\nFehler in Namen AB:C");
 }
 
 TEST_F(NameCheckTest, OtherLevelsAcceptEveryName) {
   gSetup.userLevel = LEVEL_ADVANCED;
-  EXPECT_EQ(checkName("A:B:"), 0);
-  EXPECT_EQ(checkName("a|b"), 0);
+  EXPECT_EQ(checkName("A:B:", gSetup.userLevel), 0);
+  EXPECT_EQ(checkName("a|b", gSetup.userLevel), 0);
   EXPECT_TRUE(messages().empty());
 }
 

@@ -29,7 +29,7 @@ TEST_F(AllocTest, ImpossibleAllocationIsReportedAndTheCallerGoesOn) {
   // The ERROR window at (10,13), 60 x 8, came up without taking memory.
   EXPECT_EQ(con->capturedRow(0, 12, 9 + 27, 7), " ERROR ");
   EXPECT_EQ(con->capturedRow(0, 14, 10, 40), "Fehler bei Speicheralloc !, Abbruch     ");
-  EXPECT_EQ(con->capturedRow(0, 15, 11, 20), "tui_alloc_test.cpp  ");
+  EXPECT_EQ(con->capturedRow(0, 15, 11, 20), "w_main_test.cpp     ");
   const std::string sizeLine = "Line " + std::to_string(line) + " Bytes " + std::to_string(kImpossible);
   EXPECT_EQ(con->capturedRow(0, 16, 11, static_cast<int>(sizeLine.size())), sizeLine);
   EXPECT_EQ(con->capturedCell(0, 30, 15).attr, colorSlots[COLOR_ERROR]);
@@ -68,7 +68,7 @@ TEST_F(AllocTest, BlocksAreZeroFilledAndTracked) {
       listed = true;
       EXPECT_EQ(b.size, 300u);
       EXPECT_EQ(b.line, line);
-      EXPECT_EQ(failureModuleName(b.sourceFile), "tui_alloc_test.cpp");
+      EXPECT_EQ(failureModuleName(b.sourceFile), "w_main_test.cpp");
     }
   EXPECT_TRUE(listed);
   freeChecked(bytes);

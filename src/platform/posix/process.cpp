@@ -1,3 +1,4 @@
+// Command pipes through posix_spawn and a pipe into the child's input.
 #include "platform/process.h"
 
 #include "platform/posix/terminal_signals.h"
