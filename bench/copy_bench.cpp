@@ -14,8 +14,8 @@
 
 #include "fileops/w_copy.h"
 #include "platform/console.h"
-#include "platform/memory_console.h"
 #include "platform/posix/renderer.h"
+#include "platform/testing/memory_console.h"
 #include "tui/dialogs.h"
 #include "tui/w_screen.h"
 
