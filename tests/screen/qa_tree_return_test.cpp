@@ -35,6 +35,8 @@ TEST_F(TreeReturnInKx2, KeyBarComesBackAfterTheTreeWindow) {
     ASSERT_TRUE(term.waitForText(work_.root() + "/*.*"));
     const int last = term.rows() - 1;
     ASSERT_TRUE(term.waitForRowText(last, "Att Cop Del"));
+    // The first screen may still be arriving: take the bars when it is whole.
+    ASSERT_TRUE(term.waitSettled());
     const std::string keyBar = term.rowText(last);
     const std::string hintsBar = term.rowText(last - 1);
     term.send("t");
