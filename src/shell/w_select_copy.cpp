@@ -9,7 +9,7 @@
 #include "config/w_setup.h"
 #include "fileops/w_copy.h"
 #include "fileops/w_mdsub.h"
-#include "platform/posix/drives.h"
+#include "platform/drives.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"

@@ -11,8 +11,8 @@
 
 #include "fileops/w_copy.h"
 #include "fileops/w_copy_progress.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/testing/fault_injecting_fs.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
