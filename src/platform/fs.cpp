@@ -20,6 +20,10 @@ bool FileStat::isSpecial() const {
   return modeIsSpecial(mode);
 }
 
+int FileSystem::setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) {
+  return setTimesAt(dirFd, path, mtimeSec, mtimeSec);
+}
+
 namespace {
 FileSystem* g_fs = nullptr;
 }

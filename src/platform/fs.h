@@ -30,8 +30,11 @@ inline constexpr int OPEN_CREATE = 0x10;
 inline constexpr int OPEN_EXCLUSIVE = 0x20;  // with OPEN_CREATE: fail when it exists
 inline constexpr int OPEN_TRUNCATE = 0x40;
 inline constexpr int OPEN_APPEND = 0x80;
-inline constexpr int OPEN_DIRECTORY = 0x100;     // fail unless it is a directory
-inline constexpr int OPEN_NO_FOLLOW = 0x200;     // fail on a symbolic link
+inline constexpr int OPEN_DIRECTORY = 0x100;  // fail unless it is a directory
+inline constexpr int OPEN_NO_FOLLOW = 0x200;  // fail on a symbolic link
+// Never wait in the open itself (a FIFO without a writer), and never make
+// a terminal the controlling one.
+inline constexpr int OPEN_NO_WAIT = 0x400;
 inline constexpr int OPEN_NON_BLOCKING = 0x400;  // a FIFO or device does not make the open wait
 
 // Bits of a mode word: the type of a file and its permissions.
@@ -232,6 +235,9 @@ class FileSystem {
   // no link.
   [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec,
                                        int64_t mtimeSec) = 0;
+  // Sets only the modification time (the access time stays); follows no
+  // link. The base version sets both through setTimesAt.
+  [[nodiscard]] virtual int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec);
   [[nodiscard]] virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
   [[nodiscard]] virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 

@@ -210,6 +210,8 @@ void CommandLoop::openWindows() {
 }
 
 void CommandLoop::closeWindows() {
+  // The preview lies over the other panel's or the tree's window.
+  preview_.close();
   closeTreePanelHint();
   closeWindowSlot(&treeWindow_);
   closeWindowSlot(&commandWindow_);
@@ -454,7 +456,8 @@ void CommandLoop::updateOtherPanel() {
       o->cursorRow = 1;
       o->columnStart = 1;
       if (!otherKeptCursor_.empty()) placeOtherCursor(*o);
-      if (panelsShown()) {
+      // Under the preview the other panel is drawn when the preview closes.
+      if (panelsShown() && !preview_.isOpen()) {
         int cw = fitColumnWidth(o->columnWidth ? o->columnWidth : 13, o->width);
         ListGeometry g{o->cursorIndex + 1, o->width, height_, cw, isLongFormat(*o)};
         int back =
@@ -582,6 +585,8 @@ void CommandLoop::storeCursorInPanel() {
 void CommandLoop::drawCycle() {
   beginDeferredRefresh(2);
   if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
+  // Reading the directory again redraws the tree window below the preview.
+  if (hasTreePanel() && refresh_ != Refresh::Idle) preview_.forget();
   updateOtherPanel();
   applyRefresh();
   storeCursorInPanel();
@@ -635,6 +640,7 @@ int CommandLoop::run() {
       break;
     }
     drawCycle();
+    autoviewRest();
     if (loopServices().beforeKey) loopServices().beforeKey(*panel_, cursor_);
     KeyCode key = readCommandKey();
     if (hasConsole() && console().takeResizePending()) {

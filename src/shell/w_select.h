@@ -40,6 +40,9 @@ struct LoopState {
   std::array<std::string, 2> keptCursor;
   // Emulation 1: the panels use the upper half of the screen (Ctrl+Q).
   bool halfScreen = false;
+  // The last view was hexadecimal (h, H; z and Z clear it): the autoview
+  // and the preview show in hex then.
+  bool viewHex = false;
   int nesting() const { return ordinaryNesting + globalNesting; }
 };
 LoopState& loopState();

@@ -1,7 +1,7 @@
 // The copy commands of this loop: the target path dialog shared by the
 // commands that copy or move, the copy of the cursor entry (c, C and the
-// menu's copy with subdirectories), printing the cursor file, the program
-// information and the search for files over a tree.
+// menu's copy with subdirectories), printing the cursor file and the
+// program information.
 #include <cctype>
 #include <memory>
 
@@ -14,7 +14,6 @@
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
 #include "tui/string.h"
-#include "tui/w_edit.h"
 #include "tui/w_help.h"
 #include "tui/w_print.h"
 #include "zipinfo/zipinfo_panel.h"
@@ -153,28 +152,6 @@ void CommandLoop::printCursorEntry(KeyCode) {
 
 void CommandLoop::programInformation(KeyCode) {
   showAbout();
-}
-
-void CommandLoop::findFilesInTree(KeyCode) {
-  if (loopState().nesting() >= MAX_LOOP_NESTING) return;
-  std::string text;
-  if (inputBox(text, "Suche :", panel_->x + 10, panel_->y + 10, 35, 81) != KEY_ENTER) return;
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (text.empty()) return;
-  // "dir/pattern": the walk starts in dir; a bare pattern searches from
-  // the current directory.
-  size_t slash = text.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
-  std::string pattern = slash == std::string::npos ? text : text.substr(slash + 1);
-  if (pattern.empty()) pattern = "*.*";
-  Panel found;
-  found.layoutKind = panel_->layoutKind;
-  if (findFiles(fullPath(dir), pattern, nullptr, nullptr, found) > 0) {
-    int result = runGlobalList(found);
-    refresh_ = Refresh::NestedEnded;
-    if (result == cmd::PANELS_RESTART && loopState().keepPanels) rebuildAfterResize();
-  }
-  clearList(found.list, found);
 }
 
 }  // namespace kx

@@ -265,6 +265,8 @@ void CommandLoop::readAgain(KeyCode) {
 }
 
 void CommandLoop::nextLayoutKey(KeyCode) {
+  // The preview stands where the layout's windows are.
+  if (preview_.isOpen()) return;
   stepLayout(false);
 }
 void CommandLoop::applySetupLayout(KeyCode) {

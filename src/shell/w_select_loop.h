@@ -17,6 +17,7 @@
 #include "tui/dialogs.h"
 #include "tui/w_inter.h"
 #include "tui/w_screen.h"
+#include "view/v_allg_preview.h"
 
 namespace kx {
 
@@ -141,10 +142,23 @@ class CommandLoop {
   void copyCursorEntry(KeyCode key);
   void printCursorEntry(KeyCode key);
   void programInformation(KeyCode key);
-  void findFilesInTree(KeyCode key);
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
+  // The viewer's commands (w_select_view.cpp).
+  void viewCursorFile(KeyCode key);
+  void toggleAutoview(KeyCode key);
+  void tabKey(KeyCode key);
   void wheelScroll(KeyCode key);
+  // Attributes, split and join, text search and searches over a tree
+  // (w_select_attr.cpp).
+  void attributes(KeyCode key);
+  void splitOrJoin(KeyCode key);
+  void textSearch(KeyCode key);
+  void findFilesInTree(KeyCode key);
+  void searchTextInTree(KeyCode key);
+  void showFound(Panel& found, int count);
+  // The cursor entry's path: its name, in a global list its full path.
+  std::string cursorPath() const;
   // Archives (w_select_archive.cpp).
   void openArchive(KeyCode key);
   void enterOrLeaveArchiveFolder(KeyCode key);
@@ -209,6 +223,15 @@ class CommandLoop {
   Panel* otherPanel() const;
   std::string cursorName() const;
   bool cursorIsDirectory() const;
+  // The cursor entry is a file (not a directory, not the placeholder).
+  bool cursorIsFile() const;
+  // The full path of the cursor entry (in a global list its own directory's).
+  std::string cursorFilePath() const;
+  // Cycle step 8: while the autoview is on, the resting cursor's file is
+  // shown in the preview; a key typed meanwhile is the next key read.
+  void autoviewRest();
+  // Where the preview goes: 1-based column and row, width, height.
+  void previewPlace(int& col, int& row, int& width, int& height) const;
 
   // --- loop variables ---
   Panel* panel_;
@@ -244,6 +267,7 @@ class CommandLoop {
   Window* driveBarWindow_ = nullptr;
   Window* commandWindow_ = nullptr;
   Window* treeWindow_ = nullptr;  // the tree beside or above the list
+  Preview preview_;               // the autoview's window, open while it is on
   int emulationAtRead_ = 0;
   std::string otherKeptCursor_;
   ListCursor clickPrevious_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "commands/w_system.h"
 #include "config/w_setup.h"
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
@@ -20,6 +21,7 @@
 #include "tui/w_main.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
+#include "view/v_allg.h"
 
 namespace kx {
 
@@ -220,6 +222,8 @@ int winMain(int argc, char** argv) {
   // The message boxes and prompts of every command for this run.
   ScreenDialogs dialogs;
   DialogsInUse dialogsInUse(dialogs);
+  // "[KXVIEW] name" on a command line opens the built-in viewer.
+  internalPrograms().view = [](const std::string& path) { viewFileByName(activeDialogs(), path); };
   findAndLoadSetup(cl, argv);
   videoModeNumber = gSetup.videoMode;
   initScreen(0);

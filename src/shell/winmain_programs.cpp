@@ -1,6 +1,10 @@
 // The user menu behind ALT_F7 and the start option "/MEN".
+#include <optional>
+#include <string>
+
 #include "commands/defmen.h"
 #include "config/w_setup.h"
+#include "fileops/w_fsel.h"
 #include "shell/winmain.h"
 #include "tui/dialogs.h"
 #include "tui/w_inter.h"
@@ -10,8 +14,13 @@ namespace kx {
 
 namespace {
 
+// ALT_F7: the menu files beside the setup file to choose from, then the
+// chosen menu.
 void userMenuHotkey() {
-  openUserMenu(gSetupPath, false, activeDialogs());
+  std::string dir = gSetupPath.substr(0, gSetupPath.rfind('/') + 1);
+  std::optional<std::string> chosen = selectFile(0, dir + "*.dat", 0);
+  if (!chosen) return;
+  openUserMenu(*chosen, true, activeDialogs());
 }
 
 int userMenuAtStart(const std::string& setupPath) {

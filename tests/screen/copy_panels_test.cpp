@@ -1,7 +1,6 @@
 // Copying from the panels on a real terminal emulator: a file under a new
 // name into the other list, a directory's files, the overwrite question,
-// the progress window of a large file and Esc during it; and the search
-// for files over a tree from the file menu.
+// the progress window of a large file and Esc during it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,28 +60,6 @@ class CopyScreen : public ::testing::Test {
   TempDir tmp;
   TempDir trees;
 };
-
-// The file menu's " ^Dateien suchen ": "Suche :" with a directory and a
-// pattern lists every matching file below it in a list of its own.
-TEST_F(CopyScreen, FindFilesOverATree) {
-  auto term = launch();
-  term->send(
-      "\x1b"
-      "a");
-  ASSERT_TRUE(term->waitForText("Dateien suchen")) << term->dump();
-  term->send("d");
-  ASSERT_TRUE(term->waitForText("Suche :")) << term->dump();
-  term->send(tmp.path("one") + "/inn*\r");
-  ASSERT_TRUE(term->waitForText("inner")) << term->dump();
-  EXPECT_FALSE(term->contains("alpha")) << term->dump();
-  term->send("\x1b");
-  ASSERT_TRUE(term->waitUntil([&] { return term->contains("alpha") || term->contains(kQuitQuestion); },
-                              "the panels or the question"))
-      << term->dump();
-  if (term->contains(kQuitQuestion)) term->send("N");
-  ASSERT_TRUE(term->waitForText("alpha")) << term->dump();
-  finish(*term);
-}
 
 // The list of one: "..", "tree", "alpha", "beta" (and "big" where made).
 void down(Terminal& term, int steps) {

@@ -1,4 +1,5 @@
-// Running programs from kx2: a user menu entry's output captured into the
+// Running programs from kx2: a user menu chosen among the menu files, an
+// entry's output captured into the
 // window with the key prompt after it, a parameter asked for first, a
 // command on the terminal's own screen in cooked mode with the panels back
 // afterwards, and a terminal resized while a child runs.
@@ -47,6 +48,10 @@ TEST_F(ProgramsInKx2, UserMenuEntryOutputIsCapturedAndWaitsForAKey) {
   test::Terminal term(test::kx2Options(home_, work_));
   start(term);
   term.sendKey(test::functionKey(7), VTERM_MOD_ALT);
+  // First the menu files beside the setup file to choose from.
+  ASSERT_TRUE(term.waitForText("kx2     .dat")) << term.dump();
+  term.sendKey(VTERM_KEY_END);
+  term.sendKey(VTERM_KEY_ENTER);
   ASSERT_TRUE(term.waitForText("Werkzeuge")) << term.dump();
   ASSERT_TRUE(term.waitForText("Zeigen"));
   term.sendKey(VTERM_KEY_ENTER);

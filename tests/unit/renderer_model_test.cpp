@@ -1,8 +1,10 @@
 // The renderer's output run through a small, strict terminal model: after
 // any series of changes and partial shows, showing everything must leave
 // the terminal holding exactly the buffer's picture. The model refuses
-// whatever the renderer must never do (scroll, move off the screen, write
-// a wide character into the last column, send unknown sequences).
+// whatever the renderer must never do (scroll by a line feed, move off the
+// screen, write a wide character into the last column, send unknown
+// sequences); it scrolls only inside a scroll region, by index and reverse
+// index at its margins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +30,8 @@ struct TermCell {
 
 class StrictTerminal {
  public:
-  StrictTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)) {}
+  StrictTerminal(int cols, int rows)
+      : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)), marginBottom_(rows - 1) {}
 
   // Interprets bytes; returns an empty string or what went wrong.
   std::string feed(const std::string& bytes) {
@@ -62,6 +65,11 @@ class StrictTerminal {
 
  private:
   std::string escape(const std::string& bytes, size_t& i) {
+    if (i + 1 < bytes.size() && (bytes[i + 1] == 'D' || bytes[i + 1] == 'M')) {
+      bool index = bytes[i + 1] == 'D';
+      i += 2;
+      return index ? lineDown() : lineUp();
+    }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') return "ESC not followed by [";
     i += 2;
     bool priv = i < bytes.size() && bytes[i] == '?';
@@ -115,8 +123,30 @@ class StrictTerminal {
         return moveTo(row_, param(0, 1) - 1);
       case 'm':
         return sgr(params);
+      case 'r':
+        marginTop_ = param(0, 1) - 1;
+        marginBottom_ = param(1, rows_) - 1;
+        if (marginTop_ >= marginBottom_ || marginBottom_ >= rows_) return "bad scroll region";
+        return moveTo(0, 0);
     }
     return std::string("unknown sequence ") + final;
+  }
+
+  // Index: down a row, scrolling the region at its bottom margin; the row
+  // that comes in holds blanks of unknown colour.
+  std::string lineDown() {
+    if (row_ != marginBottom_) return row_ + 1 < rows_ ? moveTo(row_ + 1, col_) : "index on the last row";
+    for (int r = marginTop_; r < marginBottom_; ++r)
+      std::copy_n(cells_.begin() + (r + 1) * cols_, cols_, cells_.begin() + r * cols_);
+    std::fill_n(cells_.begin() + marginBottom_ * cols_, cols_, TermCell{});
+    return "";
+  }
+  std::string lineUp() {
+    if (row_ != marginTop_) return row_ > 0 ? moveTo(row_ - 1, col_) : "reverse index on the first row";
+    for (int r = marginBottom_; r > marginTop_; --r)
+      std::copy_n(cells_.begin() + (r - 1) * cols_, cols_, cells_.begin() + r * cols_);
+    std::fill_n(cells_.begin() + marginTop_ * cols_, cols_, TermCell{});
+    return "";
   }
 
   std::string moveTo(int row, int col) {
@@ -175,6 +205,8 @@ class StrictTerminal {
   int fg_ = 7;
   int bg_ = 0;
   bool autowrap_ = true;
+  int marginTop_ = 0;
+  int marginBottom_;
 };
 
 // What the terminal must show for a buffer cell.
@@ -209,7 +241,7 @@ TEST(RendererModelTest, RandomChangesAndShowsAlwaysConvergeOnTheBuffer) {
     Renderer renderer(cols, rows);
     StrictTerminal terminal(cols, rows);
     for (int step = 0; step < 300; ++step) {
-      int op = pick(10);
+      int op = pick(12);
       if (op < 5) {
         // A run of text; wide characters mostly come with their
         // continuation, sometimes not.
@@ -240,8 +272,30 @@ TEST(RendererModelTest, RandomChangesAndShowsAlwaysConvergeOnTheBuffer) {
           renderer.setCursorShape(CursorShape::Hidden);
         }
         ASSERT_EQ(terminal.feed(renderer.renderCursor()), "") << "seed " << seed << " step " << step;
-      } else if (pick(5) == 0) {
-        renderer.invalidate();
+      } else if (op == 9) {
+        if (pick(5) == 0) renderer.invalidate();
+      } else {
+        // A text scrolled by a line inside rows [top, bottom], shown as
+        // whole rows.
+        int top = pick(rows - 1);
+        int bottom = top + 1 + pick(rows - top - 1);
+        auto row = [&](int r) { return buffer.begin() + r * cols; };
+        if (op == 10) {
+          std::copy(row(top + 1), row(bottom + 1), row(top));
+        } else {
+          std::copy_backward(row(top), row(bottom), row(bottom + 1));
+        }
+        uint8_t attr = attrs[pick(7)];
+        std::fill(row(op == 10 ? bottom : top), row(op == 10 ? bottom : top) + cols,
+                  Cell{pool[pick(3)], attr});
+        int offset = top * cols;
+        int count = (bottom - top + 1) * cols;
+        std::string error = terminal.feed(renderer.render(buffer.data(), offset, count));
+        ASSERT_EQ(error, "") << "seed " << seed << " step " << step;
+        for (int index = offset; index < offset + count; ++index) {
+          ASSERT_EQ(terminal.at(index), expectedCell(buffer, cols, index))
+              << "seed " << seed << " step " << step << " cell " << index;
+        }
       }
     }
     ASSERT_EQ(terminal.feed(renderer.render(buffer.data(), 0, cols * rows)), "") << "seed " << seed;
@@ -251,6 +305,37 @@ TEST(RendererModelTest, RandomChangesAndShowsAlwaysConvergeOnTheBuffer) {
       ASSERT_EQ(got.ch, want.ch) << "seed " << seed << " cell " << index;
       ASSERT_EQ(got.fg, want.fg) << "seed " << seed << " cell " << index;
       ASSERT_EQ(got.bg, want.bg) << "seed " << seed << " cell " << index;
+    }
+  }
+}
+
+TEST(RendererModelTest, ATextMovedByALineIsScrolledNotRewritten) {
+  const int cols = 80;
+  const int rows = 25;
+  std::vector<Cell> buffer(static_cast<size_t>(cols * rows));
+  auto fillRow = [&](int r, int line) {
+    std::string text = "Zeile " + std::to_string(line) + " mit etwas Text, der die Zeile fuellt";
+    for (int c = 0; c < cols; ++c)
+      buffer[static_cast<size_t>(r * cols + c)] =
+          Cell{c < static_cast<int>(text.size()) ? static_cast<char32_t>(text[c]) : U'.', 0x1E};
+  };
+  for (int r = 1; r < rows - 1; ++r) fillRow(r, r);
+  Renderer renderer(cols, rows);
+  StrictTerminal terminal(cols, rows);
+  ASSERT_EQ(terminal.feed(renderer.render(buffer.data(), 0, cols * rows)), "");
+  struct Step {
+    int firstLine;  // shown in row 1 after the step
+    bool scrolls;
+  } steps[] = {{2, true}, {3, true}, {2, true}, {10, false}, {11, true}};
+  for (const Step& step : steps) {
+    for (int r = 1; r < rows - 1; ++r) fillRow(r, step.firstLine + r - 1);
+    std::string bytes = renderer.render(buffer.data(), cols, (rows - 2) * cols);
+    ASSERT_EQ(terminal.feed(bytes), "") << step.firstLine;
+    for (int index = 0; index < cols * rows; ++index)
+      ASSERT_EQ(terminal.at(index), expectedCell(buffer, cols, index)) << step.firstLine << " cell " << index;
+    EXPECT_EQ(bytes.find("\x1b[2;24r") != std::string::npos, step.scrolls) << step.firstLine;
+    if (step.scrolls) {
+      EXPECT_LT(bytes.size(), 200u) << step.firstLine;
     }
   }
 }

@@ -538,5 +538,28 @@ TEST_F(ShellLoopTest, AltYWritesTheListBesideTheDriveRoot) {
   EXPECT_NE(text.find("f001"), std::string::npos);
 }
 
+TEST_F(ShellLoopTest, ZAndHShowTheCursorFileAndSetTheHexFlagOfTheAutoview) {
+  tmp.writeFile("a/text", "x\n");
+  con->pushKeys({DOWN, 'h', KEY_ESC, 'z', KEY_ESC, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("a"));
+  // Inputs: DOWN, h, Esc inside the hex view, z, Esc inside the text view.
+  ASSERT_GE(con->shownAtInput.size(), 5u);
+  EXPECT_EQ(con->capturedRow(2, 1, 0, 12), "00000000 78 ");
+  EXPECT_EQ(con->capturedRow(4, 1, 0, 2), "x ");
+  EXPECT_NE(con->capturedRow(4, 24).find("Delta      0 Size      2"), std::string::npos);
+  EXPECT_FALSE(loopState().viewHex);  // z clears what h set
+}
+
+TEST_F(ShellLoopTest, WithTheAutoviewOnLayoutStepsAndTabsToHiddenPanelsAreRefused) {
+  makeFiles("a", 2);
+  // Keys typed ahead: the preview reads nothing while they wait.
+  con->pushKeys({'*', SHIFT_F3, KEY_TAB, '*', SHIFT_F3, KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("a"));
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[2].layout, LAYOUT_TWO_LISTS);  // SHIFT_F3 did nothing
+  EXPECT_EQ(seen[3].x, seen[0].x);              // Tab on ".." did not switch to the panel below
+  EXPECT_EQ(seen[5].layout, LAYOUT_ONE_LIST);   // without the preview SHIFT_F3 steps again
+}
+
 }  // namespace
 }  // namespace kx

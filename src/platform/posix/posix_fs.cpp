@@ -46,6 +46,7 @@ int systemOpenFlags(int flags) {
   if (flags & OPEN_APPEND) out |= O_APPEND;
   if (flags & OPEN_DIRECTORY) out |= O_DIRECTORY;
   if (flags & OPEN_NO_FOLLOW) out |= O_NOFOLLOW;
+  if (flags & OPEN_NO_WAIT) out |= O_NONBLOCK | O_NOCTTY;
   if (flags & OPEN_NON_BLOCKING) out |= O_NONBLOCK;
   return out;
 }
@@ -205,6 +206,10 @@ class PosixFileSystem : public FileSystem {
   }
   int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override {
     struct timespec times[2] = {{atimeSec, 0}, {mtimeSec, 0}};
+    return ::utimensat(dirFd, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
+  }
+  int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) override {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {mtimeSec, 0}};
     return ::utimensat(dirFd, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
   }
   int readLinkAt(int dirFd, const std::string& path, std::string& target) override {

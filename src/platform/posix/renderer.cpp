@@ -112,9 +112,71 @@ std::string Renderer::render(const Cell* buffer, int offset, int count) {
     while (start > 0 && continuationAt(start)) --start;
     while (end < total && continuationAt(end)) ++end;
     body.reserve(static_cast<size_t>(end - start) * 2);
+    if (start % cols_ == 0 && end % cols_ == 0)
+      scrollShiftedRows(buffer, start / cols_, end / cols_ - 1, body);
     drawCells(buffer, start, end, body);
   }
   return frame(std::move(body));
+}
+
+// Whether row `row` of buffer shows what the terminal is known to show in
+// row `shown`.
+bool Renderer::rowShows(const Cell* buffer, int row, int shown) const {
+  for (int c = 0; c < cols_; ++c) {
+    int j = shown * cols_ + c;
+    if (stale_[j] || !(displayCell(buffer, row * cols_ + c) == model_[j])) return false;
+  }
+  return true;
+}
+
+// Rows [top, bottom] of buffer that are the terminal's rows moved by one
+// (a text scrolled by a line) are moved on the terminal with a scroll
+// region, so that only the row that comes in is written. Whole rows only:
+// a scroll region always spans the full width.
+void Renderer::scrollShiftedRows(const Cell* buffer, int top, int bottom, std::string& out) {
+  constexpr int kMinRows = 3;  // below that, writing the rows is as cheap
+  if (bottom - top + 1 < kMinRows) return;
+  int changed = 0;
+  for (int r = top; r <= bottom; ++r) changed += rowShows(buffer, r, r) ? 0 : 1;
+  if (changed < kMinRows) return;
+  int direction = 0;  // +1: the text moved up, -1: down
+  auto shifted = [&](int by) {
+    for (int r = top; r <= bottom; ++r) {
+      int from = r + by;
+      if (from < top || from > bottom) continue;
+      if (!rowShows(buffer, r, from)) return false;
+    }
+    return true;
+  };
+  if (shifted(1))
+    direction = 1;
+  else if (shifted(-1))
+    direction = -1;
+  else
+    return;
+  out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+  out += cursorPosition(direction > 0 ? bottom : top, 0);
+  out += direction > 0 ? "\x1b"
+                         "D"
+                       : "\x1b"
+                         "M";  // index / reverse index at the margin
+  out += "\x1b[r";             // full-screen margins; the cursor goes home
+  termRow_ = -1;
+  termCol_ = -1;
+  size_t width = static_cast<size_t>(cols_);
+  auto rowAt = [&](std::vector<Cell>& v, int r) { return v.begin() + static_cast<long>(r * cols_); };
+  auto staleAt = [&](int r) { return stale_.begin() + static_cast<long>(r * cols_); };
+  int incoming = direction > 0 ? bottom : top;
+  if (direction > 0) {
+    std::copy(rowAt(model_, top + 1), rowAt(model_, bottom + 1), rowAt(model_, top));
+    std::copy(staleAt(top + 1), staleAt(bottom + 1), staleAt(top));
+  } else {
+    std::copy_backward(rowAt(model_, top), rowAt(model_, bottom), rowAt(model_, bottom + 1));
+    std::copy_backward(staleAt(top), staleAt(bottom), staleAt(bottom + 1));
+  }
+  // The row that came in is blank in a colour of the terminal's choice.
+  std::fill_n(rowAt(model_, incoming), width, kBlank);
+  std::fill_n(staleAt(incoming), width, 1);
 }
 
 std::string Renderer::renderCursor() {

@@ -66,6 +66,8 @@ class Renderer {
   Cell displayCell(const Cell* buffer, int index) const;
   bool needsWrite(int index, const Cell& cell, int width) const;
   void drawCells(const Cell* buffer, int start, int end, std::string& out);
+  bool rowShows(const Cell* buffer, int row, int shown) const;
+  void scrollShiftedRows(const Cell* buffer, int top, int bottom, std::string& out);
   void writeCell(std::string& out, int index, const Cell& cell, int width);
   void moveTo(std::string& out, int row, int col);
   std::string moveBytes(int row, int col) const;
