@@ -30,8 +30,8 @@ constexpr int kReadRepeats = 100;
 // Marks a name of the search that is copied only as a link.
 constexpr char kLinkOnly = '\x01';
 
-bool isMask(const std::string& spec) {
-  return spec.find_first_of(";<?*") != std::string::npos;
+bool isMask(const std::string& source) {
+  return source.find_first_of(";<?*") != std::string::npos;
 }
 
 std::string cannotOpen(const std::string& path) {
@@ -43,28 +43,28 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
                                             [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
-// The source files of a spec, in the order the directory gives them.
+// The files a source names, in the order the directory gives them.
 struct SourceList {
   std::string directory;
   std::string searchPath;  // shown when nothing is found
   std::vector<std::string> names;
 };
 
-int listSources(const std::string& spec, SourceList& out) {
-  size_t slash = spec.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : spec.substr(0, slash));
+int listSources(const std::string& source, SourceList& out) {
+  size_t slash = source.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : source.substr(0, slash));
   out.directory = dir;
-  if (!isMask(spec)) {
-    out.searchPath = spec;
+  if (!isMask(source)) {
+    out.searchPath = source;
     FileStat st;
-    if (fileSystem().statAt(AT_CWD, spec, st, false) != 0) return COPY_SOURCE_UNUSABLE;
+    if (fileSystem().statAt(AT_CWD, source, st, false) != 0) return COPY_SOURCE_UNUSABLE;
     if (st.isDirectory()) return COPY_SOURCE_UNUSABLE;
     if (st.isSymlink()) {
       FileStat target;
-      if (fileSystem().statAt(AT_CWD, spec, target, true) == 0 && target.isDirectory())
+      if (fileSystem().statAt(AT_CWD, source, target, true) == 0 && target.isDirectory())
         return COPY_SOURCE_UNUSABLE;
     }
-    out.names.push_back(slash == std::string::npos ? spec : spec.substr(slash + 1));
+    out.names.push_back(slash == std::string::npos ? source : source.substr(slash + 1));
     return COPY_OK;
   }
   out.searchPath = (slash == std::string::npos ? std::string() : dir + (dir == "/" ? "" : "/")) + "*.*";
