@@ -123,8 +123,9 @@ struct CopyEntryRequest {
 };
 
 // The tree copy of the walker: copies every file matching sourcePattern
-// (directory + "/" + mask) with its subdirectories into target (ends in
-// "/"). A COPY_ result.
+// (directory + "/" + mask, or the mask alone for the current directory;
+// relative to the current directory, which is the panel's) with its
+// subdirectories into target (ends in "/"). A COPY_ result.
 using TreeCopier =
     std::function<int(CopyRun& run, const std::string& sourcePattern, const std::string& target)>;
 

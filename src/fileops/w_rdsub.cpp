@@ -7,7 +7,6 @@
 // depth is not limited by PATH_MAX.
 #include "fileops/w_rdsub.h"
 
-
 #include <memory>
 #include <vector>
 
@@ -271,7 +270,8 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, Dial
     // never through a symbolic link.
     FileStat st;
     if (fs.statAt(AT_CWD, full, st, false) == 0 && st.isRegular()) {
-      (void)fs.chmodAt(AT_CWD, full, static_cast<uint32_t>((st.mode & 07777) | MODE_OWNER_READ | MODE_OWNER_WRITE));
+      (void)fs.chmodAt(AT_CWD, full,
+                       static_cast<uint32_t>((st.mode & 07777) | MODE_OWNER_READ | MODE_OWNER_WRITE));
       removed = fs.unlinkAt(AT_CWD, full, false) == 0;
     }
   }

@@ -260,6 +260,12 @@ FileSystem& posixFileSystem();
 FileSystem& fileSystem();
 void setFileSystem(FileSystem* fs);  // null restores the real one
 
+// A path that names `name` inside the open directory dirFd, for calls that
+// take paths (copying, extended attributes): it resolves through the
+// descriptor, so it stays short however deep the directory lies and cannot
+// be led elsewhere by a directory renamed or swapped for a link meanwhile.
+std::string descriptorPath(int dirFd, const std::string& name);
+
 // Closes a descriptor of fileSystem() at scope end.
 class UniqueFd {
  public:

@@ -8,6 +8,7 @@
 #include "archive/w_sonder.h"
 #include "config/w_setup.h"
 #include "fileops/w_copy.h"
+#include "fileops/w_dosub.h"
 #include "fileops/w_mdsub.h"
 #include "platform/drives.h"
 #include "shell/w_select_codes.h"
@@ -57,10 +58,9 @@ bool listHasName(const FileList& list, const std::string& name, bool caseBlind) 
   return false;
 }
 
-// The tree copy of the recursive walker; empty while the walker is not
-// part of the program (a tree copy then copies nothing).
+// The tree copy of the recursive walker.
 TreeCopier treeCopy() {
-  return {};
+  return treeCopier();
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool CommandLoop::askTargetPath(std::string& target, bool& created) {
     // No usable path typed: the tree chooses, on the other panel's side.
     if (!loopServices().chooseDirectory) return false;
     int placement = 0;
-    if (panel_->layoutKind == LAYOUT_TWO_LISTS) placement = panel_->x > screenCols / 2 ? 4 : 2;
+    if (panel_->layoutKind == PANEL_ONE_OF_TWO) placement = panel_->x > screenCols / 2 ? 4 : 2;
     text =
         loopServices().chooseDirectory(s.lastTargetPath.empty() ? panel_->path : s.lastTargetPath, placement);
     if (text.empty()) return false;
@@ -89,7 +89,7 @@ void CommandLoop::copyCursorEntry(KeyCode key) {
   if (!cursor_ || isPlaceholder(cursor_)) return;
   if (inArchive() && (cursorIsDirectory() || isDotDot(cursor_))) return;
   Panel* other = otherPanel();
-  bool twoLists = panel_->layoutKind == LAYOUT_TWO_LISTS && other;
+  bool twoLists = panel_->layoutKind == PANEL_ONE_OF_TWO && other;
   if (twoLists) loopState().lastTargetPath = other->path;
   std::string target;
   bool created = false;

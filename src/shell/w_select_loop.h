@@ -142,6 +142,13 @@ class CommandLoop {
   void copyCursorEntry(KeyCode key);
   void printCursorEntry(KeyCode key);
   void programInformation(KeyCode key);
+  // w_select_move.cpp
+  void moveCursorEntry(KeyCode key);
+  void renameCursorEntry(KeyCode key);
+  void selectionOperation(KeyCode key);
+  void directorySizeOfCursor(KeyCode key);
+  void directorySizesOfAll(KeyCode key);
+  void recursiveCommand(KeyCode key);
   void clickMoved(KeyCode key);
   void clickToggled(KeyCode key);
   // The viewer's commands (w_select_view.cpp).
@@ -187,6 +194,13 @@ class CommandLoop {
   // no usable path was typed); false when cancelled. created: the dialog
   // made a directory.
   bool askTargetPath(std::string& target, bool& created);
+  // The target path dialog of copy and move ("Zielpfad :", then the tree
+  // when the answer gives no usable path); false when cancelled.
+  bool askTargetPath(std::string& target);
+  // The policy of copies and moves: also whether names compare without case.
+  DialogPolicy transferPolicy() const;
+  // What a copy or move into target asks the next cycle to read again.
+  void afterTransfer(const std::string& target);
   void move(MoveEffect (*step)(const ListGeometry&, ListCursor&), bool redrawOldLine = true);
   void enterOrLeave(KeyCode key);
   void quickSearch(const std::string& pattern);

@@ -125,6 +125,25 @@ TEST_F(CopyScreen, DirectoryFilesWithoutSubdirectories) {
   finish(*term);
 }
 
+TEST_F(CopyScreen, DirectoryWithItsSubdirectories) {
+  auto term = launch();
+  down(*term, 1);
+  ASSERT_TRUE(term->waitForRowText(22, tmp.path("one/tree"))) << term->dump();
+  startCopy(*term);
+  ASSERT_TRUE(term->waitForText("Maske :")) << term->dump();
+  term->send("\r");
+  ASSERT_TRUE(term->waitForText("Wollen Sie Unterverzeichnissen mit kopieren ?")) << term->dump();
+  term->send("J");
+  // The copy keeps the directory's own name below the target.
+  ASSERT_TRUE(term->waitUntil([&] { return tmp.exists("two/tree/sub/inner"); }, "the tree copied"))
+      << term->dump();
+  ASSERT_TRUE(term->waitUntil([&] { return rightListShows(*term, "tree"); }, "the other list read again"))
+      << term->dump();
+  EXPECT_EQ(tmp.readFile("two/tree/top"), "top");
+  EXPECT_EQ(tmp.readFile("two/tree/sub/inner"), "inner");
+  finish(*term);
+}
+
 // An 8 GiB file with nothing in it: the window shows its size in full, the
 // bar, and Esc asks; Nein goes on, Ja removes what was written.
 TEST_F(CopyScreen, ProgressOfALargeFileAndEscDuringIt) {

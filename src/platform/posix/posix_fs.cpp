@@ -304,6 +304,12 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
+std::string descriptorPath(int dirFd, const std::string& name) {
+  std::string path = "/proc/self/fd/" + std::to_string(dirFd);
+  if (!name.empty()) path.append(1, '/').append(name);
+  return path;
+}
+
 FileSystem& posixFileSystem() {
   static PosixFileSystem fs;
   return fs;
