@@ -2,6 +2,7 @@
 // dialogs of its scans and removals.
 #include "disp/showtree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ namespace {
 // The hint window of the tree panel stays open between the calls of mode 6
 // until the panel is left with Tab or SHIFT_F3, or the panel windows close.
 Window* g_panelHint = nullptr;
+TreeArea g_panelTreeArea;  // set by the command loop for its layout
 Window*& panelHint() {
   return g_panelHint;
 }
@@ -184,7 +186,14 @@ void TreeWindow::openWindows(const std::string& panelPath) {
   int cols = screenCols;
   int rows = screenRows;
   int hintRows = hintShown() ? (mode_ == TREE_MODE_PANEL_WORK ? 2 : 3) : 0;
-  if (placement_ == TREE_PLACE_PANEL) {
+  if (placement_ == TREE_PLACE_PANEL && g_panelTreeArea.width > 0) {
+    // The layout's own place for the tree: beside the list or above it, and
+    // never over the status line or another window of the layout.
+    windowLeft_ = g_panelTreeArea.left;
+    windowTop_ = g_panelTreeArea.top;
+    windowWidth_ = g_panelTreeArea.width;
+    windowHeight_ = std::min(g_panelTreeArea.height, rows - hintRows - windowTop_ + 1);
+  } else if (placement_ == TREE_PLACE_PANEL) {
     windowLeft_ = cols / 2 + 11;
     windowTop_ = 3;
     windowWidth_ = cols - windowLeft_ + 1;
@@ -724,6 +733,10 @@ bool TreeWindow::run(const std::string& panelPath, KeyCode& outKey, std::string&
 }
 
 }  // namespace
+
+void setPanelTreeArea(const TreeArea& area) {
+  g_panelTreeArea = area;
+}
 
 void closeTreePanelHint() {
   closeWindowAbove(&g_panelHint);

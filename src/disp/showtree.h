@@ -34,6 +34,17 @@ int writeTreePicture(const Tree& tree, const std::string& path);
 bool showTree(const std::string& panelPath, int mode, int placement, Window*& window, KeyCode& outKey,
               Tree& tree, int layout, std::string& chosen);
 
+// Where the panel's tree window (placement 1) stands, in screen columns and
+// rows from 1; the command loop sets it for its layout. A width of 0 puts it
+// beside the list of the tree layout.
+struct TreeArea {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+void setPanelTreeArea(const TreeArea& area);
+
 // Closes the tree panel's hint window kept between the calls of the
 // working panel mode; for the command loop when it closes the windows of
 // its layout.

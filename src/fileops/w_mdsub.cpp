@@ -29,7 +29,9 @@ int stateOfFullPath(const std::string& full, Dialogs& dialogs) {
     }
     return PATH_DIRECTORY;
   }
-  if (rc != 0) return rc == -ENOENT ? PATH_MISSING : PATH_UNUSABLE;
+  // A level that is a file hides what lies "below" it: such a path is not
+  // there (making it then fails at that level and says so).
+  if (rc != 0) return rc == -ENOENT || rc == -ENOTDIR ? PATH_MISSING : PATH_UNUSABLE;
   return st.isDirectory() ? PATH_DIRECTORY : PATH_UNUSABLE;
 }
 

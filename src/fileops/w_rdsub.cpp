@@ -233,7 +233,7 @@ int deleteSubtrees(const std::string& path, Dialogs& dialogs, DialogPolicy polic
 DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, DialogPolicy policy) {
   DeleteEntryResult out;
   const int level = policy.userLevel;
-  std::string shown = target.selection ? "alle selektierten Dateien" : target.name;
+  std::string shown = target.selection ? "alle selektierten Dateien" : nameInDialog(target.name);
   std::string full = target.directory.empty() || target.directory.back() == '/'
                          ? target.directory + target.name
                          : target.directory + "/" + target.name;

@@ -257,29 +257,51 @@ KeyKind fileKind(int order, bool again) {
   }
 }
 
+bool isParentEntry(const FileEntry& e) {
+  return isDirectory(&e) && e.name && std::strcmp(e.name, "..") == 0;
+}
+
 // Puts the nodes in the order of the reading (again = false) or of sorting
-// again: directories first, each group by its order.
+// again: ".." first in every order, then the directories, then the files,
+// each group by its order.
 void sortNodes(std::vector<FileNode*>& nodes, int order, bool again) {
-  std::vector<Keyed> dirs, files;
+  std::vector<Keyed> parents, dirs, files;
   files.reserve(nodes.size());
   const size_t n = nodes.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + AHEAD < n) __builtin_prefetch(nodes[i + AHEAD]->entry);
-    (isDirectory(nodes[i]->entry) ? dirs : files).push_back(Keyed{0, nodes[i]});
+    const FileEntry& e = *nodes[i]->entry;
+    (isParentEntry(e) ? parents : isDirectory(&e) ? dirs : files).push_back(Keyed{0, nodes[i]});
   }
   sortGroup(dirs, again ? fileKind(order, true) : KeyKind::Name);
   sortGroup(files, fileKind(order, again));
   size_t i = 0;
+  for (const Keyed& k : parents) nodes[i++] = k.node;
   for (const Keyed& k : dirs) nodes[i++] = k.node;
   for (const Keyed& k : files) nodes[i++] = k.node;
 }
 
 }  // namespace
 
+namespace {
+
+// ".." leads in every order, before names that begin with a blank or "-":
+// -1 when a is it (and b is not), 1 when b is, 0 otherwise.
+int parentFirst(const FileEntry& a, const FileEntry& b) {
+  bool pa = isParentEntry(a), pb = isParentEntry(b);
+  return pa == pb ? 0 : pa ? -1 : 1;
+}
+
+bool directoryPrecedes(const FileEntry& a, const FileEntry& b) {
+  if (int p = parentFirst(a, b)) return p < 0;
+  return compareNames(a.name, b.name) < 0;
+}
+}  // namespace
+
 bool readingPrecedes(const FileEntry& a, const FileEntry& b, int sortOrder) {
   bool da = isDirectory(&a), db = isDirectory(&b);
   if (da != db) return da;
-  if (da) return compareNames(a.name, b.name) < 0;
+  if (da) return directoryPrecedes(a, b);
   return filePrecedes(a, b, sortOrder);
 }
 
@@ -288,6 +310,7 @@ bool resortPrecedes(const FileNode& a, const FileNode& b, int sortOrder) {
   const FileEntry& y = *b.entry;
   bool dx = isDirectory(&x), dy = isDirectory(&y);
   if (dx != dy) return dx;
+  if (int p = parentFirst(x, y)) return p < 0;
   switch (sortOrder) {
     case SORT_NAME:
       return compareNames(x.name, y.name) < 0;
@@ -327,7 +350,7 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
   FileNode* at = first;
   FileNode* tail = nullptr;  // the last node walked over
   if (isDirectory(&entry)) {
-    while (at && isDirectory(at->entry) && compareNames(at->entry->name, entry.name) <= 0) {
+    while (at && isDirectory(at->entry) && !directoryPrecedes(entry, *at->entry)) {
       tail = at;
       at = at->next;
     }

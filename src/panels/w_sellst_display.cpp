@@ -52,11 +52,12 @@ std::string fitCells(const std::string& text, int cells) {
 
 std::string alignEntryName(const std::string& name) {
   if (name == "." || name == "..") return name;
-  if (charCount(name) >= 13) return name;
+  // Cells, not characters: a wide character takes two.
+  if (textWidth(name) >= 13) return name;
   size_t dot = name.find('.');
   if (dot == std::string::npos || name.find('.', dot + 1) != std::string::npos) return name;
   if (dot == 0) return name;
-  size_t position = charCount(std::string_view(name).substr(0, dot));
+  int position = textWidth(std::string_view(name).substr(0, dot));
   if (position > 7) return name;
   std::string out = name;
   out.insert(dot, 8 - position, ' ');
@@ -121,7 +122,21 @@ std::string sizeField(const FileNode* node) {
   const FileEntry* e = node->entry;
   if (isDirectory(e) && !(node->marks & MARK_SIZE_KNOWN)) return "   <DIR>";
   char text[32];
-  std::snprintf(text, sizeof text, "%8lld", static_cast<long long>(e->size));
+  uint64_t size = e->size < 0 ? 0 : static_cast<uint64_t>(e->size);
+  if (size <= 99999999) {
+    std::snprintf(text, sizeof text, "%8llu", static_cast<unsigned long long>(size));
+    return text;
+  }
+  // Past eight digits the size goes in a unit, so that the columns after it
+  // stay where they are.
+  static const char units[] = "KMGTPE";
+  int unit = 0;
+  size /= 1024;
+  while (size > 9999999 && unit < 5) {
+    size /= 1024;
+    ++unit;
+  }
+  std::snprintf(text, sizeof text, "%7llu%c", static_cast<unsigned long long>(size), units[unit]);
   return text;
 }
 
@@ -211,7 +226,9 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
     std::string detail = sizeField(node) + dateTimeField(node->entry, german) +
                          attributeLetters(node->entry->attributes) + " " + longCompareMark(node->marks);
     line.detail = fitCells(detail, W - (wide ? 29 : 17));
-    if (highlight) line.markCol = W - 2, line.mark = cursorMark(node);
+    // The mark cell is written either way: the row the cursor leaves loses it.
+    line.markCol = W - 2;
+    line.mark = highlight ? cursorMark(node) : " ";
     return line;
   }
   if (format == DISPLAY_LONG_NO_DATE) {
@@ -219,7 +236,8 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
                          noDateCompareMark(node->marks);
     line.detail = detail;
     line.detailCol = W - static_cast<int>(charCount(detail)) - 2;
-    if (highlight) line.markCol = W - 2, line.mark = cursorMark(node);
+    line.markCol = W - 2;
+    line.mark = highlight ? cursorMark(node) : " ";
     return line;
   }
   // Short: one mark cell at the end of the column, but not in a column that
@@ -253,10 +271,14 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
   // A window only a few cells wide (a tiny terminal) has no room for a
   // column; the columns would never advance.
   if (!currentWindow || width < 1) return;
-  const int format = static_cast<int>(panel.displayFlags & DISPLAY_FORMAT_MASK);
-  const int blankCells = std::max(0, format == DISPLAY_SHORT ? width - 1 : W - 3);
   const uint8_t colour = currentWindow->textAttr;
   beginDeferredRefresh(1);
+  // The rows are blanked whole first: an earlier page, format or cursor
+  // leaves nothing in the mark cells or beside the last column.
+  const int interior = W - 2;
+  if (interior > 0)
+    for (int r = row; r <= H - 2; ++r)
+      putText(std::string(static_cast<size_t>(interior), ' '), 1, r, interior - 1, 0);
   const FileNode* node = first;
   while (node && isPlaceholder(node)) node = node->next;
   int col = columnStart;
@@ -264,13 +286,10 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
   for (;;) {
     int columnWidth = col + width > W ? width - 1 : width;
     for (; r <= H - 2; ++r) {
-      if (node) {
-        drawEntry(node, col, r, columnWidth, colour, 0, panel);
-        do node = node->next;
-        while (node && isPlaceholder(node));
-      } else if (blankCells > 0) {
-        putText(std::string(static_cast<size_t>(blankCells), ' '), col, r, blankCells - 1, 0);
-      }
+      if (!node) continue;
+      drawEntry(node, col, r, columnWidth, colour, 0, panel);
+      do node = node->next;
+      while (node && isPlaceholder(node));
     }
     col += width;
     r = 1;

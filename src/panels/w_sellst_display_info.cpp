@@ -47,8 +47,12 @@ void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int ne
   std::snprintf(nest, sizeof nest, "[%d]", nesting);
   bool global = panel.displayFlags & DISPLAY_GLOBAL_LIST;
   int emulation = keyEmulation;
-  if (global || emulation == EMULATION_XTREE ||
-      (panel.layoutKind == PANEL_ONE_LIST && emulation != EMULATION_COMMANDER)) {
+  // The counters of the column go where the layout has an information
+  // window: layout 0 (not in emulation 1), a global list, and emulation 2's
+  // tree layouts; its two lists have their counters inside the panels.
+  bool column = global || (emulation == EMULATION_XTREE && panel.layoutKind != PANEL_ONE_OF_TWO) ||
+                (panel.layoutKind == PANEL_ONE_LIST && emulation != EMULATION_COMMANDER);
+  if (column) {
     static const char* const captions[] = {"  DATEIEN",   "GESAMTGRÖSSE", " SELEKTIERT",
                                            " SEL-GRÖSSE", " DATEIGRÖSSE", " FREI AUF LW"};
     const int64_t values[] = {panel.entryCount,   panel.totalSize,    panel.selectedCount,

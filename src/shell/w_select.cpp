@@ -125,6 +125,16 @@ bool driveReady(const std::string& path) {
   const DriveMapping* drive = path.empty() ? nullptr : findDrive(driveOfPath(path));
   return drive && directorySearchable(drive->root, error);
 }
+// The process's directory is gone (removed from outside): the nearest
+// directory above the one shown that still exists becomes current.
+std::string enterNearestExisting(std::string path) {
+  while (!path.empty() && changeDirectory(path) != 0) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || path == "/") return currentDirectory();
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+  return currentDirectory();
+}
 }  // namespace
 
 void CommandLoop::applyLayoutGeometry() {
@@ -132,6 +142,8 @@ void CommandLoop::applyLayoutGeometry() {
   request_ = LayoutRequest{screenCols,           screenRows, panel_->layoutKind, currentEmulation(),
                            commandWindowShown(), half,       isGlobal()};
   screen_ = computePanelScreen(request_);
+  const WinRect& t = screen_.tree;
+  setPanelTreeArea(screen_.hasTree ? TreeArea{t.x, t.y, t.width, t.height} : TreeArea{});
   Panel* other = otherPanel();
   if (request_.layout == LAYOUT_TWO_LISTS && other) {
     Panel* left = isLeftPanelOf(panel_) ? panel_ : other;
@@ -163,7 +175,8 @@ void CommandLoop::redrawFrame(Panel& p) {
   // Separators of an information area inside the panel join its frame;
   // the frame just drawn has covered their joins.
   if (screen_.info == InfoKind::Column) return;
-  for (int row : infoCaptions(screen_.info, p.window->height).separatorRows) drawSeparator(p.window, 1, row);
+  for (int row : infoCaptions(screen_.info, p.window->height).separatorRows)
+    if (row > 0 && row < p.window->height - 1) drawSeparator(p.window, 1, row);
 }
 
 void CommandLoop::setFrameStyle(Panel& p, int style) {
@@ -207,6 +220,17 @@ void CommandLoop::openWindows() {
   selectWindow(panel_->window);
   drawKeyBar();
   drawDriveBar();
+  clearBelowHalfScreen();
+}
+
+// Emulation 1's half screen gives up the rows between the panels and the
+// command line: what an earlier, taller layout left there goes.
+void CommandLoop::clearBelowHalfScreen() {
+  if (!request_.halfScreen || !screen_.commandLineRow) return;
+  int bottom = screen_.panel.y + screen_.panel.height - 1;  // 1-based, the panels' last row
+  std::string blank(size_t(screenCols), ' ');
+  for (int row = bottom + 1; row < screen_.commandLineRow; ++row)
+    putText(blank, 1, row - 1, screenCols - 1, PUT_ABSOLUTE);
 }
 
 void CommandLoop::closeWindows() {
@@ -380,11 +404,19 @@ void CommandLoop::showStatus() {
 void CommandLoop::activateMouseRegions() {
   regions_ = panelMouseRegions(request_, screen_, driveLetters());
   setMouseRegions(regions_.data());
+}
+
+// The bottom frame line holds the horizontal scroll bar and, in the layouts
+// whose counters are inside the panel, the nesting counter and the label
+// over it: the bar is drawn first and the information always after it, so
+// the line looks the same whichever of them a cycle had to draw.
+void CommandLoop::drawScrollPositionAndInfo() {
   int percent = (cursor_ == head_->first || count_ == 0) ? 0 : (pos_.index + 1) * 100 / count_;
   if (percent != lastScrollPercent_ && panel_->window && panelsShown()) {
     drawScrollBars(panel_->window, percent);
     lastScrollPercent_ = percent;
   }
+  drawInfo(*panel_);
 }
 
 // --- cursor helpers -------------------------------------------------------
@@ -512,7 +544,9 @@ void CommandLoop::applyRefresh() {
   if (refresh_ == Refresh::Idle) return;
   if (refresh_ != Refresh::Redraw) {
     if (!isGlobal()) {
+      std::string shown = panel_->path;
       panel_->path = currentDirectory();
+      if (panel_->path.empty()) panel_->path = enterNearestExisting(shown);
       if (!driveReady(panel_->path)) {
         changeDirectory(driveCurrentDirectory('C'));
         panel_->path = currentDirectory();
@@ -542,11 +576,21 @@ void CommandLoop::applyRefresh() {
   refresh_ = Refresh::Idle;
 }
 
+namespace {
+// Emulation 1's command line gives the panel the keys of its translation:
+// F9, Ctrl+F1 … and shift changes (the key bar follows them) always; while
+// the line is empty also the cursor keys, INS and DEL, which edit a line
+// that holds text. What was typed stays when editing resumes.
+constexpr unsigned COMMANDER_LINE_FLAGS =
+    EDIT_END_MOVES | EDIT_END_SHIFT | EDIT_END_EDIT_KEYS_WHEN_EMPTY | EDIT_KEEP_PRESET | EDIT_START_STORED;
+}  // namespace
+
 KeyCode CommandLoop::readCommandKey() {
   if (treeFocus_ && hasTreePanel()) return treeKey();
   if (currentEmulation() != EMULATION_COMMANDER) return readKey();
   std::string prompt = panel_->path;
-  KeyCode key = editCommandLine(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols, 76, 1);
+  KeyCode key = editCommandLineWithFlags(commandLine_, prompt.c_str(), 1, screen_.commandLineRow, screenCols,
+                                         76, COMMANDER_LINE_FLAGS);
   return translateForCommander(key, key == MOUSE_LEFT || key == MOUSE_RIGHT);
 }
 
@@ -594,7 +638,7 @@ void CommandLoop::drawCycle() {
   drawCursor(true);
   rememberedPath_ = panel_->path;
   if (!panel_->path.empty()) driveMemory_[size_t(driveOfPath(panel_->path) - 'A')] = cursorName();
-  drawInfo(*panel_);
+  drawScrollPositionAndInfo();
   activateMouseRegions();
   emulationAtRead_ = currentEmulation();
   showDeferred();

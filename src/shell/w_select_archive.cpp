@@ -5,6 +5,9 @@
 
 #include "archive/w_sonder.h"
 #include "config/w_setup.h"
+#include "fileops/w_attr.h"
+#include "fileops/w_grep.h"
+#include "fileops/w_selexe.h"
 #include "platform/drives.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
@@ -135,6 +138,32 @@ void CommandLoop::unpackCursorArchive(KeyCode) {
   unpackArchive(def, panel_->path + "/" + archive, fullPath(target), activeDialogs());
   refresh_ = Refresh::Read;
   otherState_ = OtherPanel::Read;
+}
+
+void CommandLoop::fillContentServices(SelectionServices& s) {
+  s.attributeDialog = [](const std::string& path, uint32_t attributes) { attributeDialog(path, attributes); };
+  s.searchText = [](const std::string& path, bool showHits) {
+    const TextSearchSettings& settings = searchSettings();
+    return searchTextInFile(path, settings.text, showHits, settings.ignoreCase, activeDialogs(),
+                            screenHitDisplay());
+  };
+  const std::string directory = panel_->path;
+  s.pack = [directory](const std::string& path, const std::string& archive) {
+    ArchiverDef def;
+    if (!loadDefinitions(archive, def)) return;
+    packFiles(def, archive, {path}, directory, activeDialogs());
+  };
+  if (!inArchive()) return;
+  // One private directory for the run; each member is taken out of it again
+  // by the engine after its step, and the directory goes with the last user.
+  auto dir = std::shared_ptr<ExtractionDirectory>(ExtractionDirectory::create(activeDialogs()));
+  const std::string archive = archiveFileOf(*panel_);
+  const std::string innerDir = panel_->archiveDir;
+  s.extract = [dir, archive, innerDir](const std::string& member, std::string& extracted) {
+    ArchiverDef def;
+    if (!dir || !loadDefinitions(archive, def)) return false;
+    return extractMember(def, archive, innerDir + member, *dir, extracted, activeDialogs()) == 0;
+  };
 }
 
 bool CommandLoop::deleteArchiveMember(const std::string& name) {

@@ -15,13 +15,13 @@
 
 namespace kx {
 
-namespace {
-
 // The text search settings of the whole run.
 TextSearchSettings& searchSettings() {
   static TextSearchSettings settings;
   return settings;
 }
+
+namespace {
 
 // Splits "dir/pattern" into the start directory and the name pattern; a
 // text without "/" is a pattern in the current directory.

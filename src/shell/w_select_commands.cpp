@@ -94,6 +94,9 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {ALT_E, ALT_E, "editor program on the selection", &CommandLoop::selectionOperation},
     {ALT_X, ALT_X, "command on the selection", &CommandLoop::selectionOperation},
     {ALT_W, ALT_W, "word processor on the selection", &CommandLoop::selectionOperation},
+    {ALT_A, ALT_A, "attributes of the selection", &CommandLoop::selectionOperation},
+    {ALT_I, ALT_I, "text search in the selection", &CommandLoop::selectionOperation},
+    {cmd::PACK_SELECTION, cmd::PACK_SELECTION, "pack the selection", &CommandLoop::selectionOperation},
     {cmd::PRINT_SELECTION, cmd::PRINT_SELECTION, "print the selection", &CommandLoop::selectionOperation},
     {F2, F2, "directory size", &CommandLoop::directorySizeOfCursor},
     {SHIFT_F1 + 1, SHIFT_F1 + 1, "all directory sizes", &CommandLoop::directorySizesOfAll},
@@ -138,6 +141,7 @@ const CommandLoop::Command CommandLoop::COMMANDS[] = {
     {'h', 'h', "view the file in hex", &CommandLoop::viewCursorFile},
     {'H', 'H', "view the file in hex", &CommandLoop::viewCursorFile},
     {'*', '*', "autoview on/off", &CommandLoop::toggleAutoview},
+    {cmd::PROGRAM_INFO, cmd::PROGRAM_INFO, "about the program", &CommandLoop::aboutProgram},
 };
 // clang-format on
 

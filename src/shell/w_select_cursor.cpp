@@ -1,5 +1,7 @@
 #include "shell/w_select_cursor.h"
 
+#include <algorithm>
+
 namespace kx {
 
 int pageFirstIndex(const ListGeometry& g, const ListCursor& c) {
@@ -92,7 +94,22 @@ MoveEffect moveEnd(const ListGeometry& g, ListCursor& c) {
   return MoveEffect::Page;
 }
 
-MoveEffect moveToFound(const ListGeometry&, ListCursor& c, int index, bool fromFirst) {
+namespace {
+// Whether every entry fits on one page: the columns the page draws (the
+// first always, each further one while it fits whole) times their rows.
+bool fitsOnOnePage(const ListGeometry& g) {
+  if (g.rows() <= 0 || g.columnWidth <= 0) return false;
+  int columns = g.longFormat ? 1 : std::max(1, (g.width - 1) / g.columnWidth);
+  return g.count <= columns * g.rows();
+}
+}  // namespace
+
+MoveEffect moveToFound(const ListGeometry& g, ListCursor& c, int index, bool fromFirst) {
+  if (fitsOnOnePage(g)) {
+    // The page shows the whole list and stays: the bar goes to the entry.
+    c = placeCursor(g, index);
+    return MoveEffect::Page;
+  }
   c.index = index;
   if (fromFirst) {
     c.row = 1;

@@ -47,7 +47,9 @@ void drawListInfo(Window* window, InfoKind, const Panel& panel, const FileNode* 
 void drawInfoCaptions(Window* window, InfoKind kind) {
   inWindow(window, [&] {
     InfoCaptions c = infoCaptions(kind, window->height);
-    for (int row : c.separatorRows) drawSeparator(window, 1, row);
+    // A window lower than its captions (a small terminal) keeps its frame.
+    for (int row : c.separatorRows)
+      if (row > 0 && row < window->height - 1) drawSeparator(window, 1, row);
     for (const Caption& caption : c.captions)
       putTextUnlocked(caption.text, caption.col, caption.row, int(caption.text.size()), 0, -1);
   });

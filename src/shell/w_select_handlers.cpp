@@ -3,6 +3,7 @@
 // loops and the end of the loop.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
+#include "tui/w_help.h"
 #include "tui/w_menu.h"
 #include "tui/w_rahmen.h"
 #include "tui/w_screen.h"
@@ -50,6 +52,14 @@ std::string parentOf(const std::string& path) {
 std::string lastComponent(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why a directory could not be entered (the error of the change).
+void reportDirectoryError(const std::string& path, int error) {
+  std::string why = error == -EACCES || error == -EPERM     ? " : Zugriff verweigert"
+                    : error == -ENOENT || error == -ENOTDIR ? " nicht gefunden"
+                                                            : " : Verzeichnisfehler";
+  activeDialogs().message("\nVerzeichnis " + nameInDialog(path) + why);
 }
 
 bool driveIsReady(char letter) {
@@ -366,10 +376,10 @@ void CommandLoop::enterOrLeave(KeyCode key) {
     if (target.empty() || target.back() != '/') target += '/';
     target += name;
   }
-  if (changeDirectory(target) != 0) {
+  if (int error = changeDirectory(target); error != 0) {
     // A directory that cannot be entered leaves the panel as it is.
     placeByName_ = false;
-    beep(3000, 1);
+    reportDirectoryError(target, error);
     return;
   }
   refresh_ = Refresh::Read;
@@ -484,7 +494,7 @@ void CommandLoop::goTo(KeyCode) {
     if (result == cmd::PANELS_RESTART && loopState().keepPanels) rebuildAfterResize();
     return;
   }
-  if (changeDirectory(full) != 0) beep(3000, 1);
+  if (int error = changeDirectory(full); error != 0) reportDirectoryError(full, error);
 }
 
 void CommandLoop::fileMask(KeyCode) {
@@ -592,7 +602,9 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
   showTreePanel();
   pos_ = placeCursor(geometry(), pos_.index);
   lastScrollPercent_ = -1;
-  refresh_ = Refresh::Redraw;
+  // Emulation 2's first reading for its tree layout leaves the directories
+  // out: the other layouts read the list again.
+  refresh_ = currentEmulation() == EMULATION_XTREE ? Refresh::Read : Refresh::Redraw;
 }
 
 void CommandLoop::compareWithOther(KeyCode) {
@@ -610,6 +622,8 @@ void CommandLoop::nestedRun(KeyCode) {
   if (loopState().nesting() >= MAX_LOOP_NESTING) return;
   int result = runPanels(15, 0, panel_->layoutKind, panel_->path, panel_->path);
   refresh_ = Refresh::NestedEnded;
+  // The nested run drew its own lists over both panels.
+  otherState_ = OtherPanel::Redraw;
   lastScrollPercent_ = -1;
   if (result == cmd::PANELS_RESTART && loopState().keepPanels) rebuildAfterResize();
 }
@@ -651,7 +665,14 @@ void CommandLoop::tree(KeyCode) {
   std::string chosen = loopServices().chooseDirectory(panel_->path, placement);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1);
   if (!chosen.empty()) changeDirectory(chosen);
-  refresh_ = Refresh::DirectoryMayChange;
+  // The tree may have made or removed directories in the lists shown, the
+  // one it returns to as well: both are read again.
+  refresh_ = Refresh::Read;
+  otherState_ = OtherPanel::Read;
+}
+
+void CommandLoop::aboutProgram(KeyCode) {
+  showAbout();
 }
 
 // --- a rebuilt screen keeps each panel's cursor entry -------------------------------

@@ -22,6 +22,11 @@
 namespace kx {
 
 struct Window;
+struct SelectionServices;
+struct TextSearchSettings;
+
+// The text search settings of the whole run (w_select_attr.cpp).
+TextSearchSettings& searchSettings();
 
 class CommandLoop;
 
@@ -73,6 +78,7 @@ class CommandLoop {
   bool start();
   void openWindows();
   void closeWindows();
+  void clearBelowHalfScreen();
   void applyLayoutGeometry();
   void drawCycle();
   void updateOtherPanel();
@@ -87,6 +93,7 @@ class CommandLoop {
   void drawKeyBar();
   void drawDriveBar();
   void activateMouseRegions();
+  void drawScrollPositionAndInfo();
   KeyCode readCommandKey();
   KeyCode translateForCommander(KeyCode key, bool fromMouse);
   void makeTitle(Panel& p);
@@ -172,6 +179,9 @@ class CommandLoop {
   void packCursorFile(KeyCode key);
   void unpackCursorArchive(KeyCode key);
   bool deleteArchiveMember(const std::string& name);
+  // The selection engine's operations on file contents: attributes, text
+  // search, packing, and members extracted from an archive panel.
+  void fillContentServices(SelectionServices& services);
   // Programs (w_select_programs.cpp).
   void withCursorFile(const std::function<void(const std::string& path)>& work);
   void afterProgram(bool readAgain);
@@ -185,6 +195,7 @@ class CommandLoop {
   void runCommanderLine(KeyCode key);
   void nextFunctionKeySet(KeyCode key);
   void userFunctionKey(KeyCode key);
+  void aboutProgram(KeyCode key);
 
   // --- what the handlers share ---
   // What the file operations consult: the user level, and whether the

@@ -7,8 +7,10 @@
 #include "commands/w_system.h"
 #include "config/w_setup.h"
 #include "disp/showtree.h"
+#include "fileops/w_attr.h"
 #include "fileops/w_copy.h"
 #include "fileops/w_dosub.h"
+#include "fileops/w_grep.h"
 #include "fileops/w_mdsub.h"
 #include "fileops/w_move.h"
 #include "fileops/w_rdsub.h"
@@ -128,6 +130,12 @@ int operationOfKey(KeyCode key) {
       return SEL_DIFFERENCES;
     case cmd::PRINT_SELECTION:
       return SEL_PRINT;
+    case ALT_A:
+      return SEL_ATTRIBUTES;
+    case ALT_I:
+      return SEL_TEXT_SEARCH;
+    case cmd::PACK_SELECTION:
+      return SEL_PACK;
     default:
       return SEL_COMPARE;
   }
@@ -192,6 +200,8 @@ void CommandLoop::selectionOperation(KeyCode key) {
     dialogs.message(" Keine Dateien selektiert ! ");
     return;
   }
+  if (operation == SEL_TEXT_SEARCH && (!textSearchDialog(searchSettings()) || searchSettings().text.empty()))
+    return;
   if (operation == SEL_DELETE) {
     DeleteTarget t;
     t.directory = panel_->path;
@@ -210,11 +220,17 @@ void CommandLoop::selectionOperation(KeyCode key) {
   fillProgramServices(sel.services, outputWindow);
   sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_); };
   sel.services.deleteMember = [this](const std::string& name) { return deleteArchiveMember(name); };
+  fillContentServices(sel.services);
   withScreenShown([&] { (void)applyToSelection(sel, operation); });
   driveInfoForPath(panel_->path, panel_->drive);
   countEntries();
   if (operation == SEL_COPY || operation == SEL_MOVE) afterTransfer(target);
   if (operation == SEL_DELETE) otherState_ = OtherPanel::ReadIfSame;
+  if (operation == SEL_TEXT_SEARCH) {
+    // The cursor goes to the first entry: the files left selected hold the text.
+    cursor_ = head_->first;
+    pos_ = placeCursor(geometry(), 0);
+  }
   if (operation == SEL_EDIT_PROGRAM || operation == SEL_COMMAND || operation == SEL_WORD_PROCESSOR)
     refresh_ = Refresh::Read;
   if (!head_->first || (sel.entriesRemoved && !cursor_)) {

@@ -1,6 +1,21 @@
 #include "tui/dialogs.h"
 
+#include "platform/unicode.h"
+
 namespace kx {
+
+std::string nameInDialog(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    appendUtf8(out, byte == 0 ? U' ' : cp850ToUnicode(byte));
+  }
+  return out;
+}
 
 namespace {
 

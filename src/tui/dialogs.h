@@ -20,6 +20,11 @@ struct DialogPolicy {
   bool caseBlindNames = false;  // names are compared without case (FAT, classes 1 and 2)
 };
 
+// A name as a dialog shows it: its control characters (a newline, say) as
+// the glyphs the list shows for them, so that the name stays on one line
+// and the dialog's own line breaks stay the only ones.
+std::string nameInDialog(const std::string& name);
+
 // A framed window of a few text lines that stays up while long work runs;
 // the destructor closes it.
 class ProgressWindow {

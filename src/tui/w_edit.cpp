@@ -249,6 +249,7 @@ bool LineEditor::endsOn(KeyCode key) const {
   if (isListClick(key)) return editorMode_ || (flags_ & EDIT_END_EDIT_KEYS);
   if (isEditingKey(key)) {
     if (flags_ & EDIT_END_EDIT_KEYS) return true;
+    if ((flags_ & EDIT_END_EDIT_KEYS_WHEN_EMPTY) && chars_.empty()) return true;
     if ((key == F9 || key == CTRL_F1 || key == CTRL_F2) && (flags_ & EDIT_END_SHIFT)) return true;
     return editorMode_ && editorHandlesKey(key);
   }

@@ -35,6 +35,9 @@ inline constexpr unsigned EDIT_END_MOVES = 0x80;
 inline constexpr unsigned EDIT_END_EDIT_KEYS = 0x100;
 inline constexpr unsigned EDIT_KEEP_PRESET = 0x200;
 inline constexpr unsigned EDIT_END_SHIFT = 0x400;
+// The editing keys end editing while the text is empty (a command line
+// whose cursor keys belong to the list below it until something is typed).
+inline constexpr unsigned EDIT_END_EDIT_KEYS_WHEN_EMPTY = 0x800;
 
 // Requests of editor-line mode to its callback.
 enum EditRequest : int {
@@ -66,6 +69,9 @@ KeyCode editLine(int col, int row, std::string& text, int visibleWidth, int capa
 // screen width.
 KeyCode editCommandLine(std::string& text, const char* prompt, int col, int row, int width, int capacity,
                         int kind);
+// The same with the field flags given directly.
+KeyCode editCommandLineWithFlags(std::string& text, const char* prompt, int col, int row, int width,
+                                 int capacity, unsigned flags);
 // A one-row window with the prompt and the field; kind 0 gives 34, 3 gives
 // 386, else 130. Closed afterwards.
 KeyCode promptLine(std::string& text, const char* prompt, int col, int row, int width, int capacity,

@@ -86,6 +86,11 @@ KeyCode runBox(std::string& text, const char* prompt, int col, int row, int widt
 
 KeyCode editCommandLine(std::string& text, const char* prompt, int col, int row, int width, int capacity,
                         int kind) {
+  return editCommandLineWithFlags(text, prompt, col, row, width, capacity, commandLineFlags(kind));
+}
+
+KeyCode editCommandLineWithFlags(std::string& text, const char* prompt, int col, int row, int width,
+                                 int capacity, unsigned flags) {
   if (width < 2) width = screenCols;
   Window* caller = currentWindow;
   if (!g_commandWindow) {
@@ -98,8 +103,7 @@ KeyCode editCommandLine(std::string& text, const char* prompt, int col, int row,
   int headCells = textWidth(head);
   putText(head, 1, 1, headCells - 1, 0);
   int visible = std::max(1, g_commandWindow->width - headCells);
-  KeyCode key =
-      editInInsertMode(headCells + 1, 1, text, visible, capacity, commandLineFlags(kind), &g_commandCursor);
+  KeyCode key = editInInsertMode(headCells + 1, 1, text, visible, capacity, flags, &g_commandCursor);
   if (caller && caller != g_commandWindow) selectWindow(caller);
   return key;
 }

@@ -60,10 +60,20 @@ MacroStore g_macro;
 void (*g_userMenuHotkey)() = nullptr;
 bool g_inUserMenu = false;
 bool g_keyDisplay = false;
+std::string g_lastKeyText;  // what the key display showed last
 
 void showKeyCode(const char* text) {
   if (!g_keyDisplay || !hasConsole() || console().rows() <= 22 || console().cols() < 20) return;
+  g_lastKeyText = text;
   putText(text, 2, 22, static_cast<int>(charCount(text)) - 1, 2);
+}
+
+// The program redraws its screen after each key, the key display's row
+// too: the code read last is shown again while the next key is awaited.
+void showLastKeyCode() {
+  if (!g_keyDisplay || g_lastKeyText.empty()) return;
+  std::string text = g_lastKeyText;
+  showKeyCode(text.c_str());
 }
 
 }  // namespace
@@ -254,6 +264,7 @@ KeyCode readKeyImpl(bool wait, bool allowMacro) {
       }
       code = nextMacroCode();
     } else {
+      if (wait) showLastKeyCode();
       code = nextRawCode(wait);
       if (code == 0) return 0;
     }
@@ -374,6 +385,7 @@ void resetInput() {
   g_userMenuHotkey = nullptr;
   g_inUserMenu = false;
   g_keyDisplay = false;
+  g_lastKeyText.clear();
   keyEmulation = 0;
 }
 

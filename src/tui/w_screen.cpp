@@ -367,14 +367,14 @@ void setCursor(int col, int row) {
 std::string alignFileName(std::string_view name) {
   std::string out(name);
   if (name == "." || name == "..") return out;
-  size_t chars = charCount(name);
-  if (chars >= 13) return out;
+  // Cells, not characters: a wide character takes two.
+  if (textWidth(name) >= 13) return out;
   size_t lastDot = name.rfind('.');
   if (lastDot == std::string_view::npos) return out;
   if (name.front() == '.' && lastDot == 0) return out;
-  size_t dotIndex = charCount(name.substr(0, lastDot));
-  if (dotIndex >= 8) return out;
-  out.insert(lastDot, 8 - dotIndex, ' ');
+  int dotCell = textWidth(name.substr(0, lastDot));
+  if (dotCell >= 8) return out;
+  out.insert(lastDot, size_t(8 - dotCell), ' ');
   return out;
 }
 
@@ -393,6 +393,9 @@ void putTextUnlocked(std::string_view text, int col, int row, int last, int mode
     sr = w->row + row - 1;
   }
   if (sc < 0 || sr < 0 || sr >= screenRows || sc >= screenCols || last < 0) return;
+  // Text placed in a window stays in its rows (its frame lines included): on
+  // a terminal smaller than the layout it would land on the rows below.
+  if (!(mode & PUT_ABSOLUTE) && (sr < w->row || sr > w->row + w->height - 1)) return;
   uint8_t attr = 0x07;
   if (w) attr = (mode & PUT_FRAME_ATTR) ? w->frameAttr : w->textAttr;
   bool keepAttr = mode & PUT_CHARS_ONLY;

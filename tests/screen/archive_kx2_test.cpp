@@ -109,5 +109,32 @@ TEST_F(ArchiveInKx2, PackTheCursorFileAndUnpackTheCursorArchive) {
   quit(term);
 }
 
+// Alt+F5 with files selected asks current file or selection; the selection
+// is packed file by file into the archive named.
+TEST_F(ArchiveInKx2, PackTheSelection) {
+  work_.writeFile("one.txt", "1");
+  work_.writeFile("two.txt", "2");
+  test::Terminal term(test::kx2Options(home_, work_));
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2"}));
+  ASSERT_TRUE(term.waitForText(work_.root() + "/*.*"));
+  for (const char* name : {"one.txt", "two.txt"}) {
+    goTo(term, name);
+    term.send("!");  // selects the cursor entry
+    ASSERT_TRUE(term.waitSettled());
+  }
+  term.sendKey(test::functionKey(5), VTERM_MOD_ALT);
+  ASSERT_TRUE(term.waitForText("Selektierte Dateien")) << term.dump();
+  term.send("S");
+  ASSERT_TRUE(term.waitForText("Archivname :")) << term.dump();
+  term.send("\r");
+  ASSERT_TRUE(term.waitForText("Mit Einzelbestätigung ?")) << term.dump();
+  term.send("N");
+  ASSERT_TRUE(term.waitUntil([&] { return members(work_.path("KX.ZIP")).size() == 2; }, "both files packed"))
+      << term.dump();
+  EXPECT_EQ(members(work_.path("KX.ZIP")), (std::set<std::string>{"one.txt", "two.txt"}));
+  ASSERT_TRUE(term.waitSettled());
+  quit(term);
+}
+
 }  // namespace
 }  // namespace kx

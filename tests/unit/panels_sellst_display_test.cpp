@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -77,8 +78,14 @@ TEST_F(PanelDisplayTest, NameAlignmentAndCase) {
       {"MixedCase.Txt", 1, "MixedCase.Txt"},
       {"abcdefgh.c", 0, "ABCDEFGH.C"},
       {"abcdefg.c", 0, "ABCDEFG .C"},
+      // Alignment counts cells: a wide character takes two.
+      {"日本語.txt", 1, "日本語  .txt"},
+      {"日本語です.c", 1, "日本語です.c"},
   };
   for (const Case& c : cases) EXPECT_EQ(alignEntryName(shownName(c.name, c.caseFlag)), c.shown) << c.name;
+  panel_.caseFlag = 1;
+  panel_.displayFlags = DISPLAY_SHORT;
+  EXPECT_EQ(entryLine(node("日本語.txt"), 1, 15, false, panel_, 60).name, "日本語  .txt  ");
 }
 
 TEST_F(PanelDisplayTest, ShortFormatLineWithMarkCell) {
@@ -148,6 +155,31 @@ TEST_F(PanelDisplayTest, LongFormatWithDateAndAttributes) {
   EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detailCol, 27);
   line = entryLine(f, 1, 58, true, panel_, 60);
   EXPECT_EQ(line.markCol, 58);
+}
+
+// Sizes of any 64-bit length keep the date, time and attributes in place:
+// past eight digits the size is given in K, M, G, … (1024 steps).
+TEST_F(PanelDisplayTest, LargeSizesKeepTheColumnsInPlace) {
+  struct Case {
+    int64_t size;
+    const char* field;
+  };
+  const Case cases[] = {
+      {99999999, "99999999"},
+      {100000000, " 97656K"},
+      {1234567890123, "1177375M"},
+      {INT64_MAX, "8388607T"},
+  };
+  for (const Case& c : cases) {
+    FileNode* f = node("big", c.size);
+    std::string field = sizeField(f);
+    EXPECT_EQ(field.size(), 8u) << c.size;
+    EXPECT_EQ(field.substr(8 - std::strlen(c.field)), c.field) << c.size;
+    panel_.displayFlags = DISPLAY_LONG;
+    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detail.substr(8, 16), " 01.01.00 13:05 ") << c.size;
+    panel_.displayFlags = DISPLAY_LONG_NO_DATE;
+    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detailCol, 60 - 17) << c.size;
+  }
 }
 
 TEST_F(PanelDisplayTest, AmericanDatesAndClampedYears) {
@@ -283,6 +315,37 @@ TEST_F(PanelDisplayTest, PageFillsColumnsSkipsPlaceholdersAndBlanksTheRest) {
   EXPECT_EQ(shownText(2, 14, 1), "F");
   EXPECT_EQ(shownText(3, 14, 12), std::string(12, ' '));
   EXPECT_EQ(shownText(4, 27, 12), std::string(12, ' '));
+}
+
+// Every row of a page is drawn whole: nothing of an earlier page, format or
+// cursor stays, mark cells and the cells right of the last column included.
+TEST_F(PanelDisplayTest, EveryRowOfAPageIsDrawnWhole) {
+  openPanelWindow(44, 6);  // interior columns 1-42, rows 1-4
+  FileList list;
+  FileNode* last = nullptr;
+  for (const char* n : {"a", "b", "c", "d", "e"}) {
+    FileNode* x = node(n);
+    linkAfter(list, last, x);
+    last = x;
+  }
+  giveTo(list);
+  for (int row = 1; row <= 4; ++row) putText(std::string(42, 'X'), 1, row, 41, 0);
+  panel_.displayFlags = DISPLAY_SHORT;
+  drawPage(list.first, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_);
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(shownText(row, 1, 42).find('X'), std::string::npos) << row;
+
+  // The long format's cursor mark goes with the cursor.
+  panel_.displayFlags = DISPLAY_LONG;
+  drawPage(list.first, 1, 1, 41, 1, 44, 6, nullptr, "*.*", panel_);
+  drawEntry(list.first, 1, 1, 41, 0x17, 1, panel_);
+  EXPECT_EQ(shownText(1, 42, 1), "\u25C4");
+  drawEntry(list.first, 1, 1, 41, 0x17, 0, panel_);
+  EXPECT_EQ(shownText(1, 42, 1), " ");
+  // Back to the short format after a cursor mark on the last row.
+  drawEntry(list.first->next->next->next, 1, 4, 41, 0x17, 1, panel_);
+  panel_.displayFlags = DISPLAY_SHORT;
+  drawPage(list.first->next, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_);
+  EXPECT_EQ(shownText(4, 1, 42).find("\u25C4"), std::string::npos);
 }
 
 // A terminal a few cells wide leaves no room for a column: the page is

@@ -146,6 +146,30 @@ TEST(ShellCursor, QuickSearchMatchKeepsTheBarOrStartsThePageAtTheMatch) {
   EXPECT_EQ(pageFirstIndex(g, c), 7);
 }
 
+// A list that fits on one page stays where it is: the bar goes to the
+// found entry's own row and column.
+TEST(ShellCursor, QuickSearchInAListOfOnePageDoesNotMoveThePage) {
+  struct Case {
+    bool longFormat;
+    int count, from, index;
+    bool fromFirst;
+    ListCursor want;
+  };
+  const Case cases[] = {
+      {false, 30, 0, 3, false, {3, 4, 1}},
+      {false, 30, 0, 25, false, {25, 6, 16}},  // second column (20 rows each)
+      {false, 30, 25, 2, true, {2, 3, 1}},
+      {true, 12, 1, 9, false, {9, 10, 1}},
+  };
+  for (const Case& k : cases) {
+    ListGeometry g{k.count, 65, 22, k.longFormat ? 62 : 15, k.longFormat};
+    ListCursor c = placeCursor(g, k.from);
+    moveToFound(g, c, k.index, k.fromFirst);
+    EXPECT_EQ(c, k.want) << k.count << " entries, found " << k.index;
+    EXPECT_EQ(pageFirstIndex(g, c), 0) << k.count << " entries, found " << k.index;
+  }
+}
+
 TEST(ShellCursor, ClickFindsTheEntryUnderThePointer) {
   struct Case {
     int count, colOffset, rowOffset, expected;

@@ -2,6 +2,8 @@
 // directories, drive memory, nested loops, two lists, clicks, the rebuilt
 // screen after a resize, and the panel screen it draws.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -18,6 +20,7 @@
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
+#include "tui/w_help.h"
 #include "tui/w_inter.h"
 
 namespace kx {
@@ -559,6 +562,158 @@ TEST_F(ShellLoopTest, WithTheAutoviewOnLayoutStepsAndTabsToHiddenPanelsAreRefuse
   EXPECT_EQ(seen[2].layout, LAYOUT_TWO_LISTS);  // SHIFT_F3 did nothing
   EXPECT_EQ(seen[3].x, seen[0].x);              // Tab on ".." did not switch to the panel below
   EXPECT_EQ(seen[5].layout, LAYOUT_ONE_LIST);   // without the preview SHIFT_F3 steps again
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// Emulation 1 reads its keys through the command line: the panel keys of
+// its table reach the panel; with text on the line the cursor keys edit it.
+class CommanderKeysTest : public ShellLoopTest {
+ protected:
+  void SetUp() override {
+    ShellLoopTest::SetUp();
+    gSetup.emulation = EMULATION_COMMANDER;
+    keyEmulation = EMULATION_COMMANDER;
+    makeFiles("k", 5);  // ".." and f000 … f004
+  }
+  void TearDown() override {
+    keyEmulation = EMULATION_OWN;
+    ShellLoopTest::TearDown();
+  }
+};
+
+TEST_F(CommanderKeysTest, CursorAndSelectionKeysReachThePanelWhileTheLineIsEmpty) {
+  con->pushKeys({END, HOME, RIGHT, LEFT, DOWN, INS, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("k"));
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_EQ(seen[1].cursor, "f004");  // END
+  EXPECT_EQ(seen[2].cursor, "..");    // HOME
+  EXPECT_EQ(seen[3].cursor, "f004");  // RIGHT: the next column, here the last entry
+  EXPECT_EQ(seen[4].cursor, "..");    // LEFT
+  EXPECT_EQ(seen[6].cursor, "f001");  // INS on f000 selects it and moves down
+  EXPECT_EQ(seen[6].selected, 1);
+}
+
+TEST_F(CommanderKeysTest, TextOnTheLineKeepsTheCursorKeysForIt) {
+  con->pushKeys({'x', END, HOME, LEFT, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("k"));
+  ASSERT_FALSE(seen.empty());
+  for (const Seen& s : seen) EXPECT_EQ(s.cursor, "..");
+}
+
+TEST_F(CommanderKeysTest, DelDeletesF9OpensTheMenuCtrlF1TogglesTheLayout) {
+  std::vector<KeyCode> menuKeys;
+  loopServices().menuBar = [&](KeyCode key) {
+    menuKeys.push_back(key);
+    return key;
+  };
+  con->pushKeys({DOWN, DEL, F9, CTRL_F1, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("k"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("k/f000")));
+  EXPECT_NE(std::find(menuKeys.begin(), menuKeys.end(), ALT_A), menuKeys.end());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().layout, LAYOUT_TWO_LISTS);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// What the tree did to the disk shows in the lists when it ends, also when
+// it comes back to the directory it started in.
+TEST_F(ShellLoopTest, TheListsAreReadAgainAfterTheTree) {
+  tmp.makeDir("t/gone");
+  tmp.makeDir("t/kept");
+  loopServices().chooseDirectory = [&](const std::string& start, int) {
+    std::filesystem::remove(tmp.path("t/gone"));
+    return start;
+  };
+  con->pushKeys({'t', KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("t"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].entries, 3);  // "..", gone, kept
+  EXPECT_EQ(seen[1].entries, 2);
+  EXPECT_EQ(seen[1].path, tmp.path("t"));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// The panel's directory removed from outside: F3 shows the nearest
+// directory above it that still exists, and the process is there too.
+TEST_F(ShellLoopTest, ARemovedDirectoryFallsBackToItsNearestExistingAncestor) {
+  tmp.writeFile("keep/a/b/file", "x");
+  loopServices().beforeKey = [this, first = true](const Panel& p, const FileNode*) mutable {
+    seen.push_back(Seen{p.path, "", 0, 0, 0, 0, 0, 0, 0, 0, p.entryCount, ""});
+    if (!first) return;
+    first = false;
+    std::filesystem::remove_all(tmp.path("keep/a"));
+  };
+  con->pushKeys({F3, KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("keep/a/b"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].path, tmp.path("keep"));
+  EXPECT_EQ(seen[1].entries, 1);  // ".."
+  EXPECT_EQ(std::filesystem::current_path().string(), tmp.path("keep"));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A directory that cannot be entered says why instead of doing nothing.
+TEST_F(ShellLoopTest, ADirectoryThatCannotBeEnteredSaysWhy) {
+  tmp.makeDir("e/vanished");
+  tmp.makeDir("e/locked");
+  bool asRoot = ::geteuid() == 0;  // root enters a directory of mode 000
+  if (!asRoot) ::chmod(tmp.path("e/locked").c_str(), 0);
+  loopServices().beforeKey = [this, n = 0](const Panel&, const FileNode*) mutable {
+    if (n++ == 0) std::filesystem::remove(tmp.path("e/vanished"));
+  };
+  // Entries: "..", locked, vanished. Enter on vanished; then "Gehe zu :"
+  // with a missing directory; then Enter on locked.
+  std::vector<KeyCode> keys = {DOWN, DOWN, KEY_ENTER, 'g'};
+  for (char c : tmp.path("e/none")) keys.push_back(KeyCode(static_cast<unsigned char>(c)));
+  keys.insert(keys.end(), {KEY_ENTER, UP, KEY_ENTER, KEY_ESC});
+  for (KeyCode k : keys) con->pushKey(k);
+  run(LAYOUT_ONE_LIST, tmp.path("e"));
+  if (!asRoot) ::chmod(tmp.path("e/locked").c_str(), 0755);
+  std::vector<std::string> want = {"\nVerzeichnis " + tmp.path("e/vanished") + " nicht gefunden",
+                                   "\nVerzeichnis " + tmp.path("e/none") + " nicht gefunden"};
+  if (!asRoot) want.push_back("\nVerzeichnis " + tmp.path("e/locked") + " : Zugriff verweigert");
+  EXPECT_EQ(dialogs.texts("message: "), want);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// " ^Ueber KAVOREX": the help page about the program, then its line; a key
+// closes each, and the loop goes on.
+TEST_F(ShellLoopTest, AboutShowsItsHelpPageAndTheProgramLine) {
+  tmp.makeDir("about");
+  con->pushKeys({cmd::PROGRAM_INFO, 'a', 'b', KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("about"));
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(con->pendingInput(), 0u);
+  bool found = false;
+  for (size_t n = 0; n < con->shownAtInput.size(); ++n)
+    for (int row = 0; row < 25; ++row)
+      found = found || con->capturedRow(n, row).find(aboutLine()) != std::string::npos;
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -120,6 +120,28 @@ TEST_F(LineEditTest, FlagCombinationsDecideWhichKeysEndEditing) {
   }
 }
 
+TEST_F(LineEditTest, EditingKeysEndOnlyAnEmptyLineWhenAskedSo) {
+  struct Case {
+    const char* text;
+    std::vector<KeyCode> keys;
+    KeyCode ends;
+  } cases[] = {
+      {"", {LEFT}, LEFT},
+      {"", {INS}, INS},
+      {"", {DEL}, DEL},
+      {"abc", {HOME, KEY_ENTER}, KEY_ENTER},
+      {"", {'x', END, KEY_ENTER}, KEY_ENTER},  // typed text keeps the key
+      {"a", {KEY_BACKSPACE, END}, END},        // emptied again: it ends
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    for (KeyCode k : c.keys) con->pushKey(k);
+    EXPECT_EQ(edit(text, EDIT_END_MOVES | EDIT_END_EDIT_KEYS_WHEN_EMPTY | EDIT_START_END), c.ends)
+        << "text '" << c.text << "'";
+    flushKeys();
+  }
+}
+
 TEST_F(LineEditTest, CursorStartsWhereTheFlagsSay) {
   struct Case {
     unsigned flags;

@@ -131,6 +131,18 @@ TEST_F(KeyStreamTest, KeyDisplayShowsEveryCodeInHexadecimal) {
   EXPECT_EQ(shownText(22, 1, 8), "Flushkey");
 }
 
+// The screen drawn after a key covers the display; it is there again while
+// the program waits for the next key.
+TEST_F(KeyStreamTest, KeyDisplayIsShownAgainWhileTheNextKeyIsAwaited) {
+  setKeyDisplay(true);
+  con->pushKeys({'a', 'b'});
+  EXPECT_EQ(readKey(), 'a');
+  putText(std::string(20, '-'), 1, 22, 19, PUT_ABSOLUTE);
+  EXPECT_EQ(readKey(), 'b');
+  ASSERT_EQ(con->shownAtInput.size(), 2u);
+  EXPECT_EQ(con->capturedRow(1, 22, 1, 12), " Gesamt 61 #");
+}
+
 TEST_F(KeyStreamTest, PollAndWaitDoNotBlock) {
   EXPECT_EQ(pollKey(), 0);
   uint64_t start = nowMs();

@@ -53,6 +53,7 @@ TEST_F(MakePath, PathStates) {
       {dir.path("sub/"), PATH_DIRECTORY, dir.path("sub")},
       {dir.path("sub/../sub//."), PATH_DIRECTORY, dir.path("sub")},
       {dir.path("file.txt"), PATH_UNUSABLE, dir.path("file.txt")},
+      {dir.path("file.txt/x"), PATH_MISSING, dir.path("file.txt/x")},  // not found, as on any lookup
       {"", PATH_UNUSABLE, ""},
       {"C:", PATH_DRIVE_ONLY, "C:"},
       {"/", PATH_DIRECTORY, "/"},
@@ -151,6 +152,17 @@ TEST_F(MakePath, PromptAsksBeforeCreating) {
     else
       EXPECT_TRUE(questions().empty()) << rel;
   }
+}
+
+// A path through a file is not there: the prompt offers to make it, and the
+// failure says so instead of ending without a word.
+TEST_F(MakePath, PromptThroughAFileReportsTheFailure) {
+  dir.writeFile("a.txt", "x");
+  std::string text = dir.path("a.txt/x");
+  EXPECT_EQ(pathPrompt("Pfad anlegen :", text, dialogs, policy).result, 0);
+  EXPECT_EQ(questions(), (std::vector<std::string>{"Pfad '" + dir.path("a.txt/x") + "' anlegen ? "}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"\nKritischer Fehler bei MDSUB " + dir.path("a.txt/x")}));
+  EXPECT_EQ(dir.readFile("a.txt"), "x");
 }
 
 TEST_F(MakePath, PromptShortensALongPathInItsQuestion) {

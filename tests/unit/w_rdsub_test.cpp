@@ -324,6 +324,21 @@ TEST_F(DeleteEntryTest, DotDotAndArchiveDirectoriesAreLeftAlone) {
   EXPECT_TRUE(questions().empty());
 }
 
+// A name with control characters stays on one line of the question: they
+// are shown as the list shows them.
+TEST_F(DeleteEntryTest, ControlCharactersOfANameAreShownAsGlyphs) {
+  dir.writeFile("two\nlines", "x");
+  dir.makeDir("tab\tdir");
+  dialogs.answers = {Answer::No, Answer::No};
+  deleteEntry({dir.root(), "two\nlines", false, false, false}, dialogs, policy);
+  deleteEntry({dir.root(), "tab\tdir", true, false, false}, dialogs, policy);
+  EXPECT_EQ(questions(), (std::vector<std::string>{
+                             " Wollen Sie 'two\u25D9lines' löschen ? |N",
+                             " Wollen Sie alle Verzeichnisse unter ' tab\u25CBdir ' löschen ? |N",
+                         }));
+  EXPECT_TRUE(dir.exists("two\nlines"));
+}
+
 TEST_F(DeleteEntryTest, FileAndSelectionQuestions) {
   dir.writeFile("a.txt", "x");
   dialogs.answers = {Answer::Yes};

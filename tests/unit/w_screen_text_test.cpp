@@ -26,6 +26,7 @@ TEST(AlignFileNameTest, DotLandsAtIndexEight) {
       {".", "."},
       {"..", ".."},
       {"makefile", "makefile"},
+      {"日本語.txt", "日本語  .txt"},  // cells: a wide character takes two
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(alignFileName(name), want) << name;
 }

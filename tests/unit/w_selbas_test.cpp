@@ -25,6 +25,10 @@ int cmp(const char* a, const char* b) {
 const char* ext(const FileEntry* e) {
   return std::strchr(e->name, '.');
 }
+// The ".." directory leads in every order.
+bool isParent(const FileEntry* e) {
+  return isDir(e) && cmp(e->name, "..") == 0;
+}
 
 // Does the new entry go before this file node (reading)?
 bool goesBefore(const FileEntry* node, const FileEntry* fresh, int order) {
@@ -57,7 +61,10 @@ bool goesBefore(const FileEntry* node, const FileEntry* fresh, int order) {
 
 void referenceInsert(std::vector<FileEntry*>& list, FileEntry* fresh, int order) {
   size_t i = 0;
-  if (isDir(fresh)) {
+  while (i < list.size() && isParent(list[i])) ++i;
+  if (isParent(fresh)) {
+    // after the ".." before it
+  } else if (isDir(fresh)) {
     while (i < list.size() && isDir(list[i]) && cmp(list[i]->name, fresh->name) <= 0) ++i;
   } else {
     while (i < list.size() && isDir(list[i])) ++i;
@@ -77,6 +84,8 @@ bool exchange(const Item& pred, const Item& node, int order) {
   const FileEntry* n = node.entry;
   if (isDir(n) && !isDir(p)) return true;
   if (isDir(n) != isDir(p)) return false;
+  // ".." keeps its place before the others (and among its like).
+  if (isParent(n) || isParent(p)) return isParent(n) && !isParent(p);
   switch (order) {
     case 0:
       return cmp(n->name, p->name) < 0;
@@ -129,8 +138,8 @@ class SortOrderTest : public ::testing::Test {
   // A random entry from a small pool of names, sizes and times, so that
   // every kind of tie occurs.
   FileNode* randomNode(std::mt19937& rng) {
-    static const char* const names[] = {"a",   "b",  "a.c",   "b.c", "x.h", "y",
-                                        "z.a", "..", "c.b.a", ".rc", "A",   "b.C"};
+    static const char* const names[] = {"a",  "b",     "a.c", "b.c", "x.h", "y",  "z.a",
+                                        "..", "c.b.a", ".rc", "A",   "b.C", " b", "-x"};
     FileNode* node = newNode();
     FileEntry* e = node->entry;
     std::string name = names[rng() % std::size(names)];
@@ -277,6 +286,17 @@ TEST_F(SortOrderTest, ExamplesOfTheOrders) {
     addSorted(list, nodes, SORT_UNSORTED);
     giveTo(list);
     EXPECT_EQ(names(list), ".. sub q c a ");
+  }
+  // ".." before names that begin with a blank or "-", in every order.
+  for (int order : {SORT_NAME, SORT_SIZE, SORT_DATE, SORT_EXTENSION, SORT_UNSORTED, SORT_MODE}) {
+    FileList list;
+    std::vector<FileNode*> nodes = {make(" sp", 0, true), make("-opt", 9, true), make("..", 0, true),
+                                    make(" f", 0)};
+    addSorted(list, nodes, order);
+    giveTo(list);
+    EXPECT_EQ(list.first->entry->name, std::string("..")) << order;
+    resort(list, order);
+    EXPECT_EQ(list.first->entry->name, std::string("..")) << order;
   }
 }
 
