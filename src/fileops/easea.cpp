@@ -247,9 +247,18 @@ std::string makeShortName(const std::string& name) {
   return out;
 }
 
-int fitNameToTarget(const std::string& source, std::string& target) {
-  int sourceClass = fsClassOf(source);
-  int targetClass = fsClassOf(directoryOf(target));
+int FsClassCache::classOfDirectory(const std::string& dir) {
+  for (const auto& [name, fsClass] : known_)
+    if (name == dir) return fsClass;
+  int fsClass = fsClassOf(dir);
+  if (known_.size() >= 64) known_.erase(known_.begin());
+  known_.emplace_back(dir, fsClass);
+  return fsClass;
+}
+
+int fitNameToTarget(const std::string& source, std::string& target, FsClassCache* cache) {
+  int sourceClass = cache ? cache->classOfDirectory(directoryOf(source)) : fsClassOf(directoryOf(source));
+  int targetClass = cache ? cache->classOfDirectory(directoryOf(target)) : fsClassOf(directoryOf(target));
   std::string name = lastComponent(target);
   std::string replacement;
   if (sourceClass != FS_FAT && targetClass == FS_FAT) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tui/dialogs.h"
@@ -75,9 +76,19 @@ int writeLongName(const std::string& target, const std::string& nameOrPath);
 std::string makeShortName(const std::string& longName);
 // True when a name fits the 8.3 form.
 bool fitsShortName(const std::string& name);
+// The file-system classes of the directories one command has met, so that
+// a copy of many files asks the mount table once per directory.
+class FsClassCache {
+ public:
+  int classOfDirectory(const std::string& dir);
+
+ private:
+  std::vector<std::pair<std::string, int>> known_;
+};
+
 // Adapts the last component of target for its file system: a long name
 // copied to FAT gets its short form, a name copied from FAT its
 // ".LONGNAME". 1 when target was changed, else 0.
-int fitNameToTarget(const std::string& source, std::string& target);
+int fitNameToTarget(const std::string& source, std::string& target, FsClassCache* cache = nullptr);
 
 }  // namespace kx

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "fileops/easea.h"
@@ -25,8 +27,11 @@ namespace {
 constexpr size_t kFastChunk = 16 * COPY_BLOCK_SIZE;
 constexpr int kReadRepeats = 100;
 
-bool isMask(const std::string& spec) {
-  return spec.find_first_of(";<?*") != std::string::npos;
+// Marks a name of the search that is copied only as a link.
+constexpr char kLinkOnly = '\x01';
+
+bool isMask(const std::string& source) {
+  return source.find_first_of(";<?*") != std::string::npos;
 }
 
 std::string cannotOpen(const std::string& path) {
@@ -38,28 +43,28 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
                                             [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
-// The source files of a spec, in the order the directory gives them.
+// The files a source names, in the order the directory gives them.
 struct SourceList {
   std::string directory;
   std::string searchPath;  // shown when nothing is found
   std::vector<std::string> names;
 };
 
-int listSources(const std::string& spec, SourceList& out) {
-  size_t slash = spec.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : spec.substr(0, slash));
+int listSources(const std::string& source, SourceList& out) {
+  size_t slash = source.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : source.substr(0, slash));
   out.directory = dir;
-  if (!isMask(spec)) {
-    out.searchPath = spec;
+  if (!isMask(source)) {
+    out.searchPath = source;
     FileStat st;
-    if (fileSystem().statAt(AT_CWD, spec, st, false) != 0) return COPY_SOURCE_UNUSABLE;
+    if (fileSystem().statAt(AT_CWD, source, st, false) != 0) return COPY_SOURCE_UNUSABLE;
     if (st.isDirectory()) return COPY_SOURCE_UNUSABLE;
     if (st.isSymlink()) {
       FileStat target;
-      if (fileSystem().statAt(AT_CWD, spec, target, true) == 0 && target.isDirectory())
+      if (fileSystem().statAt(AT_CWD, source, target, true) == 0 && target.isDirectory())
         return COPY_SOURCE_UNUSABLE;
     }
-    out.names.push_back(slash == std::string::npos ? spec : spec.substr(slash + 1));
+    out.names.push_back(slash == std::string::npos ? source : source.substr(slash + 1));
     return COPY_OK;
   }
   out.searchPath = (slash == std::string::npos ? std::string() : dir + (dir == "/" ? "" : "/")) + "*.*";
@@ -68,17 +73,22 @@ int listSources(const std::string& spec, SourceList& out) {
   std::vector<DirEntry> entries;
   if (fileSystem().readDir(fd.get(), entries) != 0) return COPY_SOURCE_UNUSABLE;
   for (const DirEntry& e : entries) {
-    FileStat st;
-    if (fileSystem().statAt(fd.get(), e.name, st, true) == 0 && st.isDirectory()) {
-      // A link to a directory is a directory to the search, but a tree
-      // copy makes the link itself again.
-      FileStat link;
-      bool isLink = fileSystem().statAt(fd.get(), e.name, link, false) == 0 && link.isSymlink();
-      if (!isLink) continue;
-      out.names.push_back(e.name + "\x01");  // marked: only copied as a link
+    if (e.type == ENTRY_DIRECTORY) continue;
+    if (e.type != ENTRY_SYMLINK && e.type != ENTRY_UNKNOWN) {
+      out.names.push_back(e.name);
       continue;
     }
-    out.names.push_back(e.name);
+    FileStat st;
+    bool isDir = fileSystem().statAt(fd.get(), e.name, st, true) == 0 && st.isDirectory();
+    if (!isDir) {
+      out.names.push_back(e.name);
+      continue;
+    }
+    // A link to a directory is a directory to the search, but a tree copy
+    // makes the link itself again.
+    FileStat link;
+    if (fileSystem().statAt(fd.get(), e.name, link, false) == 0 && link.isSymlink())
+      out.names.push_back(e.name + kLinkOnly);
   }
   return out.names.empty() ? COPY_SOURCE_UNUSABLE : COPY_OK;
 }
@@ -99,6 +109,19 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What is known of a target before it is written.
+struct TargetState {
+  bool exists = false;
+  bool isLink = false;
+  FileStat st;  // links followed
+  uint64_t freeBytes = 0;
+};
+
+// The full form of a path; an absolute one needs no current directory.
+std::string absolutePath(const std::string& path) {
+  return !path.empty() && path[0] == '/' ? fullPathFrom(path, "/") : fullPath(path);
+}
+
 // Copies one file; everything from the same-file test on.
 class FileCopy {
  public:
@@ -107,11 +130,13 @@ class FileCopy {
 
  private:
   int copyLink(const std::string& source, const std::string& target);
-  int openTarget(const std::string& target, uint64_t size);
+  int openTarget(const std::string& target, const TargetState& old, uint64_t size);
   int dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
                uint64_t size);
   int64_t readBlock(int in, char* buf, size_t want, const std::string& shownSource, uint64_t remaining);
   void showFrom(const std::string& shownSource, uint64_t remaining, int retry);
+  void showProgress(const std::string& shownSource, const std::string& shownTarget, uint64_t size,
+                    uint64_t remaining, bool force);
   void showBar(uint64_t size, uint64_t copied);
   bool cancelled();
   void removePartial();
@@ -123,7 +148,8 @@ class FileCopy {
   uint32_t keepMode_ = 0;  // the mode of a target that is replaced through a temporary name
   bool viaTemporary_ = false;
   UniqueFd out_;
-  uint64_t lastDrawMs_ = 0;
+  uint64_t copied_ = 0;
+  std::unique_ptr<char[]> buffer_;  // only for files the kernel cannot copy
 };
 
 bool FileCopy::cancelled() {
@@ -160,10 +186,20 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
     return COPY_TARGET_UNUSABLE;
   }
   (void)makePath(directoryOf(target), run_.dialogs(), run_.policy());
-  std::string temporary = target + ".kx2~";
-  (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
-  if (fileSystem().symlinkAt(linkTarget, AT_CWD, temporary) != 0 ||
-      fileSystem().replaceAt(AT_CWD, temporary, AT_CWD, target) != 0) {
+  // The link is made under a free temporary name beside the target and
+  // renamed over it, so that an old target stays until the link exists.
+  std::string temporary;
+  int rc = -EEXIST;
+  for (int n = 0; n < 100 && rc == -EEXIST; ++n) {
+    temporary = joinPath(directoryOf(target), "." + nameOf(target) + ".kx2~" + std::to_string(processId()) +
+                                                  "." + std::to_string(n));
+    rc = fileSystem().symlinkAt(linkTarget, AT_CWD, temporary);
+  }
+  if (rc != 0) {
+    run_.dialogs().message(cannotOpen(target));
+    return COPY_TARGET_UNUSABLE;
+  }
+  if (fileSystem().replaceAt(AT_CWD, temporary, AT_CWD, target) != 0) {
     (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
     run_.dialogs().message(cannotOpen(target));
     return COPY_TARGET_UNUSABLE;
@@ -174,24 +210,21 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
 // Opens the file the data is written to. An existing regular target is
 // replaced through a temporary name when there is room for both, so that a
 // failed copy keeps it; otherwise it is overwritten in place.
-int FileCopy::openTarget(const std::string& target, uint64_t size) {
+int FileCopy::openTarget(const std::string& target, const TargetState& old, uint64_t size) {
   finalPath_ = target;
   writePath_.clear();
   viaTemporary_ = false;
-  FileStat old;
-  bool exists = fileSystem().statAt(AT_CWD, target, old, true) == 0;
-  if (exists) {
+  if (old.exists) {
     // Special files are never opened; a read-only target (the owner may
     // not write) is refused before anything is written, also for root.
-    if (!old.isRegular() || !(old.mode & MODE_OWNER_WRITE)) return COPY_TARGET_UNUSABLE;
+    if (!old.st.isRegular() || !(old.st.mode & MODE_OWNER_WRITE)) return COPY_TARGET_UNUSABLE;
     UniqueFd probe(fileSystem().openAt(AT_CWD, target, OPEN_WRITE));
     if (!probe.valid()) return COPY_TARGET_UNUSABLE;
-    FileStat link;
-    bool plain =
-        fileSystem().statAt(AT_CWD, target, link, false) == 0 && !link.isSymlink() && link.links == 1;
-    if (plain && !freeSpaceBelow(target, size, false)) {
+    // A link or a file with several names is written in place, so that
+    // every name sees the copy.
+    if (!old.isLink && old.st.links == 1 && size < old.freeBytes) {
       viaTemporary_ = true;
-      keepMode_ = old.mode & 07777;
+      keepMode_ = old.st.mode & MODE_PERMISSIONS;
     }
   }
   if (viaTemporary_) {
@@ -226,24 +259,24 @@ int64_t FileCopy::readBlock(int in, char* buf, size_t want, const std::string& s
   return n;
 }
 
+void FileCopy::showProgress(const std::string& shownSource, const std::string& shownTarget, uint64_t size,
+                            uint64_t remaining, bool force) {
+  if (!run_.redrawDue(force)) return;
+  showFrom(shownSource, remaining, 0);
+  run_.window().setLine(2, copyToLine(shownTarget));
+  showBar(size, size - remaining);
+}
+
 int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
                        uint64_t size) {
-  std::vector<char> buffer(COPY_BLOCK_SIZE);
   bool fast = run_.kernelCopy;
   uint64_t remaining = size;
   uint64_t lastBlock = COPY_BLOCK_SIZE;
-  run_.window().setLine(2, copyToLine(shownTarget));
-  showBar(size, 0);
-  showFrom(shownSource, remaining, 0);
-  lastDrawMs_ = nowMs();
+  // The window shows each large file from its start; small files of a long
+  // run go by at the redraw rate.
+  showProgress(shownSource, shownTarget, size, remaining, size > kFastChunk);
   while (remaining > 0) {
     if (lastBlock < COPY_BLOCK_SIZE) break;  // a short block ends the file
-    uint64_t now = nowMs();
-    if (now - lastDrawMs_ >= static_cast<uint64_t>(run_.redrawIntervalMs)) {
-      showFrom(shownSource, remaining, 0);
-      showBar(size, size - remaining);
-      lastDrawMs_ = now;
-    }
     int64_t done = -1;
     if (fast) {
       done =
@@ -253,49 +286,62 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
       if (done <= 0) fast = false;
     }
     if (!fast) {
+      if (!buffer_) buffer_.reset(new (std::nothrow) char[COPY_BLOCK_SIZE]);
+      if (!buffer_) return COPY_CANCELLED;
       size_t want = static_cast<size_t>(std::min<uint64_t>(COPY_BLOCK_SIZE, remaining));
-      done = readBlock(in, buffer.data(), want, shownSource, remaining);
+      done = readBlock(in, buffer_.get(), want, shownSource, remaining);
       if (done <= 0) {
         run_.dialogs().message("READ ERROR 0");
         return COPY_READ_ERROR;
       }
-      if (fileSystem().write(out, buffer.data(), static_cast<size_t>(done)) != done) {
+      if (fileSystem().write(out, buffer_.get(), static_cast<size_t>(done)) != done) {
         run_.dialogs().message(" Schreibfehler ! ");
         return COPY_WRITE_ERROR;
       }
       lastBlock = static_cast<uint64_t>(done) == want ? COPY_BLOCK_SIZE : static_cast<uint64_t>(done);
     }
     remaining -= std::min<uint64_t>(remaining, static_cast<uint64_t>(done));
+    copied_ = size - remaining;
+    showProgress(shownSource, shownTarget, size, remaining, false);
     if (cancelled()) return COPY_CANCELLED;
   }
-  showFrom(shownSource, remaining, 0);
-  showBar(size, size - remaining);
   return COPY_OK;
 }
 
 int FileCopy::copy(const std::string& source, std::string target, bool linkOnly) {
-  std::string fullSource = fullPath(source);
+  std::string fullSource = absolutePath(source);
   if (fullSource.empty()) return COPY_BAD_PATH;
   std::string shownTarget = target;
-  bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target) == 1;
+  bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target, &run_.fsClasses) == 1;
   if (renamed) shownTarget = target;
   if (target.empty()) return COPY_BAD_PATH;
-  std::string fullTarget = fullPath(target);
+  std::string fullTarget = absolutePath(target);
   if (fullTarget.empty()) return COPY_BAD_PATH;
 
-  FileStat src, dst;
-  bool sourceIsLink = fileSystem().statAt(AT_CWD, fullSource, src, false) == 0 && src.isSymlink();
+  // Same file: by name, or by device and inode (a link, a second name, a
+  // bind mount), where overwriting would destroy the source.
+  FileStat src;
+  if (fileSystem().statAt(AT_CWD, fullSource, src, false) != 0) {
+    run_.dialogs().message(cannotOpen(fullSource));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  bool keepLink = src.isSymlink() && (flags_ & COPY_KEEP_LINKS);
+  if (src.isSymlink() && !keepLink && fileSystem().statAt(AT_CWD, fullSource, src, true) != 0) {
+    run_.dialogs().message(cannotOpen(fullSource));
+    return COPY_SOURCE_UNUSABLE;
+  }
+  TargetState old;
+  old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, false) == 0;
+  old.isLink = old.exists && old.st.isSymlink();
+  if (old.isLink) old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, true) == 0;
   bool sameName =
       fullSource == fullTarget || (run_.policy().caseBlindNames && sameIgnoringCase(fullSource, fullTarget));
-  bool sameInode =
-      fileSystem().statAt(AT_CWD, fullSource, src, !(sourceIsLink && (flags_ & COPY_KEEP_LINKS))) == 0 &&
-      fileSystem().statAt(AT_CWD, fullTarget, dst, true) == 0 && src.device == dst.device &&
-      src.inode == dst.inode;
+  bool sameInode = old.exists && src.device == old.st.device && src.inode == old.st.inode;
   if (sameName || sameInode) {
     run_.dialogs().message("Datei kann nicht auf sich selbst kopiert werden !\n" + fullSource);
     return COPY_SAME_FILE;
   }
-  if (sourceIsLink && (flags_ & COPY_KEEP_LINKS)) return copyLink(fullSource, fullTarget);
+  if (keepLink) return copyLink(fullSource, fullTarget);
   if (linkOnly) return COPY_OK;
 
   if ((flags_ & COPY_ASK_OVERWRITE) && !confirmOverwrite(run_.dialogs(), fullSource, fullTarget,
@@ -304,11 +350,11 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
 
   // FIFOs, sockets and devices are never opened: a copy would hang or
   // read a device without end.
-  FileStat st;
-  if (fileSystem().statAt(AT_CWD, fullSource, st, true) != 0 || !st.isRegular()) {
+  if (!src.isRegular()) {
     run_.dialogs().message(cannotOpen(fullSource));
     return COPY_SOURCE_UNUSABLE;
   }
+  FileStat st;
   UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, OPEN_READ | OPEN_NON_BLOCKING));
   if (!in.valid() || fileSystem().fstat(in.get(), st) != 0 || !st.isRegular()) {
     run_.dialogs().message(cannotOpen(fullSource));
@@ -316,23 +362,24 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
   }
   uint64_t size = st.size;
 
-  if (checkFreeSpace(fullTarget, size)) {
+  std::string dir = directoryOf(fullTarget);
+  bool dirExists = false;
+  old.freeBytes = freeBytesFor(dir, &dirExists);
+  uint64_t room = old.freeBytes + (old.exists && old.st.isRegular() ? old.st.size : 0);
+  if (size >= room) {
     char letter = driveOfPath(fullTarget);
     run_.dialogs().message(std::string(" Kein Platz mehr auf Laufwerk ") + letter + ": ");
     return COPY_NO_SPACE;
   }
-  std::string dir = directoryOf(fullTarget);
-  FileStat dirStat;
-  if (fileSystem().statAt(AT_CWD, dir, dirStat, true) != 0)
-    (void)makePath(dir, run_.dialogs(), run_.policy());
+  if (!dirExists) (void)makePath(dir, run_.dialogs(), run_.policy());
 
-  if (openTarget(fullTarget, size) != COPY_OK) {
+  if (openTarget(fullTarget, old, size) != COPY_OK) {
     run_.dialogs().message(cannotOpen(fullTarget));
     return COPY_TARGET_UNUSABLE;
   }
   int result = dataLoop(in.get(), out_.get(), fullSource, shownTarget, size);
-  if (result == COPY_OK && fileSystem().truncate(out_.get(), size) != 0) result = COPY_WRITE_ERROR;
-  if (result == COPY_OK && fileSystem().close(out_.release()) != 0) {
+  bool lengthSet = result != COPY_OK || copied_ == size || fileSystem().truncate(out_.get(), size) == 0;
+  if (result == COPY_OK && (!lengthSet || fileSystem().close(out_.release()) != 0)) {
     run_.dialogs().message(" Schreibfehler ! ");
     result = COPY_WRITE_ERROR;
   }
@@ -363,6 +410,14 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
 
 }  // namespace
 
+bool CopyRun::redrawDue(bool force) {
+  uint64_t now = nowMs();
+  if (!force && drawn_ && now - lastDrawMs_ < static_cast<uint64_t>(redrawIntervalMs)) return false;
+  drawn_ = true;
+  lastDrawMs_ = now;
+  return true;
+}
+
 ProgressWindow& CopyRun::window() {
   if (!window_) window_ = dialogs_.openProgress("", 70, 4);
   return *window_;
@@ -379,7 +434,7 @@ int copyFiles(CopyRun& run, const std::string& source, const std::string& target
   if (isMask(source)) mask = asciiLower(nameOf(source));
   int result = COPY_OK;
   for (std::string name : sources.names) {
-    bool linkOnly = !name.empty() && name.back() == '\x01';
+    bool linkOnly = !name.empty() && name.back() == kLinkOnly;
     if (linkOnly) {
       name.pop_back();
       if (!(flags & COPY_KEEP_LINKS)) continue;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fileops/easea.h"
 #include "tui/dialogs.h"
 
 namespace kx {
@@ -65,18 +66,24 @@ class CopyRun {
   bool windowOpen() const { return window_ != nullptr; }
   void closeWindow() { window_.reset(); }
 
-  // Keys are looked at at most every this many milliseconds of drawing
-  // (0: every block). The screen is redrawn at most this often.
+  // The window is redrawn at most every this many milliseconds (0: after
+  // every block and file). Esc is looked at after every block regardless.
   int redrawIntervalMs = 50;
+  // True when the window is to be drawn now (always with force).
+  bool redrawDue(bool force);
   // The data may move inside the kernel (copy_file_range) where the two
   // files allow it; off: always read and write.
   bool kernelCopy = true;
+  // File-system classes of the directories met so far (for the names on FAT).
+  FsClassCache fsClasses;
 
  private:
   Dialogs& dialogs_;
   DialogPolicy policy_;
   bool eaCopy_ = true;
   std::unique_ptr<ProgressWindow> window_;
+  uint64_t lastDrawMs_ = 0;
+  bool drawn_ = false;
 };
 
 // Copies source (a file path, or a path whose last component is a mask
@@ -116,8 +123,9 @@ struct CopyEntryRequest {
 };
 
 // The tree copy of the walker: copies every file matching sourcePattern
-// (directory + "/" + mask) with its subdirectories into target (ends in
-// "/"). A COPY_ result.
+// (directory + "/" + mask, or the mask alone for the current directory;
+// relative to the current directory, which is the panel's) with its
+// subdirectories into target (ends in "/"). A COPY_ result.
 using TreeCopier =
     std::function<int(CopyRun& run, const std::string& sourcePattern, const std::string& target)>;
 

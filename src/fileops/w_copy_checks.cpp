@@ -60,14 +60,18 @@ std::string copyQuestion(const std::string& name, const Shown& s) {
 
 }  // namespace
 
-uint64_t freeBytesFor(const std::string& path) {
+uint64_t freeBytesFor(const std::string& path, bool* found) {
   std::string probe = path;
   for (int level = 0; level < 4096; ++level) {
     VfsInfo info;
-    if (fileSystem().statVfs(probe, info) == 0) return info.freeBlocks * info.blockSize;
+    if (fileSystem().statVfs(probe, info) == 0) {
+      if (found) *found = level == 0;
+      return info.freeBlocks * info.blockSize;
+    }
     if (probe == "/" || probe == ".") break;
     probe = parentOf(probe);
   }
+  if (found) *found = false;
   return 0;
 }
 

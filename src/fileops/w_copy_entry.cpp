@@ -50,7 +50,13 @@ CopyEntryResult copyDirectory(CopyRun& run, const CopyEntryRequest& request, con
   if (!copyTree) return out;
   run.setEaCopy(true);
   out.copied = true;
-  out.result = copyTree(run, pattern, target);
+  // The walker reads the directory relative to the current one (the
+  // panel's), so that the copy holds the directory's own name below the
+  // target; the panel itself is the mask alone.
+  std::string relative = request.withSubdirectories                      ? mask
+                         : (request.name == ".." || request.name == ".") ? "./" + mask
+                                                                         : request.name + "/" + mask;
+  out.result = copyTree(run, relative, target);
   return out;
 }
 

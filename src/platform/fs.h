@@ -242,7 +242,8 @@ class FileSystem {
   [[nodiscard]] virtual int chmodAt(int dirFd, const std::string& path, uint32_t mode) = 0;
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
-  [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) = 0;
+  [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec,
+                                       int64_t mtimeSec) = 0;
   // Sets only the modification time (the access time stays); follows no
   // link. The base version sets both through setTimesAt.
   [[nodiscard]] virtual int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec);

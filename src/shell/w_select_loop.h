@@ -146,6 +146,9 @@ class CommandLoop {
   void tree(KeyCode key);
   void deleteCursorEntry(KeyCode key);
   void makeDirectoryPath(KeyCode key);
+  void copyCursorEntry(KeyCode key);
+  void printCursorEntry(KeyCode key);
+  void programInformation(KeyCode key);
   // w_select_move.cpp
   void moveCursorEntry(KeyCode key);
   void renameCursorEntry(KeyCode key);
@@ -198,6 +201,10 @@ class CommandLoop {
   // What the file operations consult: the user level, and whether the
   // panel's file system keeps names in lower case.
   DialogPolicy policy() const;
+  // The target path dialog of copy and move ("Zielpfad :", the tree when
+  // no usable path was typed); false when cancelled. created: the dialog
+  // made a directory.
+  bool askTargetPath(std::string& target, bool& created);
   // The target path dialog of copy and move ("Zielpfad :", then the tree
   // when the answer gives no usable path); false when cancelled.
   bool askTargetPath(std::string& target);

@@ -11,8 +11,8 @@
 
 #include "fileops/w_copy.h"
 #include "fileops/w_copy_progress.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/testing/fault_injecting_fs.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
@@ -525,15 +525,10 @@ TEST_F(CopyCommand, DirectoryWithAndWithoutSubdirectories) {
   std::string dst = dir.path("dst") + "/";
   const std::vector<Case> cases = {
       {"own files", "d", false, "*.c", Answer::No, {}, {"x.c"}},
-      {"tree", "d", false, "*.*", Answer::Yes, {dir.path("src/d/*.*") + " -> " + dst}, {}},
+      {"tree", "d", false, "*.*", Answer::Yes, {"d/*.* -> " + dst}, {}},
       {"parent entry stands for the panel", "..", false, "*.c", Answer::No, {}, {"top.c"}},
-      {"menu: the panel with subdirectories",
-       "top.c",
-       true,
-       "*.*",
-       Answer::Yes,
-       {dir.path("src/*.*") + " -> " + dst},
-       {}},
+      {"parent entry, tree", "..", false, "*.c", Answer::Yes, {"./*.c -> " + dst}, {}},
+      {"menu: the panel with subdirectories", "top.c", true, "*.*", Answer::Yes, {"*.* -> " + dst}, {}},
       {"Esc", "d", false, "*.*", Answer::Cancel, {}, {}},
   };
   for (const Case& c : cases) {

@@ -267,6 +267,8 @@ class PosixFileSystem : public FileSystem {
   int listXattr(const std::string& path, std::vector<std::string>& names) override {
     ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
     if (n < 0) return fail();
+    names.clear();
+    if (n == 0) return 0;  // most files have none: one call is enough
     std::string buf(static_cast<size_t>(n), '\0');
     n = ::llistxattr(path.c_str(), buf.data(), buf.size());
     if (n < 0) return fail();

@@ -42,6 +42,12 @@ int FaultInjectingFileSystem::close(int fd) {
   int rc = inner_.close(fd);
   return e ? e : rc;
 }
+int64_t FaultInjectingFileSystem::copyFileRange(int inFd, int outFd, size_t len) {
+  if (int e = check(FsOp::Read)) return e;
+  if (int e = check(FsOp::Write)) return e;
+  return inner_.copyFileRange(inFd, outFd, len);
+}
+
 int64_t FaultInjectingFileSystem::read(int fd, void* buf, size_t len) {
   if (int e = check(FsOp::Read)) return e;
   return inner_.read(fd, buf, len);
@@ -57,11 +63,6 @@ int64_t FaultInjectingFileSystem::seek(int fd, int64_t offset, int whence) {
 int FaultInjectingFileSystem::truncate(int fd, uint64_t size) {
   if (int e = check(FsOp::Truncate)) return e;
   return inner_.truncate(fd, size);
-}
-int64_t FaultInjectingFileSystem::copyFileRange(int inFd, int outFd, size_t len) {
-  if (int e = check(FsOp::Read)) return e;
-  if (int e = check(FsOp::Write)) return e;
-  return inner_.copyFileRange(inFd, outFd, len);
 }
 int FaultInjectingFileSystem::sync(int fd) {
   if (int e = check(FsOp::Sync)) return e;
