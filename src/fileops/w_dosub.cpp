@@ -70,7 +70,7 @@ class Walker {
     top.path = directory;
     int fd = fs_.openAt(AT_CWD, directory, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW);
     if (fd < 0 || fs_.fstat(fd, top.srcStat) != 0) {
-      if (fd >= 0) fs_.close(fd);
+      if (fd >= 0) (void)fs_.close(fd);  // nothing was read from it
       return copying() ? sourceUnusable(directory) : 0;
     }
     top.src = UniqueFd(fd);
@@ -286,7 +286,8 @@ class Walker {
         return targetUnusable(child.mirror);
       }
       child.dst = UniqueFd(dfd);
-      fs_.fstat(dfd, child.dstStat);
+      // The mirror's identity is checked later: without it, it is unusable.
+      if (fs_.fstat(dfd, child.dstStat) != 0) return targetUnusable(child.mirror);
     }
     levels_.push_back(std::move(child));
     closeOuterLevels();
@@ -297,7 +298,7 @@ class Walker {
     if (mode_ == WALK_MOVE && result == 0 && !w_.totals.aborted) {
       // Emptied by the walk: it goes too. One that still holds something
       // (a hidden file, a file that could not be deleted) stays.
-      fs_.unlinkAt(levels_.back().src.get(), name, true);
+      (void)fs_.unlinkAt(levels_.back().src.get(), name, true);
     }
     return result;
   }

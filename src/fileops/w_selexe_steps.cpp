@@ -207,7 +207,8 @@ StepOutcome SelectionStep::apply(FileNode* node) {
     default:
       break;
   }
-  if (extracted) fileSystem().unlinkAt(AT_CWD, path, false);
+  // An extracted copy that cannot be removed goes with its private directory.
+  if (extracted) (void)fileSystem().unlinkAt(AT_CWD, path, false);
   bool reread = operation_ == SEL_EDIT_PROGRAM || operation_ == SEL_COMMAND || operation_ == SEL_ATTRIBUTES ||
                 operation_ == SEL_EDIT;
   if (reread && s.refreshEntry && !out.retry) s.refreshEntry(node);
