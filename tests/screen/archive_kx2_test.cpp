@@ -1,5 +1,5 @@
 // Archives inside kx2: Alt+O opens a zip as a panel of its own, folders are
-// entered and left, a member is deleted from the archive itself, Alt+F5
+// entered and left, a member is viewed and deleted from the archive itself, Alt+F5
 // packs the cursor file and Alt+F6 unpacks the cursor archive.
 #include <gtest/gtest.h>
 
@@ -72,6 +72,14 @@ TEST_F(ArchiveInKx2, OpenEnterLeaveAndDeleteAMember) {
   ASSERT_TRUE(term.waitForText("readme"));
   term.sendKey(VTERM_KEY_BACKSPACE);
   ASSERT_TRUE(term.waitForText("top")) << term.dump();
+  // z views a member: an extracted copy is shown.
+  goTo(term, "top.c");
+  term.send("z");
+  ASSERT_TRUE(term.waitForText("int main;")) << term.dump();
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(
+      term.waitUntil([&] { return !term.contains("int main;") && term.contains("top"); }, "the panel back"))
+      << term.dump();
   goTo(term, "old.txt");
   term.send("d");
   ASSERT_TRUE(term.waitForText("Wollen Sie 'old.txt' löschen ?")) << term.dump();
