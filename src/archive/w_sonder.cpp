@@ -6,21 +6,18 @@
 
 #include "platform/fs.h"
 #include "platform/program_run.h"
+#include "platform/unicode.h"
 #include "tui/dialogs.h"
 
 namespace kx {
 
 namespace {
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool containsNoCase(const std::string& text, const std::string& part) {
   if (part.empty()) return true;
   for (size_t i = 0; i + part.size() <= text.size(); ++i) {
     size_t k = 0;
-    while (k < part.size() && lower(text[i + k]) == lower(part[k])) ++k;
+    while (k < part.size() && asciiLower(text[i + k]) == asciiLower(part[k])) ++k;
     if (k == part.size()) return true;
   }
   return false;

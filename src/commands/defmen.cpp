@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/fs.h"
+#include "platform/unicode.h"
 #include "tui/dialogs.h"
 
 namespace kx {
@@ -12,12 +13,6 @@ namespace {
 std::string skipBlanks(const std::string& s) {
   size_t i = s.find_first_not_of(" \t");
   return i == std::string::npos ? std::string() : s.substr(i);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 class MenuReader {
@@ -65,7 +60,7 @@ class MenuReader {
   }
 
   void definition(const std::string& text) {
-    std::string line = upper(text);
+    std::string line = asciiUpper(text);
     size_t eq = line.find('=');
     if (eq == std::string::npos) return faulty(text);
     std::string key = skipBlanks(line.substr(line.find('>') + 1, eq - line.find('>') - 1));

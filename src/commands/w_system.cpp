@@ -38,10 +38,7 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
   size_t i = 0;
   for (; prefix[i]; ++i) {
     if (i >= s.size()) return false;
-    char a = s[i], b = prefix[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
+    if (asciiUpper(s[i]) != asciiUpper(prefix[i])) return false;
   }
   return true;
 }
@@ -191,7 +188,7 @@ InternalPrograms& internalPrograms() {
 int changeCommandDirectory(const std::string& path) {
   std::string p = path;
   if (p.size() >= 2 && isLetter(p[0]) && p[1] == ':') {
-    p[0] = static_cast<char>(p[0] >= 'a' ? p[0] - 'a' + 'A' : p[0]);
+    p[0] = asciiUpper(p[0]);
     // Only a drive that answers becomes current.
     const DriveMapping* drive = findDrive(p[0]);
     int error = 0;

@@ -17,6 +17,7 @@
 #include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/system.h"
+#include "platform/unicode.h"
 #include "tui/string.h"
 #include "tui/w_allg.h"
 #include "tui/w_edit.h"
@@ -71,12 +72,6 @@ void selectTreeDrive(Tree& tree, const std::string& path) {
 bool directoryExists(const std::string& path) {
   FileStat st;
   return fileSystem().statAt(AT_CWD, path, st, false) == 0 && st.isDirectory();
-}
-
-std::string upperCaseAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 class TreeWindow {
@@ -413,7 +408,7 @@ void TreeWindow::makeDirectoryHere() {
   }
   // Names are shown in upper case only where the file system does not
   // keep their case.
-  std::string shown = tree_.upperCaseNames ? upperCaseAscii(name) : name;
+  std::string shown = tree_.upperCaseNames ? asciiUpper(name) : name;
   TreeNode* node = tree_.insertAfter(view_.current, shown, static_cast<uint16_t>(view_.current->level + 1));
   computeParentsAndPrefixes(tree_);
   loadTree(LOAD_TREE_WRITE, tree_, layout_, dialogs_);

@@ -1,5 +1,6 @@
 #include "disp/showtree_cursor.h"
 
+#include "platform/unicode.h"
 #include "tui/string.h"
 
 namespace kx {
@@ -8,12 +9,8 @@ namespace {
 
 constexpr size_t MAX_SEARCH_LETTERS = 40;
 
-char foldLetter(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string folded(std::string s) {
-  for (char& c : s) c = foldLetter(c);
+  for (char& c : s) c = asciiLower(c);
   return s;
 }
 

@@ -4,15 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kx {
+#include "platform/unicode.h"
 
-inline char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-inline std::string asciiLower(std::string s) {
-  for (char& c : s) c = asciiLower(c);
-  return s;
-}
+namespace kx {
 
 // The bytes an unprivileged user may still write on the file system that
 // holds path (or would hold it: the nearest existing ancestor counts).

@@ -16,6 +16,7 @@
 #include "config/w_setup.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/unicode.h"
 #include "tui/string.h"
 #include "tui/string_params.h"
 
@@ -32,12 +33,6 @@ constexpr int kCountEscInterval = 64;
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
 }
 
 // The mirror of a source directory below the target root: a leading "./"
@@ -163,7 +158,7 @@ class Walker {
 
   bool matches(const std::string& name) const {
     if (allFiles_) return true;
-    return matchMaskList(w_.mask, w_.policy.lowerCaseNames ? lowerAscii(name) : name) != 0;
+    return matchMaskList(w_.mask, w_.policy.lowerCaseNames ? asciiLower(name) : name) != 0;
   }
 
   int visitFile(Level& level, const DirEntry& e) {

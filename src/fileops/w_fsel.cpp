@@ -6,16 +6,11 @@
 #include "config/w_setup.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
+#include "platform/unicode.h"
 
 namespace kx {
 
 namespace {
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string joinPath(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -115,7 +110,7 @@ Step onKey(Run& run, KeyCode key) {
   if ((key == 'k' || key == 'K') && !sel.fromSource) {
     std::string mask = sel.mask;
     if (run.screen.askMask(mask)) {
-      mask = lowerAscii(mask);
+      mask = asciiLower(mask);
       sel.mask = mask.empty() ? "*.*" : mask;
       sel.cursor = 0;
       sel.read();

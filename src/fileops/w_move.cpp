@@ -8,19 +8,14 @@
 #include "panels/w_sellst_unlink.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/unicode.h"
 
 namespace kx {
 
 namespace {
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 bool samePath(const std::string& a, const std::string& b, bool caseBlind) {
-  return caseBlind ? lowerAscii(a) == lowerAscii(b) : a == b;
+  return caseBlind ? asciiLower(a) == asciiLower(b) : a == b;
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -145,8 +140,8 @@ MoveOutcome moveFile(CopyRun& run, const std::string& source, const std::string&
   bool directory = (attributes & ATTR_DIRECTORY) != 0;
   std::string from = fullPath(source);
   std::string to = fullPath(joinPath(targetDir, baseName(source)));
-  std::string shownFrom = policy.lowerCaseNames ? lowerAscii(from) : from;
-  std::string shownTo = policy.lowerCaseNames ? lowerAscii(to) : to;
+  std::string shownFrom = policy.lowerCaseNames ? asciiLower(from) : from;
+  std::string shownTo = policy.lowerCaseNames ? asciiLower(to) : to;
   MoveOutcome out;
   FileStat a, b;
   bool sameObject = fileSystem().statAt(AT_CWD, from, a, false) == 0 &&
@@ -207,7 +202,7 @@ EntryCommandResult renameEntry(Dialogs& dialogs, DialogPolicy policy, Panel& pan
     r.cursor = removeListEntry(panel.list, panel, node);
     return r;
   }
-  setEntryName(node->entry, policy.lowerCaseNames ? lowerAscii(name) : name);
+  setEntryName(node->entry, policy.lowerCaseNames ? asciiLower(name) : name);
   r.cursor = node->next ? node->next : node;
   return r;
 }

@@ -4,6 +4,7 @@
 
 #include "fileops/w_selexe_steps.h"
 #include "panels/w_selbas.h"
+#include "platform/unicode.h"
 
 namespace kx {
 
@@ -78,10 +79,7 @@ bool prepare(SelectionRun& run, int operation, SelectionStep& step) {
       step.targetWithSlash = withSlash(run.targetPath);
       step.resultFile = "CON";
       if (!d.inputLine("Ergebnis nach Datei :", step.resultFile, 30)) return false;
-      std::string upper = step.resultFile;
-      for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      step.outputWindow = upper == "CON";
+      step.outputWindow = asciiUpper(step.resultFile) == "CON";
       return true;
     }
     case SEL_ATTRIBUTES:

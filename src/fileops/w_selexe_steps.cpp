@@ -12,6 +12,7 @@
 #include "panels/w_sellst_unlink.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/unicode.h"
 #include "tui/string_params.h"
 
 namespace kx {
@@ -179,10 +180,7 @@ StepOutcome SelectionStep::apply(FileNode* node) {
     case SEL_DIFFERENCES: {
       std::string line =
           text + quoteForShell(path) + " " + quoteForShell(joinPath(targetWithSlash, relativePart(path)));
-      std::string upper = resultFile;
-      for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (upper != "CON") line += " >>" + quoteForShell(resultFile);
+      if (asciiUpper(resultFile) != "CON") line += " >>" + quoteForShell(resultFile);
       show(display);
       if (confirmed(out) && s.runOnConsole) s.runOnConsole(line, true);
       break;

@@ -7,6 +7,7 @@
 
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/unicode.h"
 #include "tui/string.h"
 #include "tui/w_edit.h"
 
@@ -23,12 +24,6 @@ std::string cannotOpen(const std::string& name) {
 std::string lastComponent(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 bool onDiskette(const std::string& path) {
@@ -170,7 +165,7 @@ std::string splitPartName(const std::string& prefix, const std::string& fileName
   char ext[16];
   std::snprintf(ext, sizeof ext, ".%03x", number);
   std::string name = base + ext;
-  return prefix + (upperCase ? upperAscii(name) : name);
+  return prefix + (upperCase ? asciiUpper(name) : name);
 }
 
 int splitWith(const std::string& source, const SplitSettings& settings, Dialogs& dialogs) {

@@ -17,6 +17,7 @@
 #include "fileops/w_selexe.h"
 #include "panels/w_selbas.h"
 #include "platform/drives.h"
+#include "platform/unicode.h"
 #include "shell/w_selalg.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
@@ -298,9 +299,7 @@ void CommandLoop::recursiveCommand(KeyCode) {
   Form form{5, 8, 60, 12, " Rekursive Befehle ", fields};
   if (runForm(&form) != KEY_ENTER || command.empty()) return;
   std::string pattern = mask.empty() ? std::string("*.*") : mask;
-  if (panel_->caseFlag == 0)
-    for (char& c : pattern)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (panel_->caseFlag == 0) pattern = asciiLower(pattern);
   std::string directory, fileMask;
   splitPattern(pattern, directory, fileMask);
   withScreenShown([&] {

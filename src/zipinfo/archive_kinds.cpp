@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "platform/unicode.h"
 #include "tui/dialogs.h"
 
 namespace kx {
@@ -15,9 +16,7 @@ bool endsWithNoCase(const std::string& name, const char* ending) {
   const std::string e = ending;
   if (name.size() < e.size()) return false;
   for (size_t i = 0; i < e.size(); ++i) {
-    char c = name[name.size() - e.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != e[i]) return false;
+    if (asciiLower(name[name.size() - e.size() + i]) != e[i]) return false;
   }
   return true;
 }
