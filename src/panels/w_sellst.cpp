@@ -14,6 +14,7 @@
 #include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
+#include "platform/unicode.h"
 #include "tui/dialogs.h"
 #include "tui/w_inter.h"
 
@@ -24,11 +25,6 @@ namespace {
 constexpr int ERROR_NO_MORE_FILES = 18;
 constexpr size_t PLACEHOLDER_NAME_SIZE = 256;
 constexpr int64_t LARGE_READING = 50000;
-
-void lowerAsciiInPlace(char* s, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
-}
 
 }  // namespace
 
@@ -144,7 +140,7 @@ struct Reading {
   void offer(uint32_t attributes, uint32_t date, uint32_t time, int64_t size, char* name, size_t length,
              bool packed) {
     if (!searchFinds(attributes, searchMask)) return;
-    if (!panel.caseFlag) lowerAsciiInPlace(name, length);
+    if (!panel.caseFlag) asciiLowerInPlace(name, length);
     bool directory = attributes & ATTR_DIRECTORY;
     if (directory) {
       if (name[0] == '.' && name[1] == 0) return;

@@ -8,6 +8,7 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
+#include "platform/unicode.h"
 #include "tui/dialogs.h"
 
 namespace kx {
@@ -75,9 +76,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
     std::string name(scan.name(e));
     uint32_t attributes = attributesOf(name.c_str(), e.mode, e.storedAttributes);
     if (!searchFinds(attributes, c.searchMask)) continue;
-    if (!c.panel.caseFlag)
-      for (char& ch : name)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (!c.panel.caseFlag) name = asciiLower(name);
     if (attributes & ATTR_DIRECTORY) {
       bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.at(e));
       if (!descend) continue;
