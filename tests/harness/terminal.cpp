@@ -217,7 +217,9 @@ bool Terminal::signal(int sig) {
                                                int timeoutMs) {
   auto start = Clock::now();
   for (;;) {
-    while (pump(0)) {
+    // What has arrived is taken in first, but a program that never stops
+    // writing must not hold the wait past its timeout.
+    while (msSince(start) < timeoutMs && pump(0)) {
     }
     if (condition()) return ::testing::AssertionSuccess();
     if (eof_) return failure("the program closed the terminal before showing " + std::string(what));
