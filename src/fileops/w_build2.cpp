@@ -27,27 +27,6 @@ bool exists(const std::string& path) {
   return fileSystem().statAt(AT_CWD, path, st, false) == 0;
 }
 
-// Reads up to length bytes; the count read.
-size_t readFully(int fd, uint8_t* buf, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    int64_t n = fileSystem().read(fd, buf + done, length - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-bool writeAll(int fd, const uint8_t* buf, size_t length) {
-  while (length > 0) {
-    int64_t n = fileSystem().write(fd, buf, length);
-    if (n <= 0) return false;
-    buf += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Opens a part for reading; special files are never opened.
 int openPart(const std::string& path) {
   FileStat st;

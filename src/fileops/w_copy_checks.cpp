@@ -11,17 +11,6 @@ namespace kx {
 
 namespace {
 
-std::string parentOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A file as the question shows it: a file found by the search (no
 // directory), its size and local modification time.
 struct Shown {
@@ -69,7 +58,7 @@ uint64_t freeBytesFor(const std::string& path, bool* found) {
       return info.freeBlocks * info.blockSize;
     }
     if (probe == "/" || probe == ".") break;
-    probe = parentOf(probe);
+    probe = directoryOf(probe);
   }
   if (found) *found = false;
   return 0;
@@ -143,7 +132,7 @@ bool targetInsideSource(const std::string& sourceDir, const std::string& target,
         st.inode == source.inode)
       return true;
     if (probe == "/" || probe == "." || probe.empty()) break;
-    probe = parentOf(probe);
+    probe = directoryOf(probe);
   }
   return false;
 }

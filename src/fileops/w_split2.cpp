@@ -40,17 +40,6 @@ std::string prefixOf(const std::string& typed) {
   return typed;
 }
 
-// Writes all of buf; false when the write came short.
-bool writeAll(int fd, const uint8_t* buf, size_t length) {
-  while (length > 0) {
-    int64_t n = fileSystem().write(fd, buf, length);
-    if (n <= 0) return false;
-    buf += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The free bytes of the drive that will hold path.
 uint64_t freeSpaceFor(const std::string& path) {
   std::string dir = fullPath(path);

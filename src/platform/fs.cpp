@@ -47,6 +47,28 @@ void UniqueFd::reset(int fd) {
 
 // --- whole files ---
 
+size_t readFully(int fd, void* buf, size_t length) {
+  auto* out = static_cast<uint8_t*>(buf);
+  size_t done = 0;
+  while (done < length) {
+    int64_t n = fileSystem().read(fd, out + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+bool writeAll(int fd, const void* buf, size_t length) {
+  const auto* in = static_cast<const uint8_t*>(buf);
+  while (length > 0) {
+    int64_t n = fileSystem().write(fd, in, length);
+    if (n <= 0) return false;
+    in += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 int readWholeFile(const std::string& path, std::string& contents) {
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, path, OPEN_READ);

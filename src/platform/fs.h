@@ -301,6 +301,12 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// Reads from fd through fileSystem() until length bytes came or the file
+// ended; the count read.
+size_t readFully(int fd, void* buf, size_t length);
+// Writes all of buf through fileSystem(); false when a write came short.
+[[nodiscard]] bool writeAll(int fd, const void* buf, size_t length);
+
 // Convenience wrappers over fileSystem() for whole files.
 [[nodiscard]] int readWholeFile(const std::string& path, std::string& contents);
 // Writes through a temporary file beside path and a rename, so that a crash

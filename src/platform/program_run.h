@@ -74,6 +74,7 @@ class CapturedChild {
 
  private:
   CapturedChild(int pid, int fd) : pid_(pid), fd_(fd) {}
+  void collect(bool block);
   int pid_;
   int fd_;
   bool done_ = false;

@@ -131,10 +131,11 @@ int64_t CapturedChild::read(char* buf, size_t len, int timeoutMs) {
   return n;
 }
 
-bool CapturedChild::finished(int& status) {
-  if (!done_) {
+// Collects the child's end: with block, waits for it.
+void CapturedChild::collect(bool block) {
+  while (!done_) {
     int raw = 0;
-    pid_t r = waitpid(pid_, &raw, WNOHANG);
+    pid_t r = waitpid(pid_, &raw, block ? 0 : WNOHANG);
     if (r == pid_) {
       done_ = true;
       status_ = statusOf(raw);
@@ -142,23 +143,18 @@ bool CapturedChild::finished(int& status) {
       done_ = true;
       status_ = -errno;
     }
+    if (!block && r >= 0) return;
   }
+}
+
+bool CapturedChild::finished(int& status) {
+  collect(false);
   status = status_;
   return done_;
 }
 
 int CapturedChild::wait() {
-  while (!done_) {
-    int raw = 0;
-    pid_t r = waitpid(pid_, &raw, 0);
-    if (r == pid_) {
-      done_ = true;
-      status_ = statusOf(raw);
-    } else if (r < 0 && errno != EINTR) {
-      done_ = true;
-      status_ = -errno;
-    }
-  }
+  collect(true);
   return status_;
 }
 
