@@ -120,6 +120,10 @@ struct CopyEntryRequest {
   bool isDirectory = false;
   bool withSubdirectories = false;  // the menu's copy of the panel's directory with its subdirectories
   std::string target;               // the chosen target directory, full path
+  // Called for a single file once "Neuer Name :" was answered, before the
+  // copy: an archive member is extracted here and dir and name then name
+  // the extracted file. False: nothing is copied (it said why).
+  std::function<bool(std::string& dir, std::string& name)> fetchFile;
 };
 
 // The tree copy of the walker: copies every file matching sourcePattern
