@@ -77,7 +77,22 @@ class CopyRun {
   // File-system classes of the directories met so far (for the names on FAT).
   FsClassCache fsClasses;
 
+  // The free bytes for a file of size bytes in the existing directory dir
+  // (dirExists tells whether it exists). Where the last answer for dir is
+  // fresh and far above size, it is that answer less what the run has
+  // written there since, without asking the file system again.
+  uint64_t freeSpace(const std::string& dir, uint64_t size, bool& dirExists);
+  // A file of size bytes was written into dir.
+  void spent(const std::string& dir, uint64_t size);
+
  private:
+  struct FreeSpaceSeen {
+    std::string dir;  // empty: nothing known
+    uint64_t bytes = 0;
+    uint64_t atMs = 0;
+    uint64_t spent = 0;
+  };
+  FreeSpaceSeen free_;
   Dialogs& dialogs_;
   DialogPolicy policy_;
   bool eaCopy_ = true;

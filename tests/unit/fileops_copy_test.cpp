@@ -145,7 +145,10 @@ TEST_F(Copy, EveryResultWithItsMessage) {
     dialogs.escapeAtCall.clear();
     dialogs.escapeCalls = 0;
     c.prepare(*this);
-    EXPECT_EQ(copyFiles(run, c.source(*this), c.target(*this), c.flags), c.result) << c.what;
+    // Each case is a command of its own.
+    CopyRun command(dialogs, DialogPolicy{});
+    command.redrawIntervalMs = 0;
+    EXPECT_EQ(copyFiles(command, c.source(*this), c.target(*this), c.flags), c.result) << c.what;
     std::string expected = c.message(*this);
     if (expected.empty()) {
       EXPECT_TRUE(messages().empty()) << c.what << ": " << (messages().empty() ? "" : messages()[0]);

@@ -44,6 +44,7 @@ class FaultInjectingFileSystem : public FileSystem {
   int chmodAt(int dirFd, const std::string& path, uint32_t mode) override;
   int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override;
   int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) override;
+  int setTimes(int fd, int64_t atimeSec, int64_t mtimeSec) override;
   int readLinkAt(int dirFd, const std::string& path, std::string& target) override;
   int symlinkAt(const std::string& target, int dirFd, const std::string& path) override;
   int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) override;
