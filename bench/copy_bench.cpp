@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,8 @@ void alternate(benchmark::State& state, Rounds& rounds, const std::function<bool
       a = secondsOf(ours, ok, RUSAGE_SELF, aCpu);
     }
     rounds.add(a, b, aCpu, bCpu);
+    if (std::getenv("KX_BENCH_ROUNDS"))
+      std::fprintf(stderr, "round %zu: kx2 %.1f ms, peer %.1f ms\n", rounds.ours.size(), a * 1000, b * 1000);
   }
   clean();
   if (!ok) state.SkipWithError("a copy failed");
@@ -205,7 +208,7 @@ void BM_Copy1GiB(benchmark::State& state) {
   resetScreenForTesting();
   setConsole(nullptr);
 }
-BENCHMARK(BM_Copy1GiB)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Copy1GiB)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The tree of 10,000 files through the tree copy (the walker, one copy per
 // file, the window kept for the run) against cp -r, and against the cp that
@@ -246,17 +249,17 @@ void treeRounds(benchmark::State& state, const std::string& peerOptions, int use
 void BM_CopyTree10k(benchmark::State& state) {
   treeRounds(state, "", LEVEL_ADVANCED);
 }
-BENCHMARK(BM_CopyTree10k)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTree10k)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyTree10k_beginner(benchmark::State& state) {
   treeRounds(state, "", LEVEL_BEGINNER);
 }
-BENCHMARK(BM_CopyTree10k_beginner)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTree10k_beginner)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyTree10k_preserving(benchmark::State& state) {
   treeRounds(state, "--preserve=timestamps,xattr", LEVEL_ADVANCED);
 }
-BENCHMARK(BM_CopyTree10k_preserving)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTree10k_preserving)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kx
