@@ -202,6 +202,62 @@ TEST_F(EditSaveTest, UnwritableFilesAndDirectoriesAreRefused) {
   EXPECT_EQ(namesIn(dir.path("locked")), (std::vector<std::string>{"w.txt"}));
 }
 
+// The same refusals as the system gives them to a user without the right
+// (also when the tests run as root).
+TEST_F(EditSaveTest, RefusedWriteAccessIsReportedAndChangesNothing) {
+  struct Case {
+    const char* what;
+    int nth;  // of the opens while saving: 1 the access probe, 2 the temporary file
+    int err;
+  };
+  const Case cases[] = {{"file not writable", 1, EACCES},
+                        {"directory not writable", 2, EACCES},
+                        {"read-only file system", 2, EROFS}};
+  for (const Case& c : cases) {
+    dir.writeFile("w.txt", "before\n");
+    EditFile* file = open("w.txt");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->replaceText(line(file, 1), "after"), 0);
+    file->modified = true;
+    FaultInjectingFileSystem fs(posixFileSystem());
+    fs.failCall(FsOp::Open, c.nth, c.err);
+    setFileSystem(&fs);
+    EXPECT_EQ(writeEditFile(*file, dir.path("w.txt"), dialogs), 1) << c.what;
+    setFileSystem(nullptr);
+    EXPECT_EQ(dialogs.log.back(), "message: Datei Öffnungsfehler, Zugriff verweigert") << c.what;
+    EXPECT_EQ(dir.readFile("w.txt"), "before\n") << c.what;
+    EXPECT_EQ(namesIn(dir.root()), (std::vector<std::string>{"w.txt"})) << c.what;
+    EXPECT_TRUE(file->modified) << c.what;
+    files.close(file);
+  }
+}
+
+TEST_F(EditSaveTest, TheOwnerCarriesOverOrTheFileIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
+  for (bool ownerRefused : {false, true}) {
+    dir.writeFile("theirs.txt", "old\n");
+    ASSERT_EQ(::chown(dir.path("theirs.txt").c_str(), 4321, 4322), 0);
+    ::chmod(dir.path("theirs.txt").c_str(), 0604);
+    ino_t inode = statOf(dir.path("theirs.txt")).st_ino;
+    EditFile* file = open("theirs.txt");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->replaceText(line(file, 1), "new"), 0);
+    FaultInjectingFileSystem fs(posixFileSystem());
+    if (ownerRefused) fs.failCall(FsOp::Chmod, 1, EPERM);  // the change of owner
+    setFileSystem(&fs);
+    ASSERT_EQ(writeEditFile(*file, dir.path("theirs.txt"), dialogs), 0) << ownerRefused;
+    setFileSystem(nullptr);
+    struct stat st = statOf(dir.path("theirs.txt"));
+    EXPECT_EQ(st.st_uid, 4321u) << ownerRefused;
+    EXPECT_EQ(st.st_gid, 4322u) << ownerRefused;
+    EXPECT_EQ(st.st_mode & 07777, 0604u) << ownerRefused;
+    EXPECT_EQ(st.st_ino == inode, ownerRefused) << "written in place only when the owner could not be given";
+    EXPECT_EQ(dir.readFile("theirs.txt"), "new\n");
+    EXPECT_EQ(dir.readFile("theirs.BAK"), "old\n");
+    files.close(file);
+  }
+}
+
 TEST_F(EditSaveTest, SpecialFilesAndDirectoriesDoNotOpen) {
   dir.makeDir("sub");
   ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
