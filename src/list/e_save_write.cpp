@@ -18,6 +18,7 @@ class Output {
  public:
   explicit Output(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
   int put(const char* data, size_t length) {
+    if (length == 0) return 0;  // an empty piece may come without an address
     if (length >= kBufferSize / 2) {
       if (int e = flush()) return e;
       return writeOut(data, length);
