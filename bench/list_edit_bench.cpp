@@ -18,6 +18,8 @@
 #include "list/e_allg.h"
 #include "list/e_kett.h"
 #include "list/e_save.h"
+#include "list/e_save_write.h"
+#include "platform/fs.h"
 #include "tui/dialogs.h"
 #include "tui/w_main.h"
 
@@ -182,6 +184,25 @@ void BM_EditSave100MB(benchmark::State& state) {
     if (writeEditFile(file, path, activeDialogs()) != 0) state.SkipWithError("save failed");
 }
 BENCHMARK(BM_EditSave100MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The text alone: every line written to /dev/null, unchanged or with one
+// line in the middle changed (the part of saving that is the editor's own;
+// the rest is the file system's writing, flushing and deleting).
+void BM_EditWriteLines100MB(benchmark::State& state) {
+  std::unique_ptr<Opened> opened = openText(textFile(false));
+  if (!opened) return state.SkipWithError("open failed");
+  EditFile& file = *opened->file;
+  if (state.range(0) == 1)
+    (void)file.replaceText(file.nth(file.startLine(), file.lineCount() / 2), "changed");
+  UniqueFd sink(fileSystem().openAt(AT_CWD, "/dev/null", OPEN_WRITE));
+  for (auto _ : state) {
+    uint64_t total = 0;
+    if (writeLines(sink.get(), file.startLine()->next(), false, total) != 0)
+      state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_EditWriteLines100MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // cp of the same file, and cp followed by a flush of that file to disk.
 void BM_EditSave100MB_cp(benchmark::State& state) {
