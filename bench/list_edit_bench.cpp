@@ -1,7 +1,7 @@
 // The editor's files on a 100 MB text file: opening it (the memory it then
 // takes against its size, and the colours of the first screen) against
 // vim's start on it in a pseudo-terminal; End (the last line and its
-// number) and a full count of line numbers; saving it unchanged and with
+// number) and counting line numbers; saving it unchanged and with
 // one line changed against cp. Two kinds of text: the program's own
 // sources (about 34 bytes a line) and prose (about 74). The files live in
 // KX_BENCH_DIR (default: the temporary directory).
@@ -158,17 +158,18 @@ void BM_EditEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_EditEnd);
 
-// The worst count of a line number: the line before the last, walked back
-// to the start.
-void BM_EditIndexWalkWholeFile(benchmark::State& state) {
+// Counting a line number: the line before the last (End, then Up), and the
+// worst case, the line in the middle.
+void BM_EditIndexWalk(benchmark::State& state) {
   std::unique_ptr<Opened> opened = openText(textFile(false));
   if (!opened) return state.SkipWithError("open failed");
   EditFile& file = *opened->file;
-  const EditLine* line = file.lastLine()->prev();
+  const EditLine* line =
+      state.range(0) == 0 ? file.lastLine()->prev() : file.nth(file.startLine(), file.lineCount() / 2);
   for (auto _ : state) benchmark::DoNotOptimize(file.indexOf(line));
   state.counters["lines"] = file.lineCount();
 }
-BENCHMARK(BM_EditIndexWalkWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditIndexWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Saving (temporary file, flush to disk, backup by rename), unchanged or
 // with one line in the middle changed.
