@@ -426,6 +426,12 @@ TEST_F(EditSaveTest, SaveKeepsModeAndThroughPromptTakesTheTypedName) {
   ASSERT_EQ(saveEditFile(*file, nameBuffer, dialogs), 0);
   EXPECT_EQ(nameBuffer, dir.path("other.sh"));
   EXPECT_EQ(dir.readFile("other.sh"), "echo hi\n");
+  // The prompt takes 255 characters, or a longer name whole.
+  std::string longName = "/" + std::string(300, 'n');
+  dialogs.inputs = {"\x1b"};
+  EXPECT_EQ(saveEditFile(*file, longName, dialogs), 1);
+  EXPECT_EQ(dialogs.inputLimits.front(), 255);
+  EXPECT_EQ(dialogs.inputLimits.back(), 301);
 }
 
 // A failing call leaves the old file, the old backup and the edited text as
