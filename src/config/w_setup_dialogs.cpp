@@ -26,6 +26,7 @@ class NoHost final : public SetupHost {
   void requestPanels(int, int) override {}
   void editTextFile(const std::string&) override {}
   void emulationChosen(int) override {}
+  void videoModeChosen(int) override {}
 };
 }  // namespace
 

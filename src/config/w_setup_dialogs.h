@@ -22,6 +22,9 @@ class SetupHost {
   virtual void editTextFile(const std::string& path) = 0;
   // The key emulation chosen in the setup (already stored in the record).
   virtual void emulationChosen(int emulation) = 0;
+  // The video mode chosen in the setup (already stored in the record): the
+  // rebuilt screen asks the terminal for its size.
+  virtual void videoModeChosen(int mode) = 0;
 };
 
 inline constexpr int SETUP_KEEP_STATE = -1;

@@ -6,7 +6,6 @@
 
 #include "config/w_setup.h"
 #include "config/w_setup_dialogs_internal.h"
-#include "platform/console.h"
 #include "platform/keycodes.h"
 #include "platform/unicode.h"
 #include "tui/dialogs.h"
@@ -113,21 +112,9 @@ PopupMenu commandPopup = {20, 17, 0, 0, 0, nullptr, 0, nullptr, nullptr, command
 
 // --- video mode ---------------------------------------------------------------
 
-struct ModeSize {
-  int cols;
-  int rows;
-};
-constexpr ModeSize kMenuModes[] = {{80, 25}, {80, 50}, {80, 60}};
-
 int chooseVideoMode(void* argument) {
-  int mode = valueOf(argument);
-  gSetup.videoMode = unsigned(mode);
-  // The rebuilt screen asks for the sizes above 80 x 25 itself; the mode
-  // chosen here is asked for also when it is 80 x 25, so that a terminal
-  // made larger before comes back. A terminal that does not honour the
-  // request keeps its size, and the choice is only stored.
-  if (hasConsole() && mode >= 0 && mode < 3)
-    console().requestSize(kMenuModes[mode].cols, kMenuModes[mode].rows);
+  gSetup.videoMode = unsigned(valueOf(argument));
+  host().videoModeChosen(int(gSetup.videoMode));
   host().requestPanels(SETUP_REFRESH_READ, SETUP_RESTART_KEY);
   return MENU_CHOSEN;
 }

@@ -46,6 +46,9 @@ struct LoopState {
   // The panel the setup dialogs talk to (its pending state and key): the
   // active panel of the innermost running loop, null between loops.
   Panel* setupPanel = nullptr;
+  // The video mode chosen in the setup since the screen was last built, -1
+  // for none.
+  int chosenVideoMode = -1;
   int nesting() const { return ordinaryNesting + globalNesting; }
 };
 LoopState& loopState();

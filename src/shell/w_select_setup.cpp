@@ -41,6 +41,10 @@ void LoopSetupHost::emulationChosen(int emulation) {
   }
 }
 
+void LoopSetupHost::videoModeChosen(int mode) {
+  loopState().chosenVideoMode = mode;
+}
+
 void installSetupDialogs() {
   setSetupMenuAction([](int command) {
     static LoopSetupHost host;

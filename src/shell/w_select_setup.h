@@ -17,6 +17,7 @@ class LoopSetupHost final : public SetupHost {
   // the terminal; without either nothing opens.
   void editTextFile(const std::string& path) override;
   void emulationChosen(int emulation) override;
+  void videoModeChosen(int mode) override;
 };
 
 // Puts the setup dialogs behind the items of the " Se^tup" pull-down.
