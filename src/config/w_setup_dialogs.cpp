@@ -125,78 +125,54 @@ int saveSetupReporting(const std::string& path) {
   return rc;
 }
 
+namespace {
+
+// One row per command: the number the " Se^tup" item carries and what it
+// runs.
+struct SetupRow {
+  int command;
+  void (*run)();
+};
+
+const SetupRow kSetupRows[] = {
+    {SETUP_EDITOR, [] { programBox(gSetup.editor, sizeof gSetup.editor, "Editor :"); }},
+    {SETUP_VIEWER, [] { programBox(gSetup.viewer, sizeof gSetup.viewer, "View   :"); }},
+    {SETUP_WORD_PROCESSOR,
+     [] { programBox(gSetup.wordProcessor, sizeof gSetup.wordProcessor, "Textverarbeitung :"); }},
+    {SETUP_HEX_EDITOR, [] { programBox(gSetup.hexEditor, sizeof gSetup.hexEditor, "Hex-Editor :"); }},
+    {SETUP_DIFFERENCES,
+     [] { programBox(gSetup.diffProgram, sizeof gSetup.diffProgram, "Datei Unterschiede :"); }},
+    {SETUP_COLOURS, setup_dialogs::colourMenu},
+    {SETUP_SAVE,
+     [] {
+       if (!gSetupPath.empty()) (void)saveSetupReporting(gSetupPath);
+     }},
+    {SETUP_SORT, setup_dialogs::sortMenu},
+    {SETUP_BLANKER, blankerBox},
+    {SETUP_USER_LEVEL, setup_dialogs::userLevelMenu},
+    {SETUP_PREFERENCES, [] { editConfiguration("pre"); }},
+    {SETUP_FUNCTION_KEYS, setup_dialogs::functionKeyForm},
+    {SETUP_LAYOUT, setup_dialogs::layoutMenu},
+    {SETUP_CLOCK, setup_dialogs::clockForm},
+    {SETUP_USER_MENU, [] { editConfiguration("dat"); }},
+    {SETUP_DIRECTORIES, setup_dialogs::directoryForm},
+    {SETUP_COMMAND_WINDOW, setup_dialogs::commandWindowMenu},
+    {SETUP_FILE_DISPLAY, setup_dialogs::fileDisplayMenu},
+    {SETUP_VIDEO_MODE, setup_dialogs::videoModeMenu},
+    {SETUP_PRINTER, printerBox},
+    {SETUP_EMULATION, setup_dialogs::emulationMenu},
+    // The archivers read their definitions under this name.
+    {SETUP_ARCHIVERS, [] { editConfiguration("ASE"); }},
+};
+
+}  // namespace
+
 int setupAction(SetupHost& owner, int command) {
   setup_dialogs::HostInUse inUse(owner);
-  switch (command) {
-    case SETUP_EDITOR:
-      programBox(gSetup.editor, sizeof gSetup.editor, "Editor :");
-      break;
-    case SETUP_VIEWER:
-      programBox(gSetup.viewer, sizeof gSetup.viewer, "View   :");
-      break;
-    case SETUP_WORD_PROCESSOR:
-      programBox(gSetup.wordProcessor, sizeof gSetup.wordProcessor, "Textverarbeitung :");
-      break;
-    case SETUP_HEX_EDITOR:
-      programBox(gSetup.hexEditor, sizeof gSetup.hexEditor, "Hex-Editor :");
-      break;
-    case SETUP_DIFFERENCES:
-      programBox(gSetup.diffProgram, sizeof gSetup.diffProgram, "Datei Unterschiede :");
-      break;
-    case SETUP_COLOURS:
-      setup_dialogs::colourMenu();
-      break;
-    case SETUP_SAVE:
-      if (!gSetupPath.empty()) (void)saveSetupReporting(gSetupPath);
-      break;
-    case SETUP_SORT:
-      setup_dialogs::sortMenu();
-      break;
-    case SETUP_BLANKER:
-      blankerBox();
-      break;
-    case SETUP_USER_LEVEL:
-      setup_dialogs::userLevelMenu();
-      break;
-    case SETUP_PREFERENCES:
-      editConfiguration("pre");
-      break;
-    case SETUP_FUNCTION_KEYS:
-      setup_dialogs::functionKeyForm();
-      break;
-    case SETUP_LAYOUT:
-      setup_dialogs::layoutMenu();
-      break;
-    case SETUP_CLOCK:
-      setup_dialogs::clockForm();
-      break;
-    case SETUP_USER_MENU:
-      editConfiguration("dat");
-      break;
-    case SETUP_DIRECTORIES:
-      setup_dialogs::directoryForm();
-      break;
-    case SETUP_COMMAND_WINDOW:
-      setup_dialogs::commandWindowMenu();
-      break;
-    case SETUP_FILE_DISPLAY:
-      setup_dialogs::fileDisplayMenu();
-      break;
-    case SETUP_VIDEO_MODE:
-      setup_dialogs::videoModeMenu();
-      break;
-    case SETUP_PRINTER:
-      printerBox();
-      break;
-    case SETUP_EMULATION:
-      setup_dialogs::emulationMenu();
-      break;
-    case SETUP_ARCHIVERS:
-      // The archivers read the definitions under this name.
-      editConfiguration("ASE");
-      break;
-    default:
-      break;
+  for (const SetupRow& row : kSetupRows) {
+    if (row.command != command) continue;
+    row.run();
+    break;
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/w_system.h"
 #include "config/w_setup.h"
 #include "disp/loadtree.h"
 #include "platform/drives.h"
@@ -179,6 +180,26 @@ TEST_F(SetupInLoopTest, TheOwnEmulationEndsTheHalfScreen) {
   EXPECT_EQ(keyEmulation, EMULATION_OWN);
   EXPECT_EQ(gSetup.emulation, EMULATION_OWN);
   EXPECT_FALSE(loopState().halfScreen);
+}
+
+// The text configuration files open in the built-in editor; without one
+// and without a usable editor program nothing opens.
+TEST_F(SetupInLoopTest, TextConfigurationFilesGoToTheBuiltInEditor) {
+  gSetupPath = tmp.path("kx2.SET");
+  std::vector<std::string> edited;
+  auto savedEdit = internalPrograms().edit;
+  internalPrograms().edit = [&](const std::string& path) { edited.push_back(path); };
+  setupAction(host, SETUP_PREFERENCES);
+  setupAction(host, SETUP_USER_MENU);
+  setupAction(host, SETUP_ARCHIVERS);
+  EXPECT_EQ(edited,
+            (std::vector<std::string>{tmp.path("kx2.pre"), tmp.path("kx2.dat"), tmp.path("kx2.ASE")}));
+  internalPrograms().edit = nullptr;
+  setSetupText(gSetup.editor, "kx-no-such-editor");
+  setupAction(host, SETUP_PREFERENCES);
+  EXPECT_TRUE(dialogs.log.empty());
+  internalPrograms().edit = savedEdit;
+  gSetupPath.clear();
 }
 
 }  // namespace
