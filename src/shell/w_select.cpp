@@ -606,6 +606,10 @@ KeyCode CommandLoop::throughMenuBar(KeyCode key) {
 // The setup dialogs talk back through the panel's pending state and key.
 KeyCode CommandLoop::takePendingKey(KeyCode key) {
   refresh_ = Refresh(panel_->pendingState);
+  // Taken once: emulations 1 and 2 do not clear it at the start of a
+  // cycle, and a state left standing would read or sort the list again on
+  // every key after it.
+  panel_->pendingState = int(Refresh::Idle);
   if (panel_->pendingKey == 0) return key;
   // In emulations 1 and 2 a pending letter waits for its quick search; the
   // rebuild a setup change asks for comes in every emulation.

@@ -46,6 +46,7 @@ class SetupInLoopTest : public TuiScreenTest {
     setTreeFileDirectory(treeFiles.root());
     setDriveTable({DriveMapping{'C', "/", "", ""}});
     loopServices().askCurrentOrSelection = [] { return 'A'; };
+    dialogs.noAnswer = Answer::Yes;  // Esc ends the program at any user level
     // The pull-down: the menu key runs one setup command with the keys
     // scripted for its dialog.
     loopServices().menuBar = [this](KeyCode key) {
@@ -161,6 +162,30 @@ TEST_F(SetupInLoopTest, ASortChangeSortsAgainWithoutARebuild) {
   ASSERT_EQ(seen[1].names.size(), 4u);
   EXPECT_EQ(seen[1].names[2], "a3");
   EXPECT_EQ(seen[1].path, tmp.path("a"));
+}
+
+// In the commander layout the request is taken once: the list is read
+// again after the change, not on every key after it.
+TEST_F(SetupInLoopTest, TheCommanderLayoutReadsAgainOnceAfterAChange) {
+  gSetup.emulation = EMULATION_COMMANDER;
+  keyEmulation = EMULATION_COMMANDER;
+  gSetup.panelLayout = LAYOUT_ONE_LIST;
+  menuKey = ALT_A;
+  script = {F9, DOWN, DOWN, KEY_ESC};
+  setupCommands = {SETUP_USER_LEVEL};
+  setupKeys = {{'f'}};
+  auto watch = loopServices().beforeKey;
+  loopServices().beforeKey = [&](const Panel& p, const FileNode* cursor) {
+    watch(p, cursor);
+    // After the reading the change asked for, a file comes that only a
+    // further reading would show.
+    if (seen.size() == 2) tmp.writeFile("a/a9", "x");
+  };
+  runUntilEnd();
+  EXPECT_EQ(gSetup.userLevel, LEVEL_ADVANCED);
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[1].names, (std::vector<std::string>{"..", "a1", "a2", "a3"}));
+  EXPECT_EQ(seen[3].names, seen[1].names);
 }
 
 // Choosing the own layout in the commander layout gives the panels their
