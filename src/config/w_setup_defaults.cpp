@@ -88,8 +88,7 @@ bool followShippedHelp(const std::string& copyPath, const std::string& shipped) 
   bool haveSum = readWholeFile(sumPath, stored) == 0;
   if (copy == shipped) {
     // A checksum that cannot be written only means the copy is not followed next time.
-    if (!haveSum || stored != checksumText(shipped))
-      (void)writeFileAtomically(sumPath, checksumText(shipped));
+    if (!haveSum || stored != checksumText(shipped)) (void)writeFileAtomically(sumPath, checksumText(shipped));
     return false;
   }
   if (!haveSum || stored != checksumText(copy)) return false;  // the user's own text
