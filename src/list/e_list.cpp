@@ -21,11 +21,12 @@ constexpr int COMMAND_CAPACITY = 1000;
 bool EditLoop::openScreen() {
   if (menuRow_.open(1, 1, screenCols, 1, slotAttr(COLOR_MENU), slotAttr(COLOR_MENU), WIN_CLEAR, nullptr) != 0)
     return false;
-  if (textWindow_.open(1, 2, screenCols, textRows(), slotAttr(COLOR_EDITOR), slotAttr(COLOR_EDITOR), WIN_CLEAR,
-                       nullptr) != 0)
+  menuBar(editorMenuBar(), 1, 0);
+  if (textWindow_.open(1, 2, screenCols, textRows(), slotAttr(COLOR_EDITOR), slotAttr(COLOR_EDITOR),
+                       WIN_CLEAR, nullptr) != 0)
     return false;
-  if (statusRow_.open(1, screenRows, screenCols, 1, slotAttr(COLOR_CURRENT), slotAttr(COLOR_CURRENT), WIN_CLEAR,
-                      nullptr) != 0)
+  if (statusRow_.open(1, screenRows, screenCols, 1, slotAttr(COLOR_CURRENT), slotAttr(COLOR_CURRENT),
+                      WIN_CLEAR, nullptr) != 0)
     return false;
   textWindow_->helpTopic = EDIT_HELP_TOPIC;
   return true;
@@ -46,7 +47,8 @@ void EditLoop::startFile(bool restore, int firstRow) {
   lineNumber_ = first ? 1 : 0;
   bool known = restore && io_.lookupPosition(*file_);
   io_.loadKeywords(*file_);
-  EditLine* saved = known && file_->lineNumber > 0 ? file_->nth(file_->startLine(), file_->lineNumber) : nullptr;
+  EditLine* saved =
+      known && file_->lineNumber > 0 ? file_->nth(file_->startLine(), file_->lineNumber) : nullptr;
   if (saved) {
     file_->currentLine = saved;
     lineNumber_ = file_->lineNumber;
@@ -96,8 +98,9 @@ KeyCode EditLoop::editCursorLine() {
   clicked_ = false;
   selectWindow(textWindow_.get());
   liveText_ = &lineBuffer_;
-  KeyCode key = editLine(1, row_, lineBuffer_, textWidth(), LINE_CAPACITY,
-                         EDIT_EDITOR_LINE | EDIT_START_STORED | EDIT_TEXT_COLUMNS, &column_, lineEditorCallback, this);
+  KeyCode key =
+      editLine(1, row_, lineBuffer_, textWidth(), LINE_CAPACITY,
+               EDIT_EDITOR_LINE | EDIT_START_STORED | EDIT_TEXT_COLUMNS, &column_, lineEditorCallback, this);
   liveText_ = nullptr;
   if (!line->isStartLine() && lineBuffer_ != line->text()) {
     if (file_->replaceText(line, lineBuffer_) == 0) file_->modified = true;

@@ -52,8 +52,8 @@ class EditorFiles {
   // Attributes for every byte of text (the text of line, or its edited
   // form), plain ones being base; search is the search text and its case
   // rule, for the hits.
-  virtual void colourLine(const EditLine* line, std::string_view text, uint8_t base, const EditSearchState& search,
-                          std::vector<uint8_t>& attrs) = 0;
+  virtual void colourLine(const EditLine* line, std::string_view text, uint8_t base,
+                          const EditSearchState& search, std::vector<uint8_t>& attrs) = 0;
   // The full path of the keyword file.
   virtual std::string keywordFile() = 0;
   // A typed command: on the console, or captured in the window (the
@@ -69,8 +69,8 @@ class EditorFiles {
 // What the command field asks for.
 struct CommandFieldAction {
   enum Kind { None, Search, SearchIgnoreCase, GoToLine, Run, RunCaptured } kind = None;
-  std::string text;     // search text or command
-  int64_t line = 0;     // GoToLine: the line (negative: the start line)
+  std::string text;  // search text or command
+  int64_t line = 0;  // GoToLine: the line (negative: the start line)
 };
 // Reads a command typed into the command field: "/text", "\text", a line
 // number, or a command ("~NSWP" in it: the part before "~", captured).

@@ -82,7 +82,10 @@ void EditLoop::enter() {
   EditLine* next = line->next();
   if (!next) return;
   drawCursorLine();
-  column_ = columnOfByte(line->text(), static_cast<size_t>(leadingBlanks(line->text())));
+  // The new line takes the indentation of the one left, blanks and TABs
+  // (the start line's frame is no indentation).
+  const size_t indent = line->text().find_first_not_of(" \t");
+  column_ = line->isStartLine() ? 0 : columnOfByte(line->text(), indent);
   file_->currentLine = next;
   ++lineNumber_;
   if (!next->marked() && line->marked() && next->next() && next->next()->marked()) next->flags |= LINE_MARKED;

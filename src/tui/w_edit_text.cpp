@@ -18,7 +18,8 @@ int textColumns(std::string_view text) {
 
 int columnOfByte(std::string_view text, size_t byte) {
   int column = 0;
-  for (size_t pos = 0; pos < text.size() && pos < byte;) column += textUnitCells(decodeUtf8(text, pos), column);
+  for (size_t pos = 0; pos < text.size() && pos < byte;)
+    column += textUnitCells(decodeUtf8(text, pos), column);
   return column;
 }
 
