@@ -202,6 +202,7 @@ void EditFile::freeLines() {
 }
 
 int32_t EditFile::indexOf(const EditLine* line) const {
+  if (line && line == last_) return count_;
   int32_t index = 0;
   for (const EditLine* l = line; l && l->prev_; l = l->prev_) ++index;
   return index;

@@ -42,6 +42,9 @@ class EditLine {
   int32_t length() const { return length_; }
   bool marked() const { return (flags & LINE_MARKED) != 0; }
   bool isStartLine() const { return prev_ == nullptr; }
+  // False while the text still lies in the file's image as it was read;
+  // true once the line was changed (its text then ends with a NUL).
+  bool ownsText() const { return ownsText_; }
 
  private:
   friend class EditFile;
@@ -113,7 +116,8 @@ class EditFile {
   // Frees every line after the start line and clears the block.
   void freeLines();
 
-  // The number of line (the start line is 0), counted along the chain.
+  // The number of line (the start line is 0), counted along the chain (the
+  // last line's number is known at once).
   int32_t indexOf(const EditLine* line) const;
   // The line n after from (n >= 0), or null when the chain ends first.
   EditLine* nth(EditLine* from, int32_t n) const;
@@ -130,7 +134,8 @@ class EditFile {
   EditLine* currentLine = nullptr;
   std::string name;  // full path
   bool modified = false;
-  bool readOnly = false;  // opened with the read-only warning (NUL bytes)
+  bool readOnly = false;  // opened with the read-only warning
+  bool binary = false;    // held NUL bytes: never saved over itself
   DiskStamp stamp;
   // The cursor while another file is the current one.
   int32_t column = 0;

@@ -22,11 +22,7 @@ int joinWithNext(EditFile& file, Dialogs& dialogs) {
   }
   // The joined line ends as the second half did.
   line->end = end;
-  bool nextMarked = next->marked();
   file.deleteLine(next);
-  // A join of a marked and an unmarked line: the block's end moved onto the
-  // line, which is therefore marked when the block still reaches it.
-  if (nextMarked && (file.block.first == line || file.block.last == line)) line->flags |= LINE_MARKED;
   file.modified = true;
   return 0;
 }
