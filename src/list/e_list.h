@@ -40,8 +40,8 @@ class EditorFiles {
   // Saves file under the name in nameBuffer (asked for, may change): 0 on
   // success, else 1 (the message has been shown).
   virtual int save(EditFile& file, std::string& nameBuffer) = 0;
-  // Asks for a name and writes the marked lines from first on.
-  virtual int writeBlock(EditLine* first) = 0;
+  // Asks for a name and writes the marked lines of block.
+  virtual int writeBlock(const EditBlock& block) = 0;
   virtual void printFile(EditFile& file) = 0;
   virtual void printBlock(EditFile& file) = 0;
   // true when the position history knows file; its cursor fields are set.

@@ -273,7 +273,7 @@ void EditLoop::writeBlock() {
     io_.dialogs().message("Nichts markiert !");
     return;
   }
-  (void)io_.writeBlock(holder->block.first);
+  (void)io_.writeBlock(holder->block);
 }
 
 void EditLoop::click() {

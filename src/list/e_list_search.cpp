@@ -209,6 +209,8 @@ void EditLoop::runFieldCommand() {
       return;
     case CommandFieldAction::Run:
     case CommandFieldAction::RunCaptured:
+      // Captured output goes into the text window.
+      selectWindow(textWindow_.get());
       io_.runCommand(action.text, action.kind == CommandFieldAction::RunCaptured);
       reposition();
       return;

@@ -11,6 +11,7 @@
 #include "commands/w_system.h"
 #include "config/w_pref.h"
 #include "config/w_setup.h"
+#include "list/w_efile.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
@@ -121,6 +122,18 @@ void CommandLoop::externalProgram(KeyCode key) {
     showDeferred();
     runOnConsole(program + " " + quoteForShell(path), true, false, false);
   });
+  afterProgram(false);
+}
+
+void CommandLoop::editCursorFile(KeyCode) {
+  showDeferred();
+  if (!cursor_ || isPlaceholder(cursor_) || cursorIsDirectory()) {
+    (void)editFile("", KEY_NONE, true);
+  } else if (inArchive()) {
+    withCursorFile([](const std::string& path) { (void)editFile(path, KEY_NONE, true); });
+  } else {
+    (void)editFile(cursorFilePath(), KEY_NONE, true);
+  }
   afterProgram(false);
 }
 

@@ -42,7 +42,7 @@ class MemoryEditorFiles : public EditorFiles {
     savedLines.push_back(linesOf(file));
     return saveResult;
   }
-  int writeBlock(EditLine*) override { return 0; }
+  int writeBlock(const EditBlock&) override { return 0; }
   void printFile(EditFile&) override {}
   void printBlock(EditFile&) override {}
   bool lookupPosition(EditFile&) override { return false; }

@@ -1,0 +1,92 @@
+// The editor's entry and the program's side of the loop: the files through
+// the editor's file modules, messages through the dialogs in force, the
+// command field's commands through the program runner.
+#include "list/w_efile.h"
+
+#include <cstdlib>
+
+#include "commands/w_system.h"
+#include "config/w_setup.h"
+#include "list/e_list.h"
+#include "list/e_save.h"
+#include "tui/dialogs.h"
+#include "tui/string_params.h"
+#include "tui/w_inter.h"
+
+namespace kx {
+
+namespace {
+
+// The interactive command processor: COMSPEC, else SHELL, else /bin/sh.
+std::string interactiveShell() {
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "/bin/sh";
+}
+
+// The setup path with another extension.
+std::string besideSetup(const std::string& extension) {
+  std::string path = gSetupPath;
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+  return path + extension;
+}
+
+class ProgramEditorFiles final : public EditorFiles {
+ public:
+  EditFile* open(EditFileList& files, std::string& name) override {
+    EditFile* opened = nullptr;
+    (void)openEditFile(files, name, dialogs(), screenFileChooser(), &opened);
+    return opened;
+  }
+  EditFile* openRecent(EditFileList&) override { return nullptr; }
+  int save(EditFile& file, std::string& nameBuffer) override {
+    return saveEditFile(file, nameBuffer, dialogs());
+  }
+  int writeBlock(const EditBlock& block) override { return kx::writeBlock(block, dialogs()); }
+  void printFile(EditFile& file) override { (void)printEditFile(file, dialogs(), gSetup.printerPort); }
+  void printBlock(EditFile& file) override {
+    (void)kx::printBlock(file.block, dialogs(), gSetup.printerPort);
+  }
+  bool lookupPosition(EditFile&) override { return false; }
+  void recordPosition(const EditFile&) override {}
+  void loadKeywords(const EditFile&) override {}
+  void colourLine(const EditLine*, std::string_view text, uint8_t base, const EditSearchState&,
+                  std::vector<uint8_t>& attrs) override {
+    attrs.assign(text.size(), base);
+  }
+  std::string keywordFile() override { return besideSetup(".COL"); }
+  void runCommand(const std::string& command, bool captured) override {
+    if (captured) {
+      runCaptured(command, true, true);
+    } else {
+      runOnConsole(command, true, true, true);
+    }
+  }
+  void commandProcessor() override { runOnConsole(quoteForShell(interactiveShell()), true, true, true); }
+  std::vector<std::string> blankedScreen() override { return blankedScreenText(); }
+  Dialogs& dialogs() override { return activeDialogs(); }
+};
+
+}  // namespace
+
+EditSearchState& editSearchState() {
+  static EditSearchState state;
+  return state;
+}
+
+int editFile(const std::string& name, KeyCode initialKey, bool restore) {
+  ProgramEditorFiles io;
+  EditFileList files;
+  std::string typed = name;
+  EditFile* file = nullptr;
+  int result = openEditFile(files, typed, io.dialogs(), screenFileChooser(), &file);
+  if (!file) return EDIT_OPEN_FAILED;
+  runEditLoop(files, file, initialKey, restore, io, editSearchState());
+  return result;
+}
+
+}  // namespace kx
