@@ -125,6 +125,8 @@ int EditLoop::lineEditorCallback(void* context, const EditEvent& event) {
 }
 
 int EditLoop::onLineEditor(const EditEvent& event) {
+  // The line editor's own copy of the line is what the cursor row shows.
+  if (event.text) liveText_ = event.text;
   switch (event.request) {
     case EDIT_SCROLL:
       columnOffset_ = std::max(0, columnOffset_ + event.direction);
