@@ -124,6 +124,30 @@ int writeInPlace(const std::string& path, const EditLine* first, bool markedOnly
   return fileSystem().close(fd.release());
 }
 
+// Renames an existing file at path to a free hidden name beside it (aside
+// stays empty when there is no such file). 0 or -errno.
+int moveAside(const std::string& path, std::string& aside) {
+  static unsigned counter = 0;
+  aside.clear();
+  FileStat st;
+  if (fileSystem().statAt(AT_CWD, path, st, false) == -ENOENT) return 0;
+  std::string dir = directoryOf(path);
+  std::string base = path.substr(path.rfind('/') + 1);
+  int e = -EEXIST;
+  for (int attempt = 0; attempt < 1000 && e == -EEXIST; ++attempt) {
+    aside = (dir == "/" ? "" : dir) + "/." + base + ".kx2~old" + std::to_string(++counter);
+    e = fileSystem().renameAt(AT_CWD, path, AT_CWD, aside);
+  }
+  if (e != 0) aside.clear();
+  return e;
+}
+
+// Undoes a rename of from's file to to (nothing when from is empty).
+void putBack(const std::string& to, const std::string& from) {
+  if (!to.empty())
+    (void)fileSystem().renameAt(AT_CWD, to, AT_CWD, from);  // best effort: both names hold data
+}
+
 struct WriteRequest {
   const EditLine* first = nullptr;
   bool markedOnly = false;
@@ -173,17 +197,26 @@ int writeSafely(const std::string& path, const WriteRequest& request, Dialogs& d
     }
     return 0;
   }
-  if (withBackup && fileSystem().replaceAt(AT_CWD, path, AT_CWD, backup) != 0) {
+  // The old backup goes only once the new file is in place; until then
+  // every step can be undone.
+  std::string aside;
+  if (withBackup && moveAside(backup, aside) != 0) {
+    dialogs.message("Backupdatei Fehler " + nameInDialog(path) + " -> " + nameInDialog(backup));
+    return 1;
+  }
+  if (withBackup && fileSystem().renameAt(AT_CWD, path, AT_CWD, backup) != 0) {
+    putBack(aside, backup);
     dialogs.message("Backupdatei Fehler " + nameInDialog(path) + " -> " + nameInDialog(backup));
     return 1;
   }
   if (fileSystem().replaceAt(AT_CWD, temp.path, AT_CWD, path) != 0) {
-    // Put the old file back where it was.
-    if (withBackup) (void)fileSystem().renameAt(AT_CWD, backup, AT_CWD, path);
+    if (withBackup) putBack(backup, path);
+    putBack(aside, backup);
     dialogs.message(kWriteError);
     return 1;
   }
   temp.path.clear();
+  if (!aside.empty()) (void)fileSystem().unlinkAt(AT_CWD, aside, false);  // a stale hidden copy at worst
   syncDirectory(path);
   return 0;
 }
