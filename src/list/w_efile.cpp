@@ -8,6 +8,7 @@
 #include "commands/w_system.h"
 #include "config/w_setup.h"
 #include "list/e_list.h"
+#include "list/e_pick.h"
 #include "list/e_save.h"
 #include "tui/dialogs.h"
 #include "tui/string_params.h"
@@ -26,23 +27,20 @@ std::string interactiveShell() {
   return "/bin/sh";
 }
 
-// The setup path with another extension.
-std::string besideSetup(const std::string& extension) {
-  std::string path = gSetupPath;
-  size_t slash = path.rfind('/');
-  size_t dot = path.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-  return path + extension;
-}
-
 class ProgramEditorFiles final : public EditorFiles {
  public:
+  ProgramEditorFiles() : paths_(editorFilePaths(gSetupPath)), recent_(paths_.history) {}
+
   EditFile* open(EditFileList& files, std::string& name) override {
     EditFile* opened = nullptr;
     (void)openEditFile(files, name, dialogs(), screenFileChooser(), &opened);
     return opened;
   }
-  EditFile* openRecent(EditFileList&) override { return nullptr; }
+  EditFile* openRecent(EditFileList& files) override {
+    EditFile* opened = nullptr;
+    (void)pickRecentFile(files, recent_, dialogs(), screenRecentFileChooser(), &opened);
+    return opened;
+  }
   int save(EditFile& file, std::string& nameBuffer) override {
     return saveEditFile(file, nameBuffer, dialogs());
   }
@@ -51,14 +49,14 @@ class ProgramEditorFiles final : public EditorFiles {
   void printBlock(EditFile& file) override {
     (void)kx::printBlock(file.block, dialogs(), gSetup.printerPort);
   }
-  bool lookupPosition(EditFile&) override { return false; }
-  void recordPosition(const EditFile&) override {}
+  bool lookupPosition(EditFile& file) override { return kx::lookupPosition(file, paths_) == 1; }
+  void recordPosition(const EditFile& file) override { (void)kx::recordPosition(file, paths_); }
   void loadKeywords(const EditFile&) override {}
   void colourLine(const EditLine*, std::string_view text, uint8_t base, const EditSearchState&,
                   std::vector<uint8_t>& attrs) override {
     attrs.assign(text.size(), base);
   }
-  std::string keywordFile() override { return besideSetup(".COL"); }
+  std::string keywordFile() override { return paths_.keywords; }
   void runCommand(const std::string& command, bool captured) override {
     if (captured) {
       runCaptured(command, true, true);
@@ -69,6 +67,10 @@ class ProgramEditorFiles final : public EditorFiles {
   void commandProcessor() override { runOnConsole(quoteForShell(interactiveShell()), true, true, true); }
   std::vector<std::string> blankedScreen() override { return blankedScreenText(); }
   Dialogs& dialogs() override { return activeDialogs(); }
+
+ private:
+  EditorFilePaths paths_;
+  RecentFiles recent_;  // read whole on the first choice
 };
 
 }  // namespace

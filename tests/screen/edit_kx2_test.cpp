@@ -42,6 +42,14 @@ class EditInKx2 : public ::testing::Test {
     ASSERT_TRUE(term_.waitExit(status));
   }
   void key(int n) { term_.sendKey(test::functionKey(n)); }
+  // Esc: the command field covers the path on the status row.
+  void commandMode() {
+    ASSERT_TRUE(term_.waitSettled());
+    term_.sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(term_.waitUntil([&] { return term_.rowText(24).find(work_.root()) == std::string::npos; },
+                                "the command field"))
+        << term_.dump();
+  }
 
   TempDir home_;
   TempDir work_;
@@ -72,6 +80,92 @@ TEST_F(EditInKx2, FTypingF2AndF3SaveTheFileWithItsBackup) {
   key(3);
   ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
   EXPECT_FALSE(term_.contains("DATEIANFANG"));
+  quit();
+}
+
+TEST_F(EditInKx2, SearchCommandFieldAndTheMessageWhenNothingIsFound) {
+  work_.writeFile("suche.txt", "eins\nzwei Zwei\ndrei\nZWEI\n");
+  start();
+  edit("suche.txt");
+  // Ctrl+S: the case counts.
+  term_.sendChar('s', VTERM_MOD_CTRL);
+  ASSERT_TRUE(term_.waitForText("Suche :")) << term_.dump();
+  term_.send("Zwei\r");
+  ASSERT_TRUE(term_.waitForText("Zeile 2     Spalte 6 ")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  // CTRL_F searches on: no further "Zwei" with this case.
+  term_.sendChar('f', VTERM_MOD_CTRL);
+  ASSERT_TRUE(term_.waitForText("String 'Zwei' nicht gefunden !")) << term_.dump();
+  term_.send("\r");
+  ASSERT_TRUE(term_.waitUntil([&] { return !term_.contains("nicht gefunden"); }, "message closed"));
+  // The command field: "\" searches without regard to case, a number goes
+  // to that line.
+  commandMode();
+  term_.send("\\zwei\r");
+  ASSERT_TRUE(term_.waitForText("Zeile 4     Spalte 1 ")) << term_.dump();
+  // A hit puts the cursor back into the text, its line on the cursor's
+  // row; in the command field the last command is shown and the first
+  // typed character replaces it.
+  EXPECT_EQ(term_.cursorRow(), 2);
+  EXPECT_EQ(term_.text(0, 2, 4), "ZWEI");
+  commandMode();
+  EXPECT_EQ(term_.text(0, 24, 5), "\\zwei");
+  term_.send("3\r");
+  ASSERT_TRUE(term_.waitForText("Zeile 3 ")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  key(3);
+  ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
+  quit();
+}
+
+TEST_F(EditInKx2, MarkedLinesShowInTheirColourAndAreCopiedAfterTheCursor) {
+  work_.writeFile("block.txt", "eins\nzwei\ndrei\n");
+  start();
+  edit("block.txt");
+  const int plainBg = term_.cell(0, 2).bg;
+  term_.sendChar('l', VTERM_MOD_ALT);
+  term_.sendKey(VTERM_KEY_DOWN);
+  term_.sendChar('l', VTERM_MOD_ALT);
+  ASSERT_TRUE(term_.waitUntil([&] { return term_.cell(0, 3).bg != plainBg; }, "line 2 marked"))
+      << term_.dump();
+  EXPECT_NE(term_.cell(0, 2).bg, plainBg) << "line 1 is marked too";
+  EXPECT_EQ(term_.cell(0, 4).bg, plainBg) << "line 3 is not";
+  term_.sendKey(VTERM_KEY_DOWN);
+  term_.sendChar('c', VTERM_MOD_ALT);
+  ASSERT_TRUE(term_.waitUntil([&] { return term_.text(0, 5, 4) == "eins" && term_.text(0, 6, 4) == "zwei"; },
+                              "the copy after line 3"))
+      << term_.dump();
+  EXPECT_EQ(term_.cell(0, 5).bg, plainBg) << "the copy is not marked";
+  key(2);
+  ASSERT_TRUE(term_.waitForText("Dateiname")) << term_.dump();
+  term_.sendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term_.waitUntil([&] { return work_.readFile("block.txt") == "eins\nzwei\ndrei\neins\nzwei\n"; },
+                              "the file saved"))
+      << work_.readFile("block.txt");
+  ASSERT_TRUE(term_.waitSettled());
+  key(3);
+  ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
+  quit();
+}
+
+TEST_F(EditInKx2, EInTheHitWindowOpensTheEditorOnTheHit) {
+  work_.writeFile("notes.txt", "first line\nthe secret word\nlast line\n");
+  start();
+  cursorTo("notes.txt");
+  term_.send("i");
+  ASSERT_TRUE(term_.waitForText("Datei/Textsuche parametrieren")) << term_.dump();
+  term_.send("secret\r");
+  ASSERT_TRUE(term_.waitForText("Weiter suchen mit beliebiger Taste")) << term_.dump();
+  term_.send("e");
+  ASSERT_TRUE(term_.waitForText("DATEIANFANG")) << term_.dump();
+  ASSERT_TRUE(term_.waitForText("Zeile 2     Spalte 5 ")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  // The hit's line takes the cursor's row: line 2 on the row of line 1.
+  EXPECT_EQ(term_.text(0, 2, 15), "the secret word");
+  EXPECT_EQ(term_.cursorRow(), 2);
+  EXPECT_EQ(term_.cursorCol(), 4);
+  key(3);
+  ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
   quit();
 }
 
