@@ -84,6 +84,11 @@ int readEditText(EditFile& file, const std::string& path, Dialogs& dialogs) {
     got = readFully(fd.get(), image, static_cast<size_t>(st.size));
   }
   file.adoptImage(image, got);
+  // A file read only in part must not be opened: saving it would cut it.
+  if (got != static_cast<size_t>(st.size)) {
+    cannotOpen(dialogs, path);
+    return -1;
+  }
   file.stamp.known = true;
   file.stamp.modifiedNs = st.mtimeSec * 1000000000 + st.mtimeNsec;
   file.stamp.size = static_cast<int64_t>(st.size);

@@ -268,6 +268,18 @@ TEST_F(EditSaveTest, SpecialFilesAndDirectoriesDoNotOpen) {
   EXPECT_TRUE(files.empty());
 }
 
+TEST_F(EditSaveTest, AReadErrorOpensNothing) {
+  dir.writeFile("r.txt", std::string(300000, 'r'));
+  FaultInjectingFileSystem fs(posixFileSystem());
+  fs.failCall(FsOp::Read, 1, EIO);
+  setFileSystem(&fs);
+  EXPECT_EQ(open("r.txt", EDIT_OPEN_FAILED), nullptr);
+  setFileSystem(nullptr);
+  EXPECT_EQ(fs.failures(), 1);
+  EXPECT_EQ(dialogs.log.back(), "message: Datei " + dir.path("r.txt") + " kann nicht geöffnet werden");
+  EXPECT_TRUE(files.empty());
+}
+
 TEST_F(EditSaveTest, AnEmptyNameAsksTheChooser) {
   dir.writeFile("picked.txt", "p\n");
   std::string name;
