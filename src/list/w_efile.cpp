@@ -7,12 +7,14 @@
 
 #include "commands/w_system.h"
 #include "config/w_setup.h"
+#include "list/e_allg.h"
 #include "list/e_list.h"
 #include "list/e_pick.h"
 #include "list/e_save.h"
 #include "tui/dialogs.h"
 #include "tui/string_params.h"
 #include "tui/w_inter.h"
+#include "tui/w_screen.h"
 
 namespace kx {
 
@@ -51,10 +53,18 @@ class ProgramEditorFiles final : public EditorFiles {
   }
   bool lookupPosition(EditFile& file) override { return kx::lookupPosition(file, paths_) == 1; }
   void recordPosition(const EditFile& file) override { (void)kx::recordPosition(file, paths_); }
-  void loadKeywords(const EditFile&) override {}
-  void colourLine(const EditLine*, std::string_view text, uint8_t base, const EditSearchState&,
+  void loadKeywords(const EditFile& file) override {
+    (void)kx::loadKeywords(paths_.keywords, file.name, keywords_, dialogs());
+  }
+  void colourLine(const EditLine* line, std::string_view text, uint8_t base, const EditSearchState& search,
                   std::vector<uint8_t>& attrs) override {
-    attrs.assign(text.size(), base);
+    LineColours colours;
+    colours.plain = base;
+    colours.hit = slotAttr(COLOR_MENU);
+    colours.marked = slotAttr(COLOR_CURRENT);
+    SearchHighlight hits{search.text, search.ignoreCase};
+    const bool inComment = line && startsInComment(keywords_, line);
+    attrs = kx::colourLine(text, inComment, line && line->marked(), keywords_, hits, colours);
   }
   std::string keywordFile() override { return paths_.keywords; }
   void runCommand(const std::string& command, bool captured) override {
@@ -70,7 +80,8 @@ class ProgramEditorFiles final : public EditorFiles {
 
  private:
   EditorFilePaths paths_;
-  RecentFiles recent_;  // read whole on the first choice
+  RecentFiles recent_;     // read whole on the first choice
+  KeywordTable keywords_;  // for the file shown
 };
 
 }  // namespace

@@ -169,5 +169,24 @@ TEST_F(EditInKx2, EInTheHitWindowOpensTheEditorOnTheHit) {
   quit();
 }
 
+TEST_F(EditInKx2, KeywordsOfACFileShowInTheirClassColours) {
+  work_.writeFile("prog.c", "int main() {\n  return 0; /* int\nreturn */ x\n}\n");
+  start();
+  edit("prog.c");
+  // Screen rows 2-5 are lines 1-4.
+  const int plain = term_.cell(4, 2).fg;  // "main"
+  EXPECT_EQ(term_.cell(0, 2).fg, 14) << "int, class 1: bright cyan\n" << term_.dump();
+  EXPECT_EQ(term_.cell(2, 2).fg, 14);
+  EXPECT_EQ(term_.cell(2, 3).fg, 13) << "return, class 0: bright magenta";
+  // The comment runs over the line end in the plain colour.
+  EXPECT_EQ(term_.cell(16, 3).fg, plain) << "int inside the comment";
+  EXPECT_EQ(term_.cell(0, 4).fg, plain) << "return inside the comment";
+  EXPECT_EQ(term_.cell(10, 4).fg, plain) << "x after the comment";
+  EXPECT_NE(plain, 14);
+  key(3);
+  ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
+  quit();
+}
+
 }  // namespace
 }  // namespace kx
