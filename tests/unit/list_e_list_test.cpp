@@ -310,5 +310,25 @@ TEST_F(EditLoopTest, CtrlEndAndCtrlHomeKeepTheLineNumberWithoutCounting) {
   EXPECT_NE(shownBefore(3, 24).find("Zeile 500"), std::string::npos) << shownBefore(3, 24);
 }
 
+TEST_F(EditLoopTest, AClickMovesTheCursorThereAndARightClickMarksTheLine) {
+  // Screen row 4 is line 3 (row 2 holds line 1); column 5 of the screen is
+  // column 5 of the text.
+  con->pushMouse(5, 4, MOUSE_BUTTON_LEFT);
+  con->pushMouse(5, 4, 0);
+  Lines saved = edit({"aaaaaaaa", "bbbbbbbb", "cccccccc"}, {'1'});
+  EXPECT_EQ(saved, (Lines{"aaaaaaaa", "bbbbbbbb", "ccccc1ccc"}));
+  // Below the last line the cursor stops on it; the right click marks.
+  con->pushMouse(0, 10, MOUSE_BUTTON_RIGHT);
+  con->pushMouse(0, 10, 0);
+  saved = edit({"x", "y"}, {UP, ALT_C});
+  EXPECT_EQ(saved, (Lines{"x", "y", "y"}));
+}
+
+TEST_F(EditLoopTest, CtrlBackspaceDeletesTheLineAndAltJJoinsWithTheNext) {
+  EXPECT_EQ(edit({"1", "2", "3"}, {DOWN, CTRL_BACKSPACE, 'x'}), (Lines{"1", "x3"}));
+  EXPECT_EQ(edit({"1", "2"}, {DOWN, CTRL_BACKSPACE, 'x'}), (Lines{"x1"})) << "the last line: the one before";
+  EXPECT_EQ(edit({"ab", "\tcd"}, {ALT_J}), (Lines{"ab\tcd"}));
+}
+
 }  // namespace
 }  // namespace kx
