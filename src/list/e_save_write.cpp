@@ -55,15 +55,22 @@ class Output {
 };
 
 // True when next's text lies in the image right after line and its end:
-// the two go out as one piece.
+// the two go out as one piece. Called once a line, so kept to a few
+// compares.
 bool followsInImage(const EditLine* line, const EditLine* next) {
   if (line->ownsText() || next->ownsText()) return false;
-  std::string_view end = lineEndBytes(line->end);
   const char* after = line->data() + line->length();
-  if (next->data() != after + end.size()) return false;
   // The end is the one the image holds there (a line end changed by an
   // edit is not in the image).
-  return std::memcmp(after, end.data(), end.size()) == 0;
+  switch (line->end) {
+    case LineEnd::Lf:
+      return next->data() == after + 1 && after[0] == '\n';
+    case LineEnd::CrLf:
+      return next->data() == after + 2 && after[0] == '\r' && after[1] == '\n';
+    case LineEnd::None:
+      break;
+  }
+  return false;
 }
 
 bool wanted(const EditLine* line, bool markedOnly) {
