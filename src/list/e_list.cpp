@@ -29,6 +29,7 @@ bool EditLoop::openScreen() {
                       WIN_CLEAR, nullptr) != 0)
     return false;
   textWindow_->helpTopic = EDIT_HELP_TOPIC;
+  statusRow_->helpTopic = EDIT_COMMAND_HELP_TOPIC;
   return true;
 }
 

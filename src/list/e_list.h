@@ -18,6 +18,7 @@ class Dialogs;
 
 // Help topics of the editor window and its menus.
 inline constexpr int EDIT_HELP_TOPIC = 200;
+inline constexpr int EDIT_COMMAND_HELP_TOPIC = 206;
 
 // Codes of the editor's menu items that no key gives.
 inline constexpr KeyCode EDIT_CMD_COMMAND_PROCESSOR = 4097;

@@ -330,5 +330,24 @@ TEST_F(EditLoopTest, CtrlBackspaceDeletesTheLineAndAltJJoinsWithTheNext) {
   EXPECT_EQ(edit({"ab", "\tcd"}, {ALT_J}), (Lines{"ab\tcd"}));
 }
 
+TEST_F(EditLoopTest, MenusAndTheStatusRowHandTheLoopTheirKeys) {
+  io.toOpen.push_back(fileOf("/tmp/second.txt", {"zwei"}));
+  // A click on the left of the status row is F8: the second file opens.
+  con->pushMouse(3, 24, MOUSE_BUTTON_LEFT);
+  con->pushMouse(3, 24, 0);
+  EXPECT_EQ(edit({"eins"}, {'2', F4}), (Lines{"eins"}));
+  ASSERT_EQ(io.saved.size(), 2u);
+  EXPECT_EQ(io.saved[0], "/tmp/second.txt");
+  EXPECT_EQ(io.savedLines[0], (Lines{"2zwei"}));
+  // Datei / Sichern (its first item) is F2: the file is saved without
+  // closing, and each save records the position.
+  io.savedLines.clear();
+  io.positionsRecorded.clear();
+  EXPECT_EQ(edit({"a", "b"}, {ALT_A, KEY_ENTER, DOWN, 'x'}), (Lines{"a", "xb"}));
+  ASSERT_EQ(io.savedLines.size(), 2u);
+  EXPECT_EQ(io.savedLines[0], (Lines{"a", "b"}));
+  EXPECT_EQ(io.positionsRecorded.size(), 2u);
+}
+
 }  // namespace
 }  // namespace kx
