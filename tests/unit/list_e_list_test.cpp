@@ -349,5 +349,18 @@ TEST_F(EditLoopTest, MenusAndTheStatusRowHandTheLoopTheirKeys) {
   EXPECT_EQ(io.positionsRecorded.size(), 2u);
 }
 
+TEST_F(EditLoopTest, ALineOfTenThousandCharactersStaysWholeAndScrollsSideways) {
+  std::string line(9999, 'a');
+  line += 'Z';
+  // End: the window shows the line's last 79 characters, the cursor on the
+  // cell after them; Home goes back to the start.
+  Lines saved = edit({line, "next"}, {END, '!', HOME, 'H'});
+  EXPECT_EQ(saved.at(0), "H" + line + "!");
+  EXPECT_EQ(saved.at(1), "next");
+  EXPECT_EQ(shownBefore(3, 2).substr(0, 79), line.substr(10000 - 79)) << "when ! was typed";
+  EXPECT_NE(shownBefore(3, 24).find("Spalte 10001"), std::string::npos) << shownBefore(3, 24);
+  EXPECT_EQ(lastShown(2).substr(0, 3), "Haa");
+}
+
 }  // namespace
 }  // namespace kx
