@@ -68,7 +68,7 @@ TEST_F(EditInKx2, FTypingF2AndF3SaveTheFileWithItsBackup) {
   EXPECT_NE(term_.rowText(24).find("Zeile 1     Spalte 1    EINFÜGEN"), std::string::npos) << term_.dump();
   term_.send("Neu ");
   ASSERT_TRUE(term_.waitForText("Neu erste Zeile")) << term_.dump();
-  EXPECT_NE(term_.rowText(24).find("Spalte 5 "), std::string::npos) << term_.dump();
+  ASSERT_TRUE(term_.waitForText("Spalte 5 ")) << term_.dump();
   key(2);
   ASSERT_TRUE(term_.waitForText("Dateiname")) << term_.dump();
   term_.sendKey(VTERM_KEY_ENTER);
@@ -157,11 +157,13 @@ TEST_F(EditInKx2, EInTheHitWindowOpensTheEditorOnTheHit) {
   term_.send("secret\r");
   ASSERT_TRUE(term_.waitForText("Weiter suchen mit beliebiger Taste")) << term_.dump();
   term_.send("e");
-  ASSERT_TRUE(term_.waitForText("DATEIANFANG")) << term_.dump();
   ASSERT_TRUE(term_.waitForText("Zeile 2     Spalte 5 ")) << term_.dump();
   ASSERT_TRUE(term_.waitSettled());
-  // The hit's line takes the cursor's row: line 2 on the row of line 1.
+  // The hit's line takes the cursor's row: line 2 on the row of line 1,
+  // the window from line 1 on; the hit in the colour of search hits.
+  EXPECT_EQ(term_.text(0, 1, 10), "first line");
   EXPECT_EQ(term_.text(0, 2, 15), "the secret word");
+  EXPECT_NE(term_.cell(4, 2).bg, term_.cell(0, 2).bg);
   EXPECT_EQ(term_.cursorRow(), 2);
   EXPECT_EQ(term_.cursorCol(), 4);
   key(3);
@@ -186,6 +188,17 @@ TEST_F(EditInKx2, KeywordsOfACFileShowInTheirClassColours) {
   key(3);
   ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
   quit();
+}
+
+TEST_F(EditInKx2, AFileNamedOnTheCommandLineIsEditedAndF3EndsTheProgram) {
+  work_.writeFile("start.txt", "vom Start\n");
+  ASSERT_TRUE(term_.start({KX_BIN_DIR "/kx2", work_.path("start.txt")}));
+  ASSERT_TRUE(term_.waitForText("DATEIANFANG")) << term_.dump();
+  ASSERT_TRUE(term_.waitForText("vom Start")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  key(3);
+  test::ExitStatus status;
+  ASSERT_TRUE(term_.waitExit(status)) << term_.dump();
 }
 
 }  // namespace
