@@ -2,8 +2,8 @@
 // takes against its size, and the colours of the first screen) against
 // vim's start on it in a pseudo-terminal; End (the last line and its
 // number) and a full count of line numbers; saving it unchanged and with
-// one line changed against cp. Two kinds of text: source-like lines of
-// about 36 bytes and prose-like lines of about 80. The files live in
+// one line changed against cp. Two kinds of text: the program's own
+// sources (about 34 bytes a line) and prose (about 74). The files live in
 // KX_BENCH_DIR (default: the temporary directory).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -36,28 +36,26 @@ std::string benchDir() {
   return dir.string();
 }
 
-// Lines of C-like code (mean ~36 bytes) or of prose (mean ~80), made once.
+// The program's own C++ sources over and over (about 34 bytes a line), or
+// lines of prose (about 74), made once.
 const std::string& textFile(bool prose) {
   static std::string paths[2];
   std::string& path = paths[prose ? 1 : 0];
   if (!path.empty()) return path;
-  path = benchDir() + (prose ? "/prose.txt" : "/code.c");
+  path = benchDir() + (prose ? "/prose.txt" : "/code.cpp");
   std::error_code ec;
   if (fs::exists(path, ec) && fs::file_size(path, ec) >= kFileBytes) return path;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  static const char* const kCode[] = {"  if (count > limit) return -1;",
-                                      "\tfor (int i = 0; i < n; ++i) {",
-                                      "    total += values[i] * 3;",
-                                      "  }",
-                                      "",
-                                      "/* a comment that runs on */",
-                                      "static int helper(const char* name);",
-                                      "#include <stdio.h>",
-                                      "    printf(\"%d\\n\", total);",
-                                      "}"};
+  std::string sources;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(KX_SHARE_DIR) / ".." / "src")) {
+    std::string ext = entry.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    sources.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   static const char* const kWords[] = {"Der",   "Editor", "liest",  "die",      "Datei",
                                        "ganz",  "in",     "den",    "Speicher", "und",
                                        "zeigt", "ihre",   "Zeilen", "mit",      "Farben"};
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::string block;
   uint64_t written = 0;
   for (uint64_t line = 0; written < kFileBytes; ++line) {
@@ -69,8 +67,7 @@ const std::string& textFile(bool prose) {
       }
       block += std::to_string(line) + ".\n";
     } else {
-      block += kCode[line % 10];
-      block += '\n';
+      block = sources;
     }
     if (block.size() >= (1 << 20)) {
       out << block;

@@ -42,85 +42,190 @@ std::string_view startLineText() {
   return {kStartLine, sizeof kStartLine - 1};
 }
 
-struct EditFile::RecordChunk {
-  RecordChunk* next;
-  size_t count;
-  EditLine* records() { return reinterpret_cast<EditLine*>(this + 1); }
-};
+namespace edit_detail {
+EditLine* gLineChunks[kChunkSlots] = {};
+}  // namespace edit_detail
+
+using edit_detail::gLineChunks;
+using edit_detail::kFollowed;
+using edit_detail::kIndexMask;
+using edit_detail::kNoLine;
+using edit_detail::kOwnsText;
+
+namespace {
+
+constexpr size_t kLengthBytes = sizeof(int32_t);
+
+const char* loadAddress(const uint8_t (&bytes)[6]) {
+  uint64_t v = 0;
+  for (int i = 5; i >= 0; --i) v = (v << 8) | bytes[i];
+  return reinterpret_cast<const char*>(static_cast<uintptr_t>(v));
+}
+
+// A free slot of the chunk table, or -1 when all are taken.
+int takeChunkSlot(EditLine* chunk) {
+  // Slot 0 stays empty so that no record of a chunk can look like kNoLine.
+  // The last slot stays empty too: its last record's number is kNoLine.
+  for (uint32_t slot = 1; slot + 1 < edit_detail::kChunkSlots; ++slot) {
+    if (gLineChunks[slot]) continue;
+    gLineChunks[slot] = chunk;
+    return static_cast<int>(slot);
+  }
+  return -1;
+}
+
+}  // namespace
+
+const char* EditLine::data() const {
+  return loadAddress(text_);
+}
+
+int32_t EditLine::length() const {
+  const char* text = data();
+  if (!text) return 0;
+  if (ownsText()) {
+    int32_t length = 0;
+    std::memcpy(&length, text - kLengthBytes, kLengthBytes);
+    return length;
+  }
+  // Every line of the image ends with a line feed: the image carries one
+  // past its end for a last line without one.
+  const char* feed = static_cast<const char*>(rawmemchr(text, '\n'));
+  int32_t length = static_cast<int32_t>(feed - text);
+  if (length > 0 && feed[-1] == '\r') --length;
+  return length;
+}
+
+void EditLine::setText(const char* text) {
+  auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text));
+  for (int i = 0; i < 6; ++i) text_[i] = static_cast<uint8_t>(v >> (8 * i));
+}
 
 EditFile::EditFile() {
-  start_ = newRecord();
-  if (!start_) return;
-  start_->text_ = kStartLine;
-  start_->length_ = static_cast<int32_t>(sizeof kStartLine - 1);
+  uint32_t index = kNoLine;
+  EditLine* start = newRecord(index);
+  if (!start) return;
+  if (!ownText(start, startLineText())) {
+    releaseRecord(start, index);
+    return;
+  }
+  start_ = start;
+  startIndex_ = index;
   last_ = start_;
   currentLine = start_;
 }
 
 EditFile::~EditFile() {
   freeLines();
-  while (chunks_) {
-    RecordChunk* following = chunks_->next;
-    KX_FREE(chunks_);
-    chunks_ = following;
+  if (start_) freeText(start_);
+  for (int i = 0; i < chunkCount_; ++i) {
+    KX_FREE(gLineChunks[chunkSlots_[i]]);
+    gLineChunks[chunkSlots_[i]] = nullptr;
   }
   KX_FREE(image_);
 }
 
-EditLine* EditFile::newRecord() {
-  if (!freeRecords_) {
-    size_t count = chunkRecords_;
-    void* raw = KX_ALLOC(sizeof(RecordChunk) + count * sizeof(EditLine));
-    if (!raw) return nullptr;
-    auto* chunk = static_cast<RecordChunk*>(raw);
-    chunk->next = chunks_;
-    chunk->count = count;
-    chunks_ = chunk;
-    EditLine* records = chunk->records();
-    for (size_t i = count; i-- > 0;) {
-      new (&records[i]) EditLine();
-      records[i].next_ = freeRecords_;
-      freeRecords_ = &records[i];
+EditLine* EditFile::newRecord(uint32_t& index) {
+  if (freeRecords_ == kNoLine) {
+    if (chunkCount_ >= kMaxChunks) return nullptr;
+    uint32_t count = chunkRecords_;
+    auto* chunk = static_cast<EditLine*>(KX_ALLOC(count * sizeof(EditLine)));
+    if (!chunk) return nullptr;
+    int slot = takeChunkSlot(chunk);
+    if (slot < 0) {
+      KX_FREE(chunk);
+      return nullptr;
+    }
+    chunkSlots_[chunkCount_++] = static_cast<uint16_t>(slot);
+    for (uint32_t i = count; i-- > 0;) {
+      new (&chunk[i]) EditLine();
+      chunk[i].next_ = freeRecords_;
+      freeRecords_ = (static_cast<uint32_t>(slot) << edit_detail::kChunkShift) | i;
     }
     if (chunkRecords_ < kMaxChunkRecords) chunkRecords_ *= 2;
   }
-  EditLine* line = freeRecords_;
+  index = freeRecords_;
+  EditLine* line = EditLine::at(index);
   freeRecords_ = line->next_;
   *line = EditLine();
   return line;
 }
 
-void EditFile::releaseRecord(EditLine* line) {
+void EditFile::releaseRecord(EditLine* line, uint32_t index) {
   freeText(line);
   *line = EditLine();
   line->next_ = freeRecords_;
-  freeRecords_ = line;
+  freeRecords_ = index;
 }
 
 void EditFile::freeText(EditLine* line) {
-  if (line->ownsText_) KX_FREE(const_cast<char*>(line->text_));
-  line->text_ = nullptr;
-  line->ownsText_ = false;
-  line->length_ = 0;
+  if (line->ownsText()) KX_FREE(const_cast<char*>(line->data()) - kLengthBytes);
+  line->setText(nullptr);
+  line->prev_ &= kIndexMask;
 }
 
-void EditFile::linkAfter(EditLine* after, EditLine* line) {
-  line->prev_ = after;
-  line->next_ = after->next_;
-  if (after->next_) after->next_->prev_ = line;
-  after->next_ = line;
+// Gives line its own copy of text: false when memory ran out (the line is
+// unchanged). A shorter text keeps the allocation, its old bytes cleared.
+bool EditFile::ownText(EditLine* line, std::string_view text) {
+  const size_t needed = kLengthBytes + text.size() + 1;
+  char* block = nullptr;
+  if (line->ownsText() && allocatedSize(line->data() - kLengthBytes) >= needed) {
+    block = const_cast<char*>(line->data()) - kLengthBytes;
+    std::memset(block + kLengthBytes, 0, static_cast<size_t>(line->length()));
+  } else {
+    block = static_cast<char*>(KX_ALLOC(needed));
+    if (!block) return false;
+    // The address must fit the record's 48 bits (it always does on Linux).
+    if ((reinterpret_cast<uintptr_t>(block) >> 47) != 0) {
+      KX_FREE(block);
+      return false;
+    }
+    freeText(line);
+  }
+  auto length = static_cast<int32_t>(text.size());
+  std::memcpy(block, &length, kLengthBytes);
+  if (!text.empty()) std::memcpy(block + kLengthBytes, text.data(), text.size());
+  block[kLengthBytes + text.size()] = '\0';
+  line->setText(block + kLengthBytes);
+  line->prev_ |= kOwnsText;
+  return true;
+}
+
+uint32_t EditFile::indexOfRecord(const EditLine* line) const {
+  if (line == start_) return startIndex_;
+  return line->prev()->next_ & kIndexMask;
+}
+
+void EditFile::linkAfter(EditLine* after, EditLine* line, uint32_t index) {
+  uint32_t afterIndex = indexOfRecord(after);
+  line->prev_ = afterIndex | (line->prev_ & kOwnsText);
+  line->next_ = after->next_ & kIndexMask;
+  if (EditLine* following = after->next()) following->prev_ = index | (following->prev_ & kOwnsText);
+  after->next_ = index;
   if (last_ == after) last_ = line;
   ++count_;
 }
 
 EditLine* EditFile::appendImageLine(const char* text, int32_t length, LineEnd end) {
-  EditLine* line = newRecord();
+  uint32_t index = kNoLine;
+  EditLine* line = newRecord(index);
   if (!line) return nullptr;
-  line->text_ = text;
-  line->length_ = length;
+  line->setText(text);
+  line->prev_ = 0;  // an image line for the moment, so length() reads the image
+  // A text that does not end where a line of the image ends is copied.
+  bool endsThere = line->length() == length;
+  line->prev_ = kNoLine;
+  if (!endsThere && !ownText(line, std::string_view(text, static_cast<size_t>(length)))) {
+    releaseRecord(line, index);
+    return nullptr;
+  }
   line->end = end;
   setCommentFlags(*line);
-  linkAfter(last_, line);
+  EditLine* before = last_;
+  linkAfter(before, line, index);
+  // Lines appended from one image in its order follow each other in it.
+  if (endsThere && before != start_ && !before->ownsText() && text == imageNext_) before->next_ |= kFollowed;
+  imageNext_ = endsThere ? text + length + lineEndBytes(end).size() : nullptr;
   return line;
 }
 
@@ -132,39 +237,26 @@ EditLine* EditFile::appendLine(std::string_view text, LineEnd end) {
 
 EditLine* EditFile::insertLine(EditLine* after, std::string_view text) {
   if (!after) return nullptr;
-  EditLine* line = newRecord();
+  uint32_t index = kNoLine;
+  EditLine* line = newRecord(index);
   if (!line) return nullptr;
-  if (replaceText(line, text) != 0) {
-    releaseRecord(line);
+  if (!ownText(line, text)) {
+    releaseRecord(line, index);
     return nullptr;
   }
+  setCommentFlags(*line);
   line->end = usualEnd;
   if (!after->isStartLine() && after->end == LineEnd::None) {
     after->end = usualEnd;
     line->end = LineEnd::None;
   }
-  linkAfter(after, line);
+  linkAfter(after, line, index);
   return line;
 }
 
 int EditFile::replaceText(EditLine* line, std::string_view text) {
   if (line == start_) return 0;
-  size_t needed = text.size() + 1;
-  char* target = nullptr;
-  if (line->ownsText_ && allocatedSize(line->text_) >= needed) {
-    // A shorter text keeps its allocation; the old bytes are cleared.
-    target = const_cast<char*>(line->text_);
-    std::memset(target, 0, static_cast<size_t>(line->length_));
-  } else {
-    target = static_cast<char*>(KX_ALLOC(needed));
-    if (!target) return 1;
-    freeText(line);
-    line->ownsText_ = true;
-  }
-  if (!text.empty()) std::memcpy(target, text.data(), text.size());
-  target[text.size()] = '\0';
-  line->text_ = target;
-  line->length_ = static_cast<int32_t>(text.size());
+  if (!ownText(line, text)) return 1;
   setCommentFlags(*line);
   return 0;
 }
@@ -174,27 +266,30 @@ void EditFile::deleteLine(EditLine* line) {
   if (block.first == line && block.last == line) {
     block = EditBlock();
   } else if (block.first == line) {
-    if (line->next_) block.first = line->next_;
+    if (line->next()) block.first = line->next();
   } else if (block.last == line) {
-    if (line->prev_) block.last = line->prev_;
+    if (line->prev()) block.last = line->prev();
   }
-  if (currentLine == line) currentLine = line->next_ ? line->next_ : line->prev_;
-  line->prev_->next_ = line->next_;
-  if (line->next_) line->next_->prev_ = line->prev_;
-  if (last_ == line) last_ = line->prev_;
+  if (currentLine == line) currentLine = line->next() ? line->next() : line->prev();
+  EditLine* before = line->prev();
+  uint32_t index = before->next_ & kIndexMask;
+  before->next_ = line->next_ & kIndexMask;
+  if (EditLine* after = line->next()) after->prev_ = (line->prev_ & kIndexMask) | (after->prev_ & kOwnsText);
+  if (last_ == line) last_ = before;
   --count_;
-  releaseRecord(line);
+  releaseRecord(line, index);
 }
 
 void EditFile::freeLines() {
   if (!start_) return;
-  EditLine* line = start_->next_;
-  while (line) {
-    EditLine* following = line->next_;
-    releaseRecord(line);
-    line = following;
+  uint32_t index = start_->next_ & kIndexMask;
+  while (index != kNoLine) {
+    EditLine* line = EditLine::at(index);
+    uint32_t following = line->next_ & kIndexMask;
+    releaseRecord(line, index);
+    index = following;
   }
-  start_->next_ = nullptr;
+  start_->next_ = kNoLine;
   last_ = start_;
   count_ = 0;
   block = EditBlock();
@@ -204,14 +299,14 @@ void EditFile::freeLines() {
 int32_t EditFile::indexOf(const EditLine* line) const {
   if (line && line == last_) return count_;
   int32_t index = 0;
-  for (const EditLine* l = line; l && l->prev_; l = l->prev_) ++index;
+  for (const EditLine* l = line; l && !l->isStartLine(); l = l->prev()) ++index;
   return index;
 }
 
 EditLine* EditFile::nth(EditLine* from, int32_t n) const {
   EditLine* line = from;
   while (line && n > 0) {
-    line = line->next_;
+    line = line->next();
     --n;
   }
   return line;
@@ -323,6 +418,10 @@ int copyBlock(EditFileList& files, EditFile& file, EditLine* target, Dialogs& di
   for (EditLine* l = block.first;; l = l->next()) {
     EditLine* copy = file.insertLine(target, l->text());
     if (!copy) return 1;
+    // Inside one file a copied line keeps its own line end; from another
+    // file it takes this one's usual end. A copy that now ends the file
+    // without a line end stays without.
+    if (holder == &file && l->end != LineEnd::None && copy->end != LineEnd::None) copy->end = l->end;
     file.modified = true;
     target = copy;
     if (l == block.last) break;

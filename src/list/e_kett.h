@@ -30,36 +30,64 @@ std::string_view lineEndBytes(LineEnd end);
 // line of the box-drawing glyphs).
 std::string_view startLineText();
 
+class EditLine;
+
+namespace edit_detail {
+// Line records come in chunks of up to 65,536; a record names its
+// neighbours by a 31-bit number (chunk slot and place in the chunk) rather
+// than by pointer, which keeps a record at 16 bytes. The slots of all
+// chunks in use, process-wide (the editor runs on the main thread only).
+inline constexpr uint32_t kNoLine = 0x7FFFFFFF;
+inline constexpr uint32_t kIndexMask = 0x7FFFFFFF;
+inline constexpr uint32_t kOwnsText = 0x80000000;  // in prev_: the text is the line's own
+inline constexpr uint32_t kFollowed = 0x80000000;  // in next_: the next line follows in the image
+inline constexpr int kChunkShift = 16;
+inline constexpr uint32_t kChunkSlots = 1u << 15;
+extern EditLine* gLineChunks[kChunkSlots];
+}  // namespace edit_detail
+
 // One line of text. The text holds no line end and need not be followed by
 // a NUL (a line that was never changed points into the file as it was read);
 // it may hold any byte, TABs and trailing blanks included.
 class EditLine {
  public:
-  EditLine* next() const { return next_; }  // null for the last line
-  EditLine* prev() const { return prev_; }  // null only for the start line
-  std::string_view text() const { return {text_, static_cast<size_t>(length_)}; }
-  const char* data() const { return text_; }
-  int32_t length() const { return length_; }
+  EditLine* next() const { return at(next_ & edit_detail::kIndexMask); }  // null for the last line
+  EditLine* prev() const { return at(prev_ & edit_detail::kIndexMask); }  // null only for the start line
+  std::string_view text() const { return {data(), static_cast<size_t>(length())}; }
+  const char* data() const;
+  int32_t length() const;
   bool marked() const { return (flags & LINE_MARKED) != 0; }
-  bool isStartLine() const { return prev_ == nullptr; }
+  bool isStartLine() const { return (prev_ & edit_detail::kIndexMask) == edit_detail::kNoLine; }
   // False while the text still lies in the file's image as it was read;
   // true once the line was changed (its text then ends with a NUL).
-  bool ownsText() const { return ownsText_; }
+  bool ownsText() const { return (prev_ & edit_detail::kOwnsText) != 0; }
+  // True while the next line is the one that followed this one in the file
+  // as read, both texts unmoved in the image (a writer may then send the
+  // two, with this line's end, as one piece once it has checked the end).
+  bool followedInImage() const {
+    return (next_ & edit_detail::kFollowed) != 0 && !ownsText() && !next()->ownsText();
+  }
 
  private:
   friend class EditFile;
-  EditLine* next_ = nullptr;
-  EditLine* prev_ = nullptr;
-  const char* text_ = nullptr;
-  int32_t length_ = 0;
+  static EditLine* at(uint32_t index) {
+    if (index == edit_detail::kNoLine) return nullptr;
+    return edit_detail::gLineChunks[index >> edit_detail::kChunkShift] + (index & 0xFFFF);
+  }
+  void setText(const char* text);
+
+  uint32_t next_ = edit_detail::kNoLine;
+  uint32_t prev_ = edit_detail::kNoLine;
+  // The text's address in 48 bits (all a user-space address takes). An own
+  // text has its length in the 4 bytes before it; a text in the image ends
+  // at the image's next line feed (a CR before it belongs to the line end).
+  uint8_t text_[6] = {};
 
  public:
   uint8_t flags = 0;
   LineEnd end = LineEnd::None;
-
- private:
-  bool ownsText_ = false;  // text_ came from the checked allocator
 };
+static_assert(sizeof(EditLine) == 16);
 
 // The marked block of one file: both null when nothing is marked.
 struct EditBlock {
@@ -104,7 +132,9 @@ class EditFile {
   // The same after the last line, ending as given (reading a file).
   EditLine* appendLine(std::string_view text, LineEnd end);
   // After the last line, text left where it is: it must live as long as the
-  // file (a part of the image handed over by adoptImage).
+  // file (a part of the image handed over by adoptImage, which ends with a
+  // line feed past the file's last byte). A text that does not end at the
+  // image's next line end is copied.
   EditLine* appendImageLine(const char* text, int32_t length, LineEnd end);
   // New text for line: 0, or 1 when memory ran out (the line is unchanged).
   // Ignored (0) for the start line.
@@ -145,18 +175,23 @@ class EditFile {
   EditBlock block;
 
  private:
-  EditLine* newRecord();
-  void releaseRecord(EditLine* line);
+  EditLine* newRecord(uint32_t& index);
+  void releaseRecord(EditLine* line, uint32_t index);
   static void freeText(EditLine* line);
-  void linkAfter(EditLine* after, EditLine* line);
+  static bool ownText(EditLine* line, std::string_view text);
+  uint32_t indexOfRecord(const EditLine* line) const;
+  void linkAfter(EditLine* after, EditLine* line, uint32_t index);
 
-  struct RecordChunk;
-  RecordChunk* chunks_ = nullptr;
-  EditLine* freeRecords_ = nullptr;
-  size_t chunkRecords_ = 64;  // grows as the file does
+  static constexpr int kMaxChunks = 4096;
+  uint16_t chunkSlots_[kMaxChunks] = {};  // the chunk slots this file holds
+  int chunkCount_ = 0;
+  uint32_t freeRecords_ = edit_detail::kNoLine;
+  uint32_t chunkRecords_ = 64;  // grows as the file does
   EditLine* start_ = nullptr;
+  uint32_t startIndex_ = edit_detail::kNoLine;
   EditLine* last_ = nullptr;
   int32_t count_ = 0;
+  const char* imageNext_ = nullptr;  // where the text of the next image line must start
   char* image_ = nullptr;
 };
 
@@ -199,7 +234,8 @@ void markLine(EditFileList& files, EditFile& file, Dialogs& dialogs);
 // Clears file's block and every mark in it.
 void clearBlock(EditFile& file);
 // Copies the block (held by any open file) after target in file; the copies
-// are not marked. 1 with " Quell-Zielüberlappung " when target lies inside
+// are not marked and keep their line ends inside one file (from another
+// file they take this file's usual end). 1 with " Quell-Zielüberlappung " when target lies inside
 // the block in the same file (its last line excepted), 1 when memory ran out
 // (lines copied so far stay), 1 without a message when there is no block;
 // else 0. Marks file modified when a line was copied.

@@ -75,7 +75,8 @@ int readEditText(EditFile& file, const std::string& path, Dialogs& dialogs) {
     cannotOpen(dialogs, path);
     return -1;
   }
-  // One byte more than the file so the image always ends in a NUL.
+  // One byte more than the file: a line feed past its end, where the text
+  // of a last line without one is seen to end.
   auto* image = static_cast<char*>(KX_ALLOC(static_cast<size_t>(st.size) + 1));
   if (!image) return -1;
   size_t got = 0;
@@ -83,6 +84,7 @@ int readEditText(EditFile& file, const std::string& path, Dialogs& dialogs) {
     std::unique_ptr<ProgressWindow> notice = dialogs.openNotice(" Lese Datei .......   ");
     got = readFully(fd.get(), image, static_cast<size_t>(st.size));
   }
+  image[got] = '\n';
   file.adoptImage(image, got);
   // A file read only in part must not be opened: saving it would cut it.
   if (got != static_cast<size_t>(st.size)) {

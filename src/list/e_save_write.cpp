@@ -18,6 +18,7 @@ class Output {
  public:
   explicit Output(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
   int put(const char* data, size_t length) {
+    if (length == 0) return 0;  // an empty piece may come without an address
     if (length >= kBufferSize / 2) {
       if (int e = flush()) return e;
       return writeOut(data, length);
@@ -54,19 +55,19 @@ class Output {
   uint64_t total_ = 0;
 };
 
-// True when next's text lies in the image right after line and its end:
-// the two go out as one piece. Called once a line, so kept to a few
-// compares.
+// True when next's text lies in the image right after line and the end
+// line has now, so that the two go out as one piece. Called once a line, so
+// kept to a few compares.
 bool followsInImage(const EditLine* line, const EditLine* next) {
-  if (line->ownsText() || next->ownsText()) return false;
-  const char* after = line->data() + line->length();
-  // The end is the one the image holds there (a line end changed by an
-  // edit is not in the image).
+  if (!line->followedInImage()) return false;
+  const char* start = next->data();
+  // The end is the one the image holds there (a line end changed since is
+  // not in the image).
   switch (line->end) {
     case LineEnd::Lf:
-      return next->data() == after + 1 && after[0] == '\n';
+      return start[-1] == '\n' && (start - 2 < line->data() || start[-2] != '\r');
     case LineEnd::CrLf:
-      return next->data() == after + 2 && after[0] == '\r' && after[1] == '\n';
+      return start - 2 >= line->data() && start[-1] == '\n' && start[-2] == '\r';
     case LineEnd::None:
       break;
   }

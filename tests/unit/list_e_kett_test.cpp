@@ -239,6 +239,25 @@ TEST(EditBlocks, CopyAndMoveBetweenFiles) {
   EXPECT_TRUE(markedOf(*to).empty());
 }
 
+TEST(EditBlocks, CopiesKeepTheirEndsInsideAFileAndTakeTheTargetsFromAnother) {
+  Editor ed;
+  EditFile* dos = ed.files.append(std::make_unique<EditFile>());
+  dos->usualEnd = LineEnd::CrLf;
+  dos->appendLine("a", LineEnd::Lf);
+  dos->appendLine("b", LineEnd::CrLf);
+  EditFile* lfFile = ed.open({"x"});
+  ed.markAt(*dos, 1);
+  ed.markAt(*dos, 2);
+  ASSERT_EQ(copyBlock(ed.files, *dos, dos->lastLine(), ed.dialogs), 0);
+  std::vector<LineEnd> ends;
+  for (EditLine* l = dos->startLine()->next(); l; l = l->next()) ends.push_back(l->end);
+  EXPECT_EQ(ends, (std::vector<LineEnd>{LineEnd::Lf, LineEnd::CrLf, LineEnd::Lf, LineEnd::CrLf}));
+  ASSERT_EQ(copyBlock(ed.files, *lfFile, lfFile->lastLine(), ed.dialogs), 0);
+  ends.clear();
+  for (EditLine* l = lfFile->startLine()->next(); l; l = l->next()) ends.push_back(l->end);
+  EXPECT_EQ(ends, (std::vector<LineEnd>{LineEnd::Lf, LineEnd::Lf, LineEnd::Lf}));
+}
+
 TEST(EditBlocks, MoveInsideOneFile) {
   Editor ed;
   EditFile* file = ed.open(numbered(6));

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "list/e_kett.h"
+#include "list/e_line.h"
 #include "list/e_save.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -121,6 +123,61 @@ TEST_F(EditSaveTest, OneEditedLineChangesOnlyThatLine) {
     ASSERT_EQ(writeEditFile(*file, dir.path("e.txt"), dialogs), 0);
     EXPECT_EQ(dir.readFile("e.txt"), c.after);
     EXPECT_FALSE(file->modified);
+    files.close(file);
+  }
+}
+
+// Whatever was done to the lines, the file saved is the lines' texts, each
+// with its end: unchanged stretches go out of the image as they were read,
+// and nothing of a deleted, moved or re-ended line comes out of it.
+TEST_F(EditSaveTest, SavedBytesAreTheLinesAfterAnyEdit) {
+  struct Case {
+    const char* what;
+    std::function<void(EditFile&, EditFileList&, Dialogs&)> edit;
+    std::string after;
+  };
+  const std::string before = "one\r\ntwo\nthree\r\nfour\nfive";
+  const Case cases[] = {
+      {"delete a middle line",
+       [](EditFile& f, EditFileList&, Dialogs&) { f.deleteLine(f.nth(f.startLine(), 3)); },
+       "one\r\ntwo\nfour\nfive"},
+      {"CR LF made LF",
+       [](EditFile& f, EditFileList&, Dialogs&) { f.nth(f.startLine(), 1)->end = LineEnd::Lf; },
+       "one\ntwo\nthree\r\nfour\nfive"},
+      {"LF made CR LF",
+       [](EditFile& f, EditFileList&, Dialogs&) { f.nth(f.startLine(), 2)->end = LineEnd::CrLf; },
+       "one\r\ntwo\r\nthree\r\nfour\nfive"},
+      {"a line after the last",
+       [](EditFile& f, EditFileList&, Dialogs&) { ASSERT_NE(f.insertLine(f.lastLine(), "six"), nullptr); },
+       "one\r\ntwo\nthree\r\nfour\nfive\nsix"},
+      {"join two lines",
+       [](EditFile& f, EditFileList&, Dialogs& d) {
+         f.currentLine = f.nth(f.startLine(), 2);
+         ASSERT_EQ(joinWithNext(f, d), 0);
+       },
+       "one\r\ntwothree\r\nfour\nfive"},
+      {"cut a line",
+       [](EditFile& f, EditFileList&, Dialogs&) {
+         ASSERT_NE(splitLine(f, f.nth(f.startLine(), 3), 2), nullptr);
+       },
+       "one\r\ntwo\nth\r\nree\r\nfour\nfive"},
+      {"move a block down",
+       [](EditFile& f, EditFileList& all, Dialogs& d) {
+         f.currentLine = f.nth(f.startLine(), 1);
+         markLine(all, f, d);
+         f.currentLine = f.nth(f.startLine(), 2);
+         markLine(all, f, d);
+         ASSERT_EQ(moveBlock(all, f, f.nth(f.startLine(), 4), d), 0);
+       },
+       "three\r\nfour\none\r\ntwo\nfive"},
+  };
+  for (const Case& c : cases) {
+    dir.writeFile("m.txt", before);
+    EditFile* file = open("m.txt");
+    ASSERT_NE(file, nullptr);
+    c.edit(*file, files, dialogs);
+    ASSERT_EQ(writeEditFile(*file, dir.path("m.txt"), dialogs), 0) << c.what;
+    EXPECT_EQ(dir.readFile("m.txt"), c.after) << c.what;
     files.close(file);
   }
 }
