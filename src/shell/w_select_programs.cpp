@@ -141,7 +141,7 @@ void CommandLoop::openByExtension(KeyCode) {
   if (inArchive() || cursorIsDirectory() || !cursor_ || isPlaceholder(cursor_)) return;
   const std::string name = cursorName();
   std::string command;
-  if (lookupPreference(name, command) != 0) {
+  if (lookupPreference(name, command) != 1) {
     activeDialogs().message("Extension nicht definiert");
     return;
   }
@@ -162,7 +162,7 @@ void CommandLoop::commandWithFile(KeyCode) {
   const std::string name = cursorName();
   std::string text = name;
   std::string preference;
-  if (lookupPreference(name, preference) == 0 && preference.find('[') != 0) {
+  if (lookupPreference(name, preference) == 1 && preference.find('[') != 0) {
     text = preference;
     if (substituteParameters(name, text, COMMAND_CAPACITY, SUBSTITUTE_APPEND, activeDialogs()) != 0) return;
   }

@@ -201,5 +201,18 @@ TEST_F(EditInKx2, AFileNamedOnTheCommandLineIsEditedAndF3EndsTheProgram) {
   ASSERT_TRUE(term_.waitExit(status)) << term_.dump();
 }
 
+TEST_F(EditInKx2, QOnACFileOpensTheEditorThroughItsKxeditRule) {
+  work_.writeFile("regel.c", "/* per q */\n");
+  start();
+  cursorTo("regel.c");
+  term_.send("q");
+  ASSERT_TRUE(term_.waitForText("DATEIANFANG")) << term_.dump();
+  ASSERT_TRUE(term_.waitForText("/* per q */")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  key(3);
+  ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
+  quit();
+}
+
 }  // namespace
 }  // namespace kx
