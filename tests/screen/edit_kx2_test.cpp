@@ -214,5 +214,28 @@ TEST_F(EditInKx2, QOnACFileOpensTheEditorThroughItsKxeditRule) {
   quit();
 }
 
+TEST_F(EditInKx2, AltFEditsEachSelectedFileInTurn) {
+  work_.writeFile("a.txt", "Datei A\n");
+  work_.writeFile("b.txt", "Datei B\n");
+  start();
+  cursorTo("a.txt");
+  term_.send("!!");
+  ASSERT_TRUE(term_.waitForText("SEL-AZ:          2")) << term_.dump();
+  term_.sendChar('f', VTERM_MOD_ALT);
+  ASSERT_TRUE(term_.waitForText("Mit Einzelbestätigung ?")) << term_.dump();
+  term_.send("N");
+  ASSERT_TRUE(term_.waitForText("Datei A")) << term_.dump();
+  ASSERT_TRUE(term_.waitForText("DATEIANFANG")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  key(3);
+  ASSERT_TRUE(term_.waitForText("Datei B")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  key(3);
+  ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
+  ASSERT_TRUE(term_.waitUntil([&] { return !term_.contains("DATEIANFANG"); }, "the panels back"))
+      << term_.dump();
+  quit();
+}
+
 }  // namespace
 }  // namespace kx

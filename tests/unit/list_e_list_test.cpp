@@ -17,6 +17,12 @@ std::vector<std::string> linesOf(const EditFile& f) {
   return out;
 }
 
+struct PositionInHistory {
+  int32_t line = 0;
+  int32_t column = 0;
+  int32_t row = 0;
+};
+
 // The loop's files and programs, in memory: files to hand out on F8, what
 // was saved, the commands that were run.
 class MemoryEditorFiles : public EditorFiles {
@@ -45,7 +51,15 @@ class MemoryEditorFiles : public EditorFiles {
   int writeBlock(const EditBlock&) override { return 0; }
   void printFile(EditFile&) override {}
   void printBlock(EditFile&) override {}
-  bool lookupPosition(EditFile&) override { return false; }
+  // The position lookupPosition hands out (line 0: the history knows none).
+  PositionInHistory position;
+  bool lookupPosition(EditFile& file) override {
+    if (position.line == 0) return false;
+    file.lineNumber = position.line;
+    file.column = position.column;
+    file.row = position.row;
+    return true;
+  }
   void recordPosition(const EditFile& file) override { positionsRecorded.push_back(file.name); }
   void loadKeywords(const EditFile&) override {}
   void colourLine(const EditLine*, std::string_view text, uint8_t base, const EditSearchState&,
@@ -73,11 +87,11 @@ class EditLoopTest : public TuiInputTest {
   // Edits a file of lines with the keys, then saves it with F4 (which
   // closes it) and returns the lines as saved.
   std::vector<std::string> edit(const std::vector<std::string>& lines, std::initializer_list<KeyCode> keys,
-                                KeyCode initialKey = KEY_NONE) {
+                                KeyCode initialKey = KEY_NONE, bool restore = false) {
     EditFile* f = files.append(fileOf("/tmp/t.txt", lines));
     con->pushKeys(keys);
     con->pushKey(F4);
-    runEditLoop(files, f, initialKey, false, io, search);
+    runEditLoop(files, f, initialKey, restore, io, search);
     EXPECT_TRUE(files.empty());
     return io.savedLines.empty() ? std::vector<std::string>{} : io.savedLines.back();
   }
@@ -360,6 +374,19 @@ TEST_F(EditLoopTest, ALineOfTenThousandCharactersStaysWholeAndScrollsSideways) {
   EXPECT_EQ(shownBefore(3, 2).substr(0, 79), line.substr(10000 - 79)) << "when ! was typed";
   EXPECT_NE(shownBefore(3, 24).find("Spalte 10001"), std::string::npos) << shownBefore(3, 24);
   EXPECT_EQ(lastShown(2).substr(0, 3), "Haa");
+}
+
+TEST_F(EditLoopTest, TheCursorComesBackWhereThePositionHistoryLeftIt) {
+  io.position = {3, 2, 6};
+  EXPECT_EQ(edit({"l1", "l2", "l3x", "l4"}, {'#'}, KEY_NONE, true), (Lines{"l1", "l2", "l3#x", "l4"}));
+  // The saved row is kept as far as there are lines above: line 3 can be
+  // on row 4 at most (the start line on row 1).
+  EXPECT_EQ(lastShown(4).substr(0, 4), "l3#x");
+  EXPECT_NE(lastShown(1).find("DATEIANFANG"), std::string::npos);
+  // Without restoring, or for a line the file no longer has, line 1.
+  EXPECT_EQ(edit({"a", "b"}, {'#'}), (Lines{"#a", "b"}));
+  io.position = {9, 0, 2};
+  EXPECT_EQ(edit({"a", "b"}, {'#'}, KEY_NONE, true), (Lines{"#a", "b"}));
 }
 
 }  // namespace
