@@ -112,7 +112,9 @@ KeyCode EditLoop::editCursorLine() {
 KeyCode EditLoop::editCommandField() {
   selectWindow(statusRow_.get());
   drawPosition();
-  KeyCode key = editLine(1, 1, command_, std::max(1, screenCols - 36), COMMAND_CAPACITY, 0x82, nullptr);
+  // A click in the text ends the field; without a click report it acts as Down.
+  KeyCode key = editLine(1, 1, command_, std::max(1, screenCols - 36), COMMAND_CAPACITY,
+                         0x82 | EDIT_END_CLICKS, nullptr);
   setInsertMode(false);
   if (key == KEY_ENTER) {
     runFieldCommand();

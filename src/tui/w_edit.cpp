@@ -246,7 +246,7 @@ void LineEditor::typeChar(KeyCode key, bool firstKey) {
 
 bool LineEditor::endsOn(KeyCode key) const {
   if (key == KEY_ENTER || key == KEY_ESC) return true;
-  if (isListClick(key)) return editorMode_ || (flags_ & EDIT_END_EDIT_KEYS);
+  if (isListClick(key)) return editorMode_ || (flags_ & (EDIT_END_EDIT_KEYS | EDIT_END_CLICKS));
   if (isEditingKey(key)) {
     if (flags_ & EDIT_END_EDIT_KEYS) return true;
     if ((flags_ & EDIT_END_EDIT_KEYS_WHEN_EMPTY) && chars_.empty()) return true;

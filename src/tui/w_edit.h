@@ -45,6 +45,9 @@ inline constexpr unsigned EDIT_END_EDIT_KEYS_WHEN_EMPTY = 0x800;
 // Every request carries the current text, and the line editor never draws:
 // the caller draws the line on EDIT_REDRAW and EDIT_SCROLL.
 inline constexpr unsigned EDIT_TEXT_COLUMNS = 0x1000;
+// A click on a list area ends editing (a command field whose list below
+// takes the clicks).
+inline constexpr unsigned EDIT_END_CLICKS = 0x2000;
 
 // Requests of editor-line mode to its callback.
 enum EditRequest : int {

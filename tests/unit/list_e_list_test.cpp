@@ -336,6 +336,12 @@ TEST_F(EditLoopTest, AClickMovesTheCursorThereAndARightClickMarksTheLine) {
   con->pushMouse(0, 10, 0);
   saved = edit({"x", "y"}, {UP, ALT_C});
   EXPECT_EQ(saved, (Lines{"x", "y", "y"}));
+  // In command mode a click is Down.
+  con->pushKey(KEY_ESC);
+  con->pushMouse(5, 10, MOUSE_BUTTON_LEFT);
+  con->pushMouse(5, 10, 0);
+  saved = edit({"x", "y", "z"}, {KEY_ESC, 'w'});
+  EXPECT_EQ(saved, (Lines{"x", "w", "z"})) << "insert mode is off after the command field";
 }
 
 TEST_F(EditLoopTest, CtrlBackspaceDeletesTheLineAndAltJJoinsWithTheNext) {
