@@ -1,7 +1,7 @@
 // The editor's files on a 100 MB text file: opening it (the memory it then
 // takes against its size, and the colours of the first screen) against
 // vim's start on it in a pseudo-terminal; End (the last line and its
-// number) and a full count of line numbers; saving it unchanged and with
+// number) and counting line numbers; saving it unchanged and with
 // one line changed against cp. Two kinds of text: the program's own
 // sources (about 34 bytes a line) and prose (about 74). The files live in
 // KX_BENCH_DIR (default: the temporary directory).
@@ -18,6 +18,8 @@
 #include "list/e_allg.h"
 #include "list/e_kett.h"
 #include "list/e_save.h"
+#include "list/e_save_write.h"
+#include "platform/fs.h"
 #include "tui/dialogs.h"
 #include "tui/w_main.h"
 
@@ -156,17 +158,18 @@ void BM_EditEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_EditEnd);
 
-// The worst count of a line number: the line before the last, walked back
-// to the start.
-void BM_EditIndexWalkWholeFile(benchmark::State& state) {
+// Counting a line number: the line before the last (End, then Up), and the
+// worst case, the line in the middle.
+void BM_EditIndexWalk(benchmark::State& state) {
   std::unique_ptr<Opened> opened = openText(textFile(false));
   if (!opened) return state.SkipWithError("open failed");
   EditFile& file = *opened->file;
-  const EditLine* line = file.lastLine()->prev();
+  const EditLine* line =
+      state.range(0) == 0 ? file.lastLine()->prev() : file.nth(file.startLine(), file.lineCount() / 2);
   for (auto _ : state) benchmark::DoNotOptimize(file.indexOf(line));
   state.counters["lines"] = file.lineCount();
 }
-BENCHMARK(BM_EditIndexWalkWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditIndexWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Saving (temporary file, flush to disk, backup by rename), unchanged or
 // with one line in the middle changed.
@@ -182,6 +185,25 @@ void BM_EditSave100MB(benchmark::State& state) {
     if (writeEditFile(file, path, activeDialogs()) != 0) state.SkipWithError("save failed");
 }
 BENCHMARK(BM_EditSave100MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The text alone: every line written to /dev/null, unchanged or with one
+// line in the middle changed (the part of saving that is the editor's own;
+// the rest is the file system's writing, flushing and deleting).
+void BM_EditWriteLines100MB(benchmark::State& state) {
+  std::unique_ptr<Opened> opened = openText(textFile(false));
+  if (!opened) return state.SkipWithError("open failed");
+  EditFile& file = *opened->file;
+  if (state.range(0) == 1)
+    (void)file.replaceText(file.nth(file.startLine(), file.lineCount() / 2), "changed");
+  UniqueFd sink(fileSystem().openAt(AT_CWD, "/dev/null", OPEN_WRITE));
+  for (auto _ : state) {
+    uint64_t total = 0;
+    if (writeLines(sink.get(), file.startLine()->next(), false, total) != 0)
+      state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_EditWriteLines100MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // cp of the same file, and cp followed by a flush of that file to disk.
 void BM_EditSave100MB_cp(benchmark::State& state) {

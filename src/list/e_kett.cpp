@@ -297,10 +297,18 @@ void EditFile::freeLines() {
 }
 
 int32_t EditFile::indexOf(const EditLine* line) const {
-  if (line && line == last_) return count_;
-  int32_t index = 0;
-  for (const EditLine* l = line; l && !l->isStartLine(); l = l->prev()) ++index;
-  return index;
+  if (!line) return 0;
+  // Walk towards both ends at once: whichever is reached first gives the
+  // number, so a line near the end of a long file is counted as fast as one
+  // near its start.
+  const EditLine* back = line;
+  const EditLine* ahead = line;
+  for (int32_t steps = 0;; ++steps) {
+    if (back->isStartLine()) return steps;
+    if (ahead == last_) return count_ - steps;
+    back = back->prev();
+    ahead = ahead->next();
+  }
 }
 
 EditLine* EditFile::nth(EditLine* from, int32_t n) const {

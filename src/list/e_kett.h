@@ -146,8 +146,8 @@ class EditFile {
   // Frees every line after the start line and clears the block.
   void freeLines();
 
-  // The number of line (the start line is 0), counted along the chain (the
-  // last line's number is known at once).
+  // The number of line (the start line is 0), counted along the chain
+  // towards the nearer end of the file.
   int32_t indexOf(const EditLine* line) const;
   // The line n after from (n >= 0), or null when the chain ends first.
   EditLine* nth(EditLine* from, int32_t n) const;

@@ -89,6 +89,14 @@ TEST(EditModel, IndexAndNthCountAlongTheChain) {
   EXPECT_EQ(file->nth(third, 3), nullptr);
   EXPECT_EQ(file->nth(third, 0), third);
   EXPECT_EQ(file->lineCount(), 5);
+  // Every number, from either end, also after lines came and went.
+  for (int round = 0; round < 2; ++round) {
+    int expected = 0;
+    for (EditLine* l = file->startLine(); l; l = l->next()) EXPECT_EQ(file->indexOf(l), expected++);
+    file->deleteLine(file->nth(file->startLine(), 2));
+    ASSERT_NE(file->insertLine(file->lastLine(), "new"), nullptr);
+    ASSERT_NE(file->insertLine(file->startLine(), "first"), nullptr);
+  }
 }
 
 TEST(EditModel, InsertReplaceAndDeleteKeepTheChainWhole) {

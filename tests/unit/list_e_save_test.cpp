@@ -22,6 +22,7 @@
 #include "platform/testing/fault_injecting_fs.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
+#include "tui/w_print.h"
 
 namespace kx {
 namespace {
@@ -425,6 +426,12 @@ TEST_F(EditSaveTest, SaveKeepsModeAndThroughPromptTakesTheTypedName) {
   ASSERT_EQ(saveEditFile(*file, nameBuffer, dialogs), 0);
   EXPECT_EQ(nameBuffer, dir.path("other.sh"));
   EXPECT_EQ(dir.readFile("other.sh"), "echo hi\n");
+  // The prompt takes 255 characters, or a longer name whole.
+  std::string longName = "/" + std::string(300, 'n');
+  dialogs.inputs = {"\x1b"};
+  EXPECT_EQ(saveEditFile(*file, longName, dialogs), 1);
+  EXPECT_EQ(dialogs.inputLimits.front(), 255);
+  EXPECT_EQ(dialogs.inputLimits.back(), 301);
 }
 
 // A failing call leaves the old file, the old backup and the edited text as
@@ -619,7 +626,8 @@ TEST_F(EditSaveTest, PrintingSendsLinesWithEndsAndStopsOnRequest) {
   dir.writeFile("p.txt", "a\r\nb\nc");
   EditFile* file = open("p.txt");
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(printEditFile(*file, dialogs, 0), 0);
+  EXPECT_EQ(printEditFile(*file, dialogs, 0), 0);  // port 0 stands for LPT1
+  EXPECT_EQ(command, printerCommand(1));
   EXPECT_EQ(printed, "a\r\nb\nc\n");
   EXPECT_EQ(dialogs.texts("notice: "),
             (std::vector<std::string>{" Lese Datei .......   ", " Drucke... \n Abbruch mit ESC "}));
@@ -628,6 +636,7 @@ TEST_F(EditSaveTest, PrintingSendsLinesWithEndsAndStopsOnRequest) {
   dialogs.escapeAtCall = {dialogs.escapeCalls + 1};
   dialogs.answers = {Answer::Yes};
   EXPECT_EQ(printEditFile(*file, dialogs, 3), 1);
+  EXPECT_EQ(command, printerCommand(3));
   EXPECT_EQ(printed, "a\r\n");
   EXPECT_EQ(dialogs.texts("ask: "), (std::vector<std::string>{" Wollen Sie abbrechen ? "}));
 
