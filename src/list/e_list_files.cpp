@@ -19,7 +19,9 @@ void EditLoop::takeCursorState(EditFile* file) {
   column_ = file->column;
   row_ = std::clamp(file->row, 1, textRows());
   columnOffset_ = file->columnOffset;
-  lineNumber_ = file->lineNumber;
+  // A block moved out of the file meanwhile may have taken lines above its
+  // cursor: its number is counted again.
+  lineNumber_ = file->indexOf(file->currentLine);
   nameBuffer_ = file->name;
   startName_ = file->name;
   io_.loadKeywords(*file_);

@@ -395,5 +395,16 @@ TEST_F(EditLoopTest, TheCursorComesBackWhereThePositionHistoryLeftIt) {
   EXPECT_EQ(edit({"a", "b"}, {'#'}, KEY_NONE, true), (Lines{"#a", "b"}));
 }
 
+TEST_F(EditLoopTest, ABlockMovedOutOfAnotherFileLeavesThatFilesCursorRightlyNumbered) {
+  io.toOpen.push_back(fileOf("/tmp/second.txt", {"b1", "b2", "b3"}));
+  // In the second file: mark lines 1-2, stand on line 3, go to the first
+  // file and move the block there; back in the second its line 3 is line 1.
+  Lines saved = edit({"a1"}, {F8, ALT_L, DOWN, ALT_L, DOWN, F10, ALT_M, F10, '#', F4});
+  EXPECT_EQ(saved, (Lines{"a1", "b1", "b2"}));
+  ASSERT_EQ(io.savedLines.size(), 2u);
+  EXPECT_EQ(io.savedLines[0], (Lines{"#b3"}));
+  EXPECT_NE(shownBefore(2, 24).find("Zeile 1 "), std::string::npos) << shownBefore(2, 24);
+}
+
 }  // namespace
 }  // namespace kx
