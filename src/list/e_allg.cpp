@@ -194,19 +194,36 @@ uint8_t keywordColour(int keywordClass, const LineColours& colours) {
   return static_cast<uint8_t>((colours.plain & 0xF0) | foreground | 0x08);
 }
 
-bool startsInComment(const KeywordTable& table, const EditLine* line) {
-  if (!table.spanComments || !line) return false;
+namespace {
+
+// What a line tells of the comment state after it: 1 inside, 0 outside, -1
+// nothing (it holds neither text, or is empty).
+int commentVerdict(const KeywordTable& table, const EditLine& line) {
+  if ((line.flags & (LINE_COMMENT_START | LINE_COMMENT_END)) == 0 || line.length() == 0) return -1;
   const std::string start = table.commentStart().empty() ? "/*" : table.commentStart();
   const std::string end = table.commentEnd().empty() ? "*/" : table.commentEnd();
+  std::string_view text = line.text();
+  size_t lastEnd = text.rfind(end);
+  size_t lastStart = text.rfind(start);
+  if (lastStart == std::string_view::npos && lastEnd == std::string_view::npos) return -1;
+  return lastStart != std::string_view::npos && (lastEnd == std::string_view::npos || lastStart > lastEnd);
+}
+
+}  // namespace
+
+bool startsInComment(const KeywordTable& table, const EditLine* line) {
+  if (!table.spanComments || !line) return false;
   for (const EditLine* l = line->prev(); l && !l->isStartLine(); l = l->prev()) {
-    if ((l->flags & (LINE_COMMENT_START | LINE_COMMENT_END)) == 0 || l->length() == 0) continue;
-    std::string_view text = l->text();
-    size_t lastEnd = text.rfind(end);
-    size_t lastStart = text.rfind(start);
-    if (lastStart == std::string_view::npos && lastEnd == std::string_view::npos) continue;
-    return lastStart != std::string_view::npos && (lastEnd == std::string_view::npos || lastStart > lastEnd);
+    int verdict = commentVerdict(table, *l);
+    if (verdict >= 0) return verdict == 1;
   }
   return false;
+}
+
+bool continuesInComment(const KeywordTable& table, const EditLine& line, bool inComment) {
+  if (!table.spanComments || line.isStartLine()) return false;
+  int verdict = commentVerdict(table, line);
+  return verdict < 0 ? inComment : verdict == 1;
 }
 
 void updateCommentFlags(const KeywordTable& table, EditLine& line) {

@@ -97,6 +97,9 @@ struct SearchHighlight {
 // Whether line starts inside a comment: the first line above it that holds
 // a comment start or end decides (only for types with spanning comments).
 bool startsInComment(const KeywordTable& table, const EditLine* line);
+// The same for the line after line, from whether line starts inside a
+// comment: a screen of rows needs the walk upwards only for its first row.
+bool continuesInComment(const KeywordTable& table, const EditLine& line, bool inComment);
 // Sets line's comment flags from the table's comment texts.
 void updateCommentFlags(const KeywordTable& table, EditLine& line);
 

@@ -158,6 +158,14 @@ TEST(KeywordColours, CommentsAcrossLines) {
   std::vector<bool> inside;
   for (EditLine* l = file.startLine()->next(); l; l = l->next()) inside.push_back(startsInComment(table, l));
   EXPECT_EQ(inside, (std::vector<bool>{false, true, true, true, false, false, true, true}));
+  // Handed on from row to row, the state is the same as found upwards.
+  bool state = startsInComment(table, file.startLine());
+  std::vector<bool> handedOn;
+  for (EditLine* l = file.startLine(); l->next(); l = l->next()) {
+    state = continuesInComment(table, *l, state);
+    handedOn.push_back(state);
+  }
+  EXPECT_EQ(handedOn, inside);
   EditLine* third = file.nth(file.startLine(), 3);
   EXPECT_EQ(colours(table, std::string(third->text()), "", startsInComment(table, third)), "..........");
   EditLine* fourth = third->next();

@@ -556,6 +556,29 @@ TEST_F(EditSaveTest, FailuresOnALinkKeepTheTargetAndTheBackup) {
   }
 }
 
+// The write in place comes last: when it fails, the new text is still in the
+// temporary copy and the old one in the backup.
+TEST_F(EditSaveTest, AFailedWriteInPlaceKeepsBothVersionsBeside) {
+  dir.writeFile("target.txt", "old\n");
+  std::filesystem::create_symlink(dir.path("target.txt"), dir.path("link.txt"));
+  EditFile* file = open("link.txt");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->replaceText(line(file, 1), "new"), 0);
+  file->modified = true;
+  FaultInjectingFileSystem fs(posixFileSystem());
+  fs.failCall(FsOp::Write, 3, ENOSPC);  // after the temporary copy and the backup copy
+  setFileSystem(&fs);
+  EXPECT_EQ(writeEditFile(*file, dir.path("link.txt"), dialogs), 1);
+  setFileSystem(nullptr);
+  EXPECT_EQ(dialogs.log.back(), "message:  Schreibfehler ! ");
+  EXPECT_TRUE(file->modified);
+  EXPECT_EQ(dir.readFile("link.BAK"), "old\n");
+  std::vector<std::string> names = namesIn(dir.root());
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[0].rfind(".link.txt.kx2~", 0), 0u) << names[0];
+  EXPECT_EQ(dir.readFile(names[0]), "new\n");
+}
+
 TEST_F(EditSaveTest, AFileChangedOnDiskIsOverwrittenOnlyWhenConfirmed) {
   dir.writeFile("c.txt", "mine\n");
   EditFile* file = open("c.txt");
