@@ -50,6 +50,9 @@ class EditorFiles {
   virtual void recordPosition(const EditFile& file) = 0;
   // The keyword colouring for file's type.
   virtual void loadKeywords(const EditFile& file) = 0;
+  // A screen of rows is drawn next, top to bottom: colourLine may hand a
+  // row's comment state on to the row below.
+  virtual void startRows() {}
   // Attributes for every byte of text (the text of line, or its edited
   // form), plain ones being base; search is the search text and its case
   // rule, for the hits.

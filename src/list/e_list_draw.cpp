@@ -115,6 +115,7 @@ void EditLoop::drawWindow() {
   Window* saved = currentWindow;
   selectWindow(textWindow_.get());
   beginDeferredRefresh(1);
+  io_.startRows();
   const EditLine* line = topLine();
   for (int r = 1; r <= textRows(); ++r) {
     std::string_view text;
@@ -133,6 +134,7 @@ void EditLoop::drawCursorLine() {
   // Typing on the start line changes nothing: it is drawn as it is.
   std::string_view text = liveText_ && !line->isStartLine() ? std::string_view(*liveText_) : line->text();
   beginDeferredRefresh(1);
+  io_.startRows();
   drawRow(row_, line, text);
   if (endDeferredRefresh(1) == 0) refreshWindow(textWindow_.get());
   if (saved) selectWindow(saved);

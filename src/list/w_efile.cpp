@@ -56,6 +56,7 @@ class ProgramEditorFiles final : public EditorFiles {
   void loadKeywords(const EditFile& file) override {
     (void)kx::loadKeywords(paths_.keywords, file.name, keywords_, dialogs());
   }
+  void startRows() override { previous_ = nullptr; }
   void colourLine(const EditLine* line, std::string_view text, uint8_t base, const EditSearchState& search,
                   std::vector<uint8_t>& attrs) override {
     LineColours colours;
@@ -63,7 +64,16 @@ class ProgramEditorFiles final : public EditorFiles {
     colours.hit = slotAttr(COLOR_MENU);
     colours.marked = slotAttr(COLOR_CURRENT);
     SearchHighlight hits{search.text, search.ignoreCase};
-    const bool inComment = line && startsInComment(keywords_, line);
+    // Rows drawn one below the other hand the comment state on, so only a
+    // screen's first row looks upwards for it.
+    bool inComment = false;
+    if (line && previous_ && line->prev() == previous_) {
+      inComment = continuesInComment(keywords_, *previous_, previousInComment_);
+    } else if (line) {
+      inComment = startsInComment(keywords_, line);
+    }
+    previous_ = line;
+    previousInComment_ = inComment;
     attrs = kx::colourLine(text, inComment, line && line->marked(), keywords_, hits, colours);
   }
   std::string keywordFile() override { return paths_.keywords; }
@@ -80,8 +90,10 @@ class ProgramEditorFiles final : public EditorFiles {
 
  private:
   EditorFilePaths paths_;
-  RecentFiles recent_;     // read whole on the first choice
-  KeywordTable keywords_;  // for the file shown
+  RecentFiles recent_;                  // read whole on the first choice
+  KeywordTable keywords_;               // for the file shown
+  const EditLine* previous_ = nullptr;  // the row drawn last in this screen
+  bool previousInComment_ = false;
 };
 
 }  // namespace
