@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "list/e_list_internal.h"
+#include "platform/console.h"
 #include "tui/w_edit_text.h"
 
 namespace kx {
@@ -31,6 +32,28 @@ bool EditLoop::openScreen() {
   textWindow_->helpTopic = EDIT_HELP_TOPIC;
   statusRow_->helpTopic = EDIT_COMMAND_HELP_TOPIC;
   return true;
+}
+
+bool EditLoop::terminalResized() {
+  // The size is taken here, while the panels' windows are still open below
+  // the editor's; the panels see the resize as well once the editor ends.
+  return hasConsole() && console().updateSize();
+}
+
+// The three windows opened again at the new size, the cursor line kept on
+// its row where the window still has it.
+void EditLoop::layOutAgain() {
+  statusRow_.close();
+  textWindow_.close();
+  menuRow_.close();
+  readScreenSize();
+  if (!openScreen()) {
+    quit_ = true;
+    return;
+  }
+  row_ = std::clamp(row_, 1, textRows());
+  bringColumnIntoView();
+  reposition();
 }
 
 // The cursor on line 1 of a file just opened, or where the position
@@ -69,6 +92,13 @@ void EditLoop::run(EditFile* file, KeyCode initialKey, bool restore) {
   KeyCode key = initialKey;
   firstSearch_ = initialKey == CTRL_F;
   while (!quit_) {
+    // The line editor ends on a resize it noticed (its size already
+    // taken); one that came during the command field or a dialog is
+    // noticed here.
+    if (key == KEY_SHIFT_CHANGE || terminalResized()) {
+      layOutAgain();
+      if (key == KEY_SHIFT_CHANGE) key = KEY_NONE;
+    }
     installZones();
     drawStatus();
     if (key != KEY_NONE) {
@@ -159,6 +189,8 @@ int EditLoop::onLineEditor(const EditEvent& event) {
       return 0;
     case EDIT_GET_OFFSET:
       return columnOffset_;
+    case EDIT_RESIZED:
+      return terminalResized() ? 1 : 0;
     default:
       return 0;
   }

@@ -34,6 +34,10 @@ class EditLoop {
  private:
   // --- the passes (e_list.cpp) ---
   bool openScreen();
+  // After a shift change or a resize: true when the terminal took a new
+  // size, which the loop's windows then follow.
+  bool terminalResized();
+  void layOutAgain();
   // The cursor on line 1 (on row firstRow), or where the position history
   // left it when restore is set.
   void startFile(bool restore, int firstRow);

@@ -58,6 +58,8 @@ enum EditRequest : int {
   EDIT_CLICK = 3,       // a list click ended editing: line and column of the click
   EDIT_GET_OFFSET = 4,  // answer the view's horizontal offset
   EDIT_IN_BLOCK = 5,    // answer 1 while the line lies inside a marked block
+  EDIT_RESIZED = 6,     // text columns, after a shift change or a resize: answer 1 to end editing
+                        // with KEY_SHIFT_CHANGE (the caller lays its screen out again)
 };
 struct EditEvent {
   int request = 0;

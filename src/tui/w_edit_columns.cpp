@@ -219,7 +219,10 @@ KeyCode TextColumnEditor::run(int* cursorPos) {
     setCursor(col_ + cursor_ - first_, row_);
     ask(EDIT_STATUS, 0, cursor_);
     KeyCode key = readKey();
-    if (key == KEY_SHIFT_CHANGE) continue;
+    if (key == KEY_SHIFT_CHANGE) {
+      if (ask(EDIT_RESIZED) != 0) return finish(key, cursorPos);
+      continue;
+    }
     if (keyEmulation == 1 && key == CTRL_S) key = LEFT;
     if (keyEmulation == 1 && key == CTRL_D) key = RIGHT;
     const bool character = ((key >= 1 && key <= 255) || key >= KEY_UNICODE_BASE) && key != KEY_ENTER &&

@@ -237,5 +237,57 @@ TEST_F(EditInKx2, AltFEditsEachSelectedFileInTurn) {
   quit();
 }
 
+// A terminal resized while the editor is up: the text window, the status
+// row and the menu row take the new size at once, editing goes on there,
+// and the panels come back in that size too.
+TEST_F(EditInKx2, AResizedTerminalLaysTheEditorOutAgain) {
+  work_.writeFile("gross.txt", "eins\nzwei\ndrei\n");
+  start();
+  edit("gross.txt");
+  struct Size {
+    int cols, rows;
+  };
+  for (Size size : {Size{100, 30}, Size{70, 20}}) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    ASSERT_TRUE(term_.resize(size.cols, size.rows));
+    const int last = size.rows - 1;
+    ASSERT_TRUE(term_.waitUntil(
+        [&] { return term_.rowText(last).find(work_.path("gross.txt")) != std::string::npos; },
+        "the status row on the new last row"))
+        << term_.dump();
+    EXPECT_NE(term_.rowText(last).find("Zeile 1 "), std::string::npos) << term_.dump();
+    EXPECT_NE(term_.rowText(0).find("Datei"), std::string::npos) << "the menu row" << term_.dump();
+    EXPECT_EQ(term_.text(0, 1, 15), " ══════════════") << term_.dump();
+    EXPECT_EQ(term_.text(0, 2, 4), "eins") << term_.dump();
+    EXPECT_EQ(term_.text(0, 4, 4), "drei") << term_.dump();
+    for (int row = 5; row < last; ++row)
+      EXPECT_EQ(term_.rowText(row).find_first_not_of(' '), std::string::npos)
+          << "row " << row << term_.dump();
+  }
+  term_.send("X");
+  ASSERT_TRUE(term_.waitUntil(
+      [&] {
+        return term_.text(0, 2, 5) == "Xeins" && term_.rowText(19).find("Spalte 2 ") != std::string::npos;
+      },
+      "the typed character and its column"))
+      << term_.dump();
+  // The command field on the new status row.
+  ASSERT_TRUE(term_.waitSettled());
+  term_.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term_.waitUntil([&] { return term_.rowText(19).find(work_.root()) == std::string::npos; },
+                              "the command field"))
+      << term_.dump();
+  key(3);
+  ASSERT_TRUE(term_.waitForText("Änderungen verwerfen")) << term_.dump();
+  term_.send("J");
+  // The panels are built anew for 70x20: their frame closes on row 17 and
+  // the key bar is the last row.
+  ASSERT_TRUE(term_.waitUntil([&] { return term_.text(0, 16, 1) == "╚" && term_.text(0, 19, 3) == "Att"; },
+                              "the panels in 70x20"))
+      << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  quit();
+}
+
 }  // namespace
 }  // namespace kx
