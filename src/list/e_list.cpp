@@ -125,6 +125,8 @@ void EditLoop::handle(KeyCode key) {
 
 KeyCode EditLoop::editCursorLine() {
   EditLine* line = file_->currentLine;
+  if (line != indentedLine_) indentedLine_ = nullptr;
+  const bool wasEmpty = line->length() == 0;
   lineBuffer_.assign(line->text());
   clicked_ = false;
   selectWindow(textWindow_.get());
@@ -133,10 +135,22 @@ KeyCode EditLoop::editCursorLine() {
       editLine(1, row_, lineBuffer_, textWidth(), LINE_CAPACITY,
                EDIT_EDITOR_LINE | EDIT_START_STORED | EDIT_TEXT_COLUMNS, &column_, lineEditorCallback, this);
   liveText_ = nullptr;
+  indentLikeAbove(wasEmpty);
   if (!line->isStartLine() && lineBuffer_ != line->text()) {
     if (file_->replaceText(line, lineBuffer_) == 0) file_->modified = true;
   }
   return key;
+}
+
+void EditLoop::indentLikeAbove(bool wasEmpty) {
+  if (!indentedLine_ || !wasEmpty || lineBuffer_.empty()) return;
+  // Once typed on (or left alone) the line is an ordinary one.
+  const std::string above = std::move(indentAbove_);
+  indentedLine_ = nullptr;
+  if (above.find('\t') == std::string::npos) return;  // blanks are blanks already
+  const size_t width = static_cast<size_t>(columnOfByte(above, above.size()));
+  if (lineBuffer_.size() <= width || lineBuffer_.find_first_not_of(' ') != width) return;
+  lineBuffer_.replace(0, width, above);
 }
 
 KeyCode EditLoop::editCommandField() {

@@ -43,6 +43,9 @@ class EditLoop {
   void startFile(bool restore, int firstRow);
   void handle(KeyCode key);
   KeyCode editCursorLine();
+  // The fill of blanks that typing on the line Enter opened put before the
+  // text, given the characters of the indentation above instead.
+  void indentLikeAbove(bool wasEmpty);
   KeyCode editCommandField();
   static int lineEditorCallback(void* context, const EditEvent& event);
   int onLineEditor(const EditEvent& event);
@@ -141,6 +144,10 @@ class EditLoop {
   // While the line editor works: the cursor line's text as it is being
   // edited, drawn instead of the line's own.
   const std::string* liveText_ = nullptr;
+  // The line Enter opened and the indentation of the line it left: typing
+  // there fills up to the cursor with these characters, not with blanks.
+  const EditLine* indentedLine_ = nullptr;
+  std::string indentAbove_;
   int clickRow_ = 0;  // the last click reported by the line editor
   int clickColumn_ = 0;
   bool clicked_ = false;

@@ -86,6 +86,8 @@ void EditLoop::enter() {
   // (the start line's frame is no indentation).
   const size_t indent = line->text().find_first_not_of(" \t");
   column_ = line->isStartLine() ? 0 : columnOfByte(line->text(), indent);
+  indentedLine_ = next;
+  indentAbove_ = line->isStartLine() ? std::string() : std::string(line->text().substr(0, indent));
   file_->currentLine = next;
   ++lineNumber_;
   if (!next->marked() && line->marked() && next->next() && next->next()->marked()) next->flags |= LINE_MARKED;

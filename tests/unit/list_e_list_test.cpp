@@ -120,6 +120,31 @@ TEST_F(EditLoopTest, EnterSplitsOrOpensALineWithInsertOnAndOnlyMovesWithItOff) {
   EXPECT_EQ(edit({"a", "b"}, {INS, KEY_ENTER, 'x', KEY_ENTER, HOME, 'y'}), (Lines{"a", "y"}));
 }
 
+// Typing on the new line after Enter indents it with the characters of
+// the line above: a Makefile's recipe lines stay TAB-indented.
+TEST_F(EditLoopTest, TypingAfterEnterIndentsWithTheCharactersOfTheLineAbove) {
+  struct Case {
+    Lines lines;
+    std::initializer_list<KeyCode> keys;
+    Lines saved;
+  };
+  const Case cases[] = {
+      {{"all: x", "\tcc -o x x.c"}, {DOWN, END, KEY_ENTER, 'r', 'm'}, {"all: x", "\tcc -o x x.c", "\trm"}},
+      {{"\t  \tdeep"}, {END, KEY_ENTER, 'z'}, {"\t  \tdeep", "\t  \tz"}},
+      {{"    four"}, {END, KEY_ENTER, 'z'}, {"    four", "    z"}},
+      // Moved on from the indentation, the fill is blanks to where the
+      // cursor went.
+      {{"\tx"}, {END, KEY_ENTER, RIGHT, 'z'}, {"\tx", "         z"}},
+      {{"\tx"}, {END, KEY_ENTER, LEFT, 'z'}, {"\tx", "       z"}},
+      // Enter inside a line: the rest stays at the start of the new line.
+      {{"\tab"}, {RIGHT, RIGHT, KEY_ENTER, 'z'}, {"\ta", "b       z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    EXPECT_EQ(edit(c.lines, c.keys), c.saved);
+  }
+}
+
 TEST_F(EditLoopTest, UpFromLineOneReachesTheStartLineWhereTypingChangesNothing) {
   EXPECT_EQ(edit({"a"}, {UP, 'q', 'r'}), (Lines{"a"}));
   // Enter there with insert mode on puts a new first line in.
