@@ -108,6 +108,9 @@ void EditLoop::run(EditFile* file, KeyCode initialKey, bool restore) {
     firstSearch_ = false;
     if (quit_) break;
     installZones();
+    // The key may have made another file current (F8, F10, F3 of one of
+    // several): the status row names it before the next key.
+    drawStatus();
     key = textMode_ ? editCursorLine() : editCommandField();
   }
   setInsertMode(false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +208,34 @@ TEST_F(EditLoopTest, F10AndShiftF10GoRoundTheOpenFiles) {
   EXPECT_EQ(io.saved[0], "/tmp/t.txt");
   EXPECT_EQ(io.saved[1], "/tmp/b.txt");
   EXPECT_EQ(io.saved[2], "/tmp/c.txt");
+}
+
+// The status row names the file that has just become current, before the
+// next key is typed into it.
+TEST_F(EditLoopTest, TheStatusRowNamesTheFileThatBecameCurrentAtOnce) {
+  struct Case {
+    std::vector<KeyCode> keys;  // 'x' is typed into the file named
+    const char* name;
+  };
+  const Case cases[] = {
+      {{F8, 'x', F4}, "/tmp/b.txt"},
+      {{F8, F10, 'x', F4}, "/tmp/t.txt"},
+      {{F8, SHIFT_F1 + 9, 'x', F4}, "/tmp/t.txt"},
+      {{F8, F3, 'x'}, "/tmp/t.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    io.toOpen.push_back(fileOf("/tmp/b.txt", {"b"}));
+    EditFile* f = files.append(fileOf("/tmp/t.txt", {"t"}));
+    for (KeyCode k : c.keys) con->pushKey(k);
+    con->pushKey(F4);
+    runEditLoop(files, f, KEY_NONE, false, io, search);
+    ASSERT_TRUE(files.empty());
+    // The keys read after 'x': those after it in the list and the last F4.
+    const size_t after = static_cast<size_t>(c.keys.end() - std::find(c.keys.begin(), c.keys.end(), 'x'));
+    const std::string status = shownBefore(after, 24);
+    EXPECT_EQ(status.rfind(c.name, 0), 0u) << status;
+  }
 }
 
 TEST(CommandFieldTest, NumbersGoToLinesAndEverythingElseIsSearchOrCommand) {
