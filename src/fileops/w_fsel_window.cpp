@@ -13,7 +13,10 @@ namespace kx {
 
 namespace {
 
-std::string entryText(const SelectEntry& e, int format) {
+std::string entryText(const SelectEntry& e, int format, bool fromSource) {
+  // A caller's list holds full names and nothing of their sizes or dates:
+  // the names are shown as they are.
+  if (fromSource) return e.name;
   std::string name = alignEntryName(e.name);
   if (format == 1) return name;
   char size[32];
@@ -60,7 +63,7 @@ class ScreenFileSelect final : public FileSelectScreen {
     size_t first = sel.cursor >= rows ? sel.cursor - rows + 1 : 0;
     for (size_t i = 0; i < rows && first + i < sel.entries.size(); ++i) {
       size_t index = first + i;
-      std::string text = entryText(sel.entries[index], sel.format);
+      std::string text = entryText(sel.entries[index], sel.format, sel.fromSource);
       putText(text, 1, static_cast<int>(i) + 1, 62, PUT_PAD);
       if (index == sel.cursor)
         for (int c = 0; c < 63; ++c) {

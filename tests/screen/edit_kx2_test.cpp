@@ -289,5 +289,32 @@ TEST_F(EditInKx2, AResizedTerminalLaysTheEditorOutAgain) {
   quit();
 }
 
+// F5 lists the files edited before by their full names alone: the list
+// knows no size or date of them.
+TEST_F(EditInKx2, F5ListsTheRecentFilesByTheirNamesAndOpensTheOneChosen) {
+  work_.writeFile("eins.txt", "vorher\n");
+  work_.writeFile("zwei.txt", "jetzt\n");
+  start();
+  edit("eins.txt");
+  key(3);
+  ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
+  ASSERT_TRUE(term_.waitSettled());
+  edit("zwei.txt");
+  key(5);
+  int col = 0;
+  int row = 0;
+  ASSERT_TRUE(
+      term_.waitUntil([&] { return term_.find(work_.path("eins.txt"), col, row); }, "the recent list"))
+      << term_.dump();
+  const std::string entry = term_.rowText(row);
+  EXPECT_EQ(entry.find("00.00.80"), std::string::npos) << entry;
+  EXPECT_EQ(entry.find(" 0 "), std::string::npos) << entry;
+  term_.sendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term_.waitUntil([&] { return term_.rowText(24).find(work_.path("eins.txt")) == 0; },
+                              "the chosen file current"))
+      << term_.dump();
+  EXPECT_NE(term_.screenText().find("vorher"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kx
