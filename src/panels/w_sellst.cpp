@@ -187,7 +187,7 @@ void readVolume(Panel& panel, const std::string& dir) {
 // names) are given back; then the nodes are made in one block, the i-th
 // node for the i-th entry. Walking the list (drawing, searching,
 // counting) reads memory from front to back, and the block is the index.
-void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted) {
+void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted, std::shared_ptr<EntryArena>& old) {
   const size_t n = sorted.size();
   auto ordered = std::make_shared<EntryArena>();
   for (size_t k = 0; k < n; ++k) {
@@ -198,7 +198,11 @@ void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted) {
     to->date = from.date;
     to->size = from.size;
   }
+  // The old blocks (and what the sort held) go back to the system before
+  // the nodes come.
   std::vector<FileEntry*>().swap(sorted);
+  old.reset();
+  if (n >= LARGE_READING) trimHeap();
   head.entries = std::move(ordered);
   head.nodes = std::make_shared<NodeArena>();
   head.nodes->reserve(n);
@@ -224,15 +228,15 @@ void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) 
     head.first = node;
     writePlaceholderName(node, endCode);
   } else {
+    // The scan's records went back in small pieces between the blocks of
+    // the entries; a large reading gives the emptied pages back to the
+    // system before the sort and the copy take more.
+    if (panel.entryCount >= LARGE_READING) trimHeap();
     sortForReading(reading.accepted, gSetup.sortOrder);
-    layOutInListOrder(head, reading.accepted);
-    reading.entries.reset();
+    layOutInListOrder(head, reading.accepted, reading.entries);
   }
   panel.selectedCount = 0;
   panel.selectedSize = 0;
-  // The scan's records went back in small pieces between the blocks of
-  // the list; a large reading gives the emptied pages back to the system.
-  if (panel.entryCount >= LARGE_READING) trimHeap();
 }
 
 bool askToStop() {
