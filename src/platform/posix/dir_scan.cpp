@@ -36,8 +36,14 @@ struct LinuxDirent64 {
 };
 
 constexpr size_t DENTS_BUFFER = 1 << 20;
+// The stat calls of a directory of a thousand entries (links among them,
+// each followed to its target) already take milliseconds: a few hundred
+// entries are worth a thread, and the blocks are cut small enough that
+// every thread gets several.
 constexpr size_t STAT_BLOCK = 512;
-constexpr size_t ENTRIES_PER_THREAD = 4096;
+constexpr size_t MIN_STAT_BLOCK = 32;
+constexpr size_t BLOCKS_PER_THREAD = 4;
+constexpr size_t ENTRIES_PER_THREAD = 256;
 constexpr unsigned MAX_THREADS = 8;
 
 bool isDotOrDotDot(const char* n) {
@@ -198,7 +204,9 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
   if (rc != 0) return rc;
 
   const size_t count = out.entries.size();
-  const size_t blocks = (count + STAT_BLOCK - 1) / STAT_BLOCK;
+  const unsigned threads = threadCount(count, options.threads);
+  const size_t block = std::clamp(count / (threads * BLOCKS_PER_THREAD), MIN_STAT_BLOCK, STAT_BLOCK);
+  const size_t blocks = (count + block - 1) / block;
   std::atomic<size_t> nextBlock{0};
   std::atomic<bool> stopped{false};
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[blocks]);
@@ -213,7 +221,7 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
       if (stopped.load(std::memory_order_relaxed)) return;
       size_t b = nextBlock.fetch_add(1);
       if (b >= blocks) return;
-      statRange(dirFd, out, local, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
+      statRange(dirFd, out, local, b * block, std::min(count, (b + 1) * block));
       done[b].store(true, std::memory_order_release);
       if (part == 0 && local.stop && local.stop()) {
         stopped = true;
@@ -221,12 +229,12 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
       }
     }
   };
-  runInPool(threadCount(count, options.threads), work);
+  runInPool(threads, work);
 
   if (stopped) {
     size_t complete = 0;
     while (complete < blocks && done[complete].load(std::memory_order_acquire)) ++complete;
-    out.entries.resize(std::min(count, complete * STAT_BLOCK));
+    out.entries.resize(std::min(count, complete * block));
   }
   return 0;
 }
