@@ -213,9 +213,17 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
   for (size_t b = 0; b < blocks; ++b) done[b] = false;
 
   // Part 0 runs on the calling thread, which between its blocks asks
-  // whether to stop.
+  // whether to stop. The first block is done by it alone, so that an Esc
+  // already waiting is asked about before the other threads have read
+  // the whole directory.
   ScanOptions local = options;
   if (local.storedAttributes && !userXattrsPossible(dirFd)) local.storedAttributes = false;
+  if (blocks > 1 && local.stop) {
+    statRange(dirFd, out, local, 0, block);
+    done[0] = true;
+    nextBlock = 1;
+    if (local.stop()) stopped = true;
+  }
   auto work = [&](unsigned part) {
     for (;;) {
       if (stopped.load(std::memory_order_relaxed)) return;
@@ -229,7 +237,7 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
       }
     }
   };
-  runInPool(threads, work);
+  if (!stopped) runInPool(threads, work);
 
   if (stopped) {
     size_t complete = 0;
