@@ -36,8 +36,9 @@ class EntryArena {
   FileEntry* at(size_t i) const { return &entryBlocks_[i / kEntriesPerBlock][i % kEntriesPerBlock]; }
 
  private:
-  static constexpr size_t kEntriesPerBlock = 4096;
-  static constexpr size_t kNameBlock = 1 << 16;
+  // A block and the allocator's header fill whole pages.
+  static constexpr size_t kEntriesPerBlock = 4095;
+  static constexpr size_t kNameBlock = (1 << 16) - 64;
   std::vector<std::unique_ptr<FileEntry[]>> entryBlocks_;
   std::vector<std::unique_ptr<char[]>> nameBlocks_;
   size_t count_ = 0;
