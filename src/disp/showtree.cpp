@@ -16,6 +16,7 @@
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
 #include "tui/string.h"

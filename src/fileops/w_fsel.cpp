@@ -6,15 +6,12 @@
 #include "config/w_setup.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace kx {
 
 namespace {
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 // Keeps the current directory of the process and gives it back at the end.
 class KeepCurrentDirectory {

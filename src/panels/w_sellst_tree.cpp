@@ -8,6 +8,7 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "tui/dialogs.h"
 
@@ -18,9 +19,10 @@ namespace {
 constexpr int FILTER_KEEP = 1;
 constexpr int FILTER_KEEP_AND_STOP = 27;
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+// A name below a directory of the walk; the root's empty path stands
+// for "/".
+std::string below(const std::string& dir, const std::string& name) {
+  return joinPath(dir.empty() ? std::string("/") : dir, name);
 }
 
 std::string progressText(const std::string& path, const FileEntry& e) {
@@ -52,7 +54,7 @@ bool isLink(const ScanEntry& e, int dirFd, const char* name) {
 
 void collectLevel(Collection& c, const std::string& dirPath, const std::string& mask, DirRecord* record,
                   int depth) {
-  activeDialogs().bottomLine(joinPath(dirPath, ""));
+  activeDialogs().bottomLine(below(dirPath, ""));
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, dirPath, OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
@@ -65,7 +67,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
     rc = fs.scanDir(fd, scan, options);
   }
   if (rc < 0) {
-    std::string pattern = joinPath(dirPath, "*.*");
+    std::string pattern = below(dirPath, "*.*");
     activeDialogs().flash((rc == -EACCES || rc == -EPERM ? "ACCESS ERROR\n" : "NOENTRY\n") + pattern, 500);
     return;
   }
@@ -80,13 +82,13 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
     if (attributes & ATTR_DIRECTORY) {
       bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.at(e));
       if (!descend) continue;
-      DirRecord* sub = newDirRecord(joinPath(dirPath, name), depth + 1);
+      DirRecord* sub = newDirRecord(below(dirPath, name), depth + 1);
       sub->next = record->next;
       record->next = sub;
       collectLevel(c, sub->name, mask, sub, depth + 1);
-      activeDialogs().bottomLine(joinPath(dirPath, ""));
+      activeDialogs().bottomLine(below(dirPath, ""));
     } else if (matchMaskList(mask, name)) {
-      std::string full = joinPath(dirPath, name);
+      std::string full = below(dirPath, name);
       int verdict = c.filter ? c.filter(full, c.context) : FILTER_KEEP;
       if (verdict == FILTER_KEEP_AND_STOP) c.stop = true;
       if ((verdict == FILTER_KEEP || verdict == FILTER_KEEP_AND_STOP) && name[0] != '.') {

@@ -9,6 +9,7 @@
 #include "panels/w_selbas.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "shell/w_selalg_keybars.h"
 #include "shell/w_selalg_regions.h"
@@ -162,7 +163,7 @@ void CommandLoop::applyLayoutGeometry() {
 
 void CommandLoop::makeTitle(Panel& p) {
   const std::string& path = p.path;
-  p.title = (!path.empty() && path.back() == '/') ? path + p.mask : path + "/" + p.mask;
+  p.title = withTrailingSlash(path) + p.mask;
   if (&p == panel_ && hasConsole()) console().setTitle("KAVOREX " + path);
   if (p.window) {
     p.window->title = p.title.c_str();
@@ -391,7 +392,7 @@ void CommandLoop::showStatus() {
     if (charCount(text) < 80) text.append(80 - charCount(text), ' ');
   } else {
     const std::string& path = panel_->path;
-    text = (!path.empty() && path.back() == '/') ? path + name : path + "/" + name;
+    text = withTrailingSlash(path) + name;
     if (charCount(text) > 80) text = text.substr(0, byteOffsetOfChar(text, 80));
   }
   if (currentEmulation() != EMULATION_OWN || !panelsShown() || !statusWindow_) return;

@@ -9,6 +9,7 @@
 #include "fileops/w_split2.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "shell/w_select_loop.h"
 #include "tui/string.h"
 #include "tui/w_edit.h"
@@ -107,7 +108,7 @@ void CommandLoop::findFilesInTree(KeyCode) {
 
 void CommandLoop::searchTextInTree(KeyCode) {
   TextSearchSettings& settings = searchSettings();
-  std::string files = panel_->path + (panel_->path.empty() || panel_->path.back() != '/' ? "/" : "") + "*";
+  std::string files = withTrailingSlash(panel_->path) + "*";
   if (!recursiveSearchForm(settings, files) || files.empty()) return;
   std::string dir, pattern;
   splitStartAndPattern(files, dir, pattern);

@@ -12,7 +12,7 @@
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
 #include "platform/drives.h"
-#include "platform/drives.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
 #include "shell/w_select_codes.h"
@@ -41,17 +41,6 @@ std::string lower(std::string s) {
 bool quickMatch(const FileNode* n, const std::string& lowerPattern) {
   if (isPlaceholder(n) || !n->entry || !n->entry->name) return false;
   return matchMaskList(lowerPattern, lower(n->entry->name)) != 0;
-}
-
-std::string parentOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string lastComponent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Why a directory could not be entered (the error of the change).
@@ -370,11 +359,9 @@ void CommandLoop::enterOrLeave(KeyCode key) {
   if (leaving) {
     placeName_ = lastComponent(panel_->path);
     placeByName_ = !placeName_.empty();
-    target = parentOf(panel_->path);
+    target = parentPath(panel_->path);
   } else {
-    target = panel_->path;
-    if (target.empty() || target.back() != '/') target += '/';
-    target += name;
+    target = withTrailingSlash(panel_->path) + name;
   }
   if (int error = changeDirectory(target); error != 0) {
     // A directory that cannot be entered leaves the panel as it is.

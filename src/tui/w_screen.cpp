@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
@@ -598,7 +599,7 @@ void putLine(Window* w, const char* name, int joinDir, int col, int row, const c
   std::string text;
   if (joinDir == 1) {
     text = dir ? dir : "";
-    if (text.empty() || text.back() != '/') text += '/';
+    text = withTrailingSlash(text);
     if (name) text += name;
   } else if (name) {
     text = name;

@@ -5,6 +5,7 @@
 
 #include "arj/arj.h"
 #include "panels/w_sellst.h"
+#include "platform/paths.h"
 #include "tui/dialogs.h"
 #include "zipinfo/archive_kinds.h"
 #include "zipinfo/zipinfo.h"
@@ -14,8 +15,7 @@ namespace kx {
 std::string archiveFileOf(const Panel& panel) {
   std::string name = panel.mask.substr(0, panel.mask.find('/'));
   if (!name.empty() && name[0] == '/') return name;
-  const std::string& dir = panel.path;
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+  return joinPath(panel.path, name);
 }
 
 std::string memberPathOf(const Panel& panel, const std::string& shownName) {
