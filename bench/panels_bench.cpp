@@ -23,6 +23,7 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
+#include "tui/w_inter.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void readInto(benchmark::State& state, int count, int sortOrder) {
     malloc_trim(0);
     size_t before = mallinfo2().uordblks;
     state.ResumeTiming();
-    kx::readDirectory(panel.list, "*.*", panel);
+    kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
     state.PauseTiming();
     size_t after = mallinfo2().uordblks;
     perEntry = (static_cast<double>(after - before) - static_cast<double>(namesBytes(panel.list))) /
@@ -108,7 +109,7 @@ void BM_ReadUsrBin(benchmark::State& state) {
   kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
   kx::Panel panel, second;
   for (auto _ : state) {
-    kx::readDirectory(panel.list, "*.*", panel);
+    kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
     kx::copyReading(second.list, second, panel.list, panel);
   }
   state.counters["entries"] = static_cast<double>(panel.entryCount);
@@ -131,7 +132,7 @@ void BM_Resort(benchmark::State& state) {
   kx::changeDirectory(dir);
   kx::gSetup.sortOrder = 5;
   kx::Panel panel;
-  kx::readDirectory(panel.list, "*.*", panel);
+  kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
   for (auto _ : state) {
     state.PauseTiming();
     kx::resort(panel.list, 5 - static_cast<int>(state.range(0)) % 5);  // start from another order
@@ -154,7 +155,7 @@ void BM_CopyAndClear(benchmark::State& state) {
   kx::changeDirectory(dir);
   kx::gSetup.sortOrder = 0;
   kx::Panel first, second;
-  kx::readDirectory(first.list, "*.*", first);
+  kx::readDirectory(first.list, "*.*", first, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
   double copyMs = 0, clearMs = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -179,7 +180,7 @@ void BM_IndexAndWalk(benchmark::State& state) {
   std::string start = kx::currentDirectory();
   kx::changeDirectory(dir);
   kx::Panel panel;
-  kx::readDirectory(panel.list, "*.*", panel);
+  kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
   size_t names = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(kx::lastNode(panel.list));
@@ -205,7 +206,7 @@ struct PeakChild {
       kx::changeDirectory(dir);
       kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
       kx::Panel panel, second;
-      kx::readDirectory(panel.list, "*.*", panel);
+      kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
       // Both panels of the two-list layout on the same directory.
       if (std::getenv("KX_PEAK_BOTH")) kx::copyReading(second.list, second, panel.list, panel);
       names = static_cast<double>(namesBytes(panel.list));

@@ -8,6 +8,7 @@
 #include "platform/drives.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
+#include "tui/w_inter.h"
 
 namespace kx {
 
@@ -142,7 +143,7 @@ void FileSelection::read() {
     Panel panel;
     panel.mask = mask;
     if (changeDirectory(directory) == 0) {
-      (void)readDirectory(panel.list, mask, panel);
+      readDirectory(panel.list, mask, panel, listSettingsOf(gSetup, keyEmulation));
       for (FileNode* n = panel.list.first; n; n = n->next) {
         if (isPlaceholder(n) || !n->entry || !n->entry->name) continue;
         entries.push_back(

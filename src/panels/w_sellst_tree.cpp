@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
@@ -25,10 +24,9 @@ std::string below(const std::string& dir, const std::string& name) {
   return joinPath(dir.empty() ? std::string("/") : dir, name);
 }
 
-std::string progressText(const std::string& path, const FileEntry& e) {
+std::string progressText(const std::string& path, const FileEntry& e, bool german) {
   char line[600];
   int yy = entryYear(e.date) % 100;
-  bool german = gSetup.timeFlags & TIME_24_HOURS;
   std::snprintf(line, sizeof line,
                 german ? "%-40s Bytes : %-9lld %02d.%02d.%d" : "%-40s Bytes : %-9lld %02d-%02d-%d",
                 path.c_str(), static_cast<long long>(e.size), german ? entryDay(e.date) : entryMonth(e.date),
@@ -41,6 +39,7 @@ struct Collection {
   CollectFilter filter;
   void* context;
   uint32_t searchMask;
+  bool dayFirstDates;
   bool stop = false;
   std::vector<FileNode*> found;
 };
@@ -101,7 +100,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
         c.found.push_back(node);
         c.panel.totalSize += node->entry->size;
         ++c.panel.entryCount;
-        activeDialogs().progressLine(progressText(full, *node->entry));
+        activeDialogs().progressLine(progressText(full, *node->entry, c.dayFirstDates));
       }
     }
     if (activeDialogs().escapePending() &&
@@ -122,7 +121,7 @@ void readVolumeOf(Panel& panel, const std::string& dir) {
 }  // namespace
 
 void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRecord* dir,
-                 CollectFilter filter, void* context) {
+                 CollectFilter filter, void* context, const ListSettings& settings) {
   size_t slash = pattern.rfind('/');
   std::string dirPath = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
   std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -137,13 +136,14 @@ void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRe
     dir->next = panel.dirRecords;
     panel.dirRecords = dir;
   }
-  Collection c{panel, filter, context, searchAttributeMask(PANEL_ONE_LIST, gSetup.userLevel)};
+  Collection c{panel, filter, context, searchAttributeMask(PANEL_ONE_LIST, settings.userLevel),
+               settings.dayFirstDates};
   collectLevel(c, dirPath, mask, dir, dir->depth);
-  addSorted(head, c.found, gSetup.sortOrder);
+  addSorted(head, c.found, settings.sortOrder);
 }
 
 int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,
-              Panel& result) {
+              Panel& result, const ListSettings& settings) {
   clearList(result.list, result);
   result.displayFlags = DISPLAY_GLOBAL_LIST | DISPLAY_LONG;
   std::string root = path.empty() || path.back() != '/' ? path + "/" : path;
@@ -154,7 +154,7 @@ int findFiles(const std::string& path, const std::string& pattern, CollectFilter
   newPlaceholder(result.list);
   {
     std::unique_ptr<ProgressWindow> notice = activeDialogs().openNotice("  Dateien Suchen  ");
-    collectTree(result.list, root + pattern, result, record, filter, context);
+    collectTree(result.list, root + pattern, result, record, filter, context, settings);
   }
   int64_t count = result.entryCount;
   if (count == 0) activeDialogs().message(" Keine Dateien gefunden ! ");

@@ -483,7 +483,7 @@ void CommandLoop::updateOtherPanel() {
     makeTitle(*o);
     if (driveReady(o->path) && changeDirectory(o->path) == 0) {
       if (otherState_ == OtherPanel::Read || refresh_ == Refresh::Read)
-        withScreenShown([&] { readDirectory(o->list, o->mask, *o); });
+        withScreenShown([&] { readDirectory(o->list, o->mask, *o, listSettings()); });
       o->cursor = o->list.first;
       o->cursorIndex = 0;
       o->cursorRow = 1;
@@ -531,9 +531,9 @@ void CommandLoop::readPanelAgain() {
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
   withScreenShown([&] {
     if (inArchive())
-      listArchive(*head_, *panel_, activeDialogs());
+      listArchive(*head_, *panel_, activeDialogs(), gSetup.sortOrder);
     else
-      readDirectory(*head_, panel_->mask, *panel_);
+      readDirectory(*head_, panel_->mask, *panel_, listSettings());
   });
   countEntries();
   placeCursorOnReading();
@@ -563,7 +563,7 @@ void CommandLoop::applyRefresh() {
     bool unchanged = rememberedPath_ == panel_->path || isGlobal();
     if (unchanged && (refresh_ != Refresh::Read || isGlobal())) {
       if (refresh_ == Refresh::Recount) recountSelection(head_->first, *panel_);
-      if (refresh_ == Refresh::Sort) resort(*head_);
+      if (refresh_ == Refresh::Sort) resort(*head_, gSetup.sortOrder);
       refresh_ = Refresh::Redraw;
     } else {
       readPanelAgain();

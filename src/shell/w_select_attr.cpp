@@ -52,7 +52,7 @@ void CommandLoop::attributes(KeyCode key) {
     eaView(path);
   else
     attributeDialog(path, cursor_->entry->attributes);
-  (void)refreshEntry(cursor_, *panel_);
+  (void)refreshEntry(cursor_, *panel_, listSettings());
   driveInfoForPath(panel_->path, panel_->drive);
   refresh_ = Refresh::Redraw;
 }
@@ -102,7 +102,7 @@ void CommandLoop::findFilesInTree(KeyCode) {
   splitStartAndPattern(text, dir, pattern);
   auto found = std::make_unique<Panel>();
   int count = 0;
-  withScreenShown([&] { count = findFiles(dir, pattern, nullptr, nullptr, *found); });
+  withScreenShown([&] { count = findFiles(dir, pattern, nullptr, nullptr, *found, listSettings()); });
   showFound(*found, count);
 }
 
@@ -118,7 +118,8 @@ void CommandLoop::searchTextInTree(KeyCode) {
   search.display = &screenHitDisplay();
   auto found = std::make_unique<Panel>();
   int count = 0;
-  withScreenShown([&] { count = findFiles(dir, pattern, treeSearchFilter, &search, *found); });
+  withScreenShown(
+      [&] { count = findFiles(dir, pattern, treeSearchFilter, &search, *found, listSettings()); });
   showFound(*found, count);
 }
 

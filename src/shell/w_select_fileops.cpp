@@ -8,8 +8,13 @@
 #include "panels/w_sellst_unlink.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
+#include "tui/w_inter.h"
 
 namespace kx {
+
+ListSettings CommandLoop::listSettings() const {
+  return listSettingsOf(gSetup, keyEmulation);
+}
 
 DialogPolicy CommandLoop::policy() const {
   DialogPolicy p;

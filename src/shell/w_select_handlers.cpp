@@ -577,7 +577,7 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
     second->columnWidth = 13;
     second->caseFlag = panel_->caseFlag;
     second->layoutKind = LAYOUT_TWO_LISTS;
-    readDirectory(second->list, second->mask, *second);
+    readDirectory(second->list, second->mask, *second, listSettings());
   }
   panel_->layoutKind = layout;
   if (Panel* other = otherPanel()) other->layoutKind = layout;

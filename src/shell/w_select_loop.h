@@ -201,6 +201,8 @@ class CommandLoop {
   // What the file operations consult: the user level, and whether the
   // panel's file system keeps names in lower case.
   DialogPolicy policy() const;
+  // What the list readings and sorts of this loop take from the setup.
+  ListSettings listSettings() const;
   // The target path dialog of copy and move ("Zielpfad :", the tree when
   // no usable path was typed); false when cancelled. created: the dialog
   // made a directory.

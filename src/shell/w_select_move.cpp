@@ -219,7 +219,7 @@ void CommandLoop::selectionOperation(KeyCode key) {
   sel.services.askTarget = [this](std::string& t) { return askTargetPath(t); };
   Window* outputWindow = nullptr;
   fillProgramServices(sel.services, outputWindow);
-  sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_); };
+  sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_, listSettings()); };
   sel.services.deleteMember = [this](const std::string& name) { return deleteArchiveMember(name); };
   fillContentServices(sel.services);
   withScreenShown([&] { (void)applyToSelection(sel, operation); });

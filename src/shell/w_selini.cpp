@@ -60,7 +60,7 @@ void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefor
   }
   driveInfoForPath(panel.path, panel.drive);
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
-  readDirectory(panel.list, panel.mask, panel);
+  readDirectory(panel.list, panel.mask, panel, listSettingsOf(gSetup, keyEmulation));
 }
 
 }  // namespace

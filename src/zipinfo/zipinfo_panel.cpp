@@ -34,7 +34,7 @@ std::string archiveMask(const std::string& archive, const std::string& innerDir,
   return archive + "/" + innerDir + memberMask;
 }
 
-int listArchive(FileList& head, Panel& panel, Dialogs& dialogs) {
+int listArchive(FileList& head, Panel& panel, Dialogs& dialogs, int sortOrder) {
   std::unique_ptr<ProgressWindow> notice = dialogs.openNotice(" Lese Verzeichnis  ");
   clearList(head, panel);
   // Names in an archive are kept as stored.
@@ -64,7 +64,7 @@ int listArchive(FileList& head, Panel& panel, Dialogs& dialogs) {
       if (listedByLibrary(panel.archiveKind)) result = listLibraryArchive(file, dialogs, take);
       break;
   }
-  addArchiveMembers(head, panel, members);
+  addArchiveMembers(head, panel, members, sortOrder);
   return result;
 }
 

@@ -372,7 +372,8 @@ TEST_F(ShellLoopTest, GlobalListShowsFullPathsAndGoToStartsANestedLoop) {
   tmp.writeFile("tree/sub/deeper/c.txt", "x");
   tmp.writeFile("tree/sub/other.dat", "x");
   Panel found;
-  ASSERT_EQ(findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found), 3);
+  ASSERT_EQ(
+      findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found, listSettingsOf(gSetup, keyEmulation)), 3);
   // DOWN to the second hit, "g" with the preset directory of the cursor
   // entry, Esc back into the list, Esc out.
   con->pushKeys({DOWN, 'g', KEY_ENTER, KEY_ESC, KEY_ESC});
