@@ -369,7 +369,9 @@ KeyCode TreeWindow::nextKey(bool first, bool& timedOut) {
 }
 
 void TreeWindow::restoreStartDirectory() {
-  changeDirectory(startDir_);
+  // The caller reads the current directory back; one that has gone since
+  // the start leaves the process where the tree took it.
+  (void)changeDirectory(startDir_);
 }
 
 bool TreeWindow::choose(KeyCode) {

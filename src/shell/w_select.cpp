@@ -282,7 +282,7 @@ KeyCode CommandLoop::treeKey() {
   if (showTree(panel_->path, TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
                panel_->layoutKind, chosen) &&
       !chosen.empty())
-    changeDirectory(chosen);
+    (void)changeDirectory(chosen);  // the refresh reads back where the process is
   if (previous) selectWindow(previous);
   refresh_ = Refresh::DirectoryMayChange;
   driveInfoForPath(panel_->path, panel_->drive);
@@ -500,7 +500,8 @@ void CommandLoop::updateOtherPanel() {
         drawListPage(frameOf(*o, o->width, height_, cw), *o, first ? first : o->list.first);
         drawInfo(*o);
       }
-      changeDirectory(panel_->path);
+      // Back to this panel's directory, which was entered before.
+      (void)changeDirectory(panel_->path);
     }
   }
   otherState_ = OtherPanel::Nothing;
@@ -548,12 +549,14 @@ void CommandLoop::applyRefresh() {
       std::string shown = panel_->path;
       panel_->path = currentDirectory();
       if (panel_->path.empty()) panel_->path = enterNearestExisting(shown);
+      // The panel takes the directory the process is in after each change,
+      // whether the change worked or not.
       if (!driveReady(panel_->path)) {
-        changeDirectory(driveCurrentDirectory('C'));
+        (void)changeDirectory(driveCurrentDirectory('C'));
         panel_->path = currentDirectory();
       }
       if (refresh_ == Refresh::NestedEnded && !rememberedPath_.empty()) {
-        changeDirectory(rememberedPath_);
+        (void)changeDirectory(rememberedPath_);
         panel_->path = currentDirectory();
       }
     }

@@ -651,7 +651,7 @@ void CommandLoop::tree(KeyCode) {
   setFrameStyle(*panel_, 2);
   std::string chosen = loopServices().chooseDirectory(panel_->path, placement);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1);
-  if (!chosen.empty()) changeDirectory(chosen);
+  if (!chosen.empty()) (void)changeDirectory(chosen);  // both lists are read again below
   // The tree may have made or removed directories in the lists shown, the
   // one it returns to as well: both are read again.
   refresh_ = Refresh::Read;

@@ -55,7 +55,7 @@ class ListStoreTest : public ::testing::Test {
   void TearDown() override {
     clearList(first_.list, first_);
     clearList(second_.list, second_);
-    changeDirectory(start_);
+    EXPECT_EQ(changeDirectory(start_), 0);
     gSetup = SetupData{};
   }
   TempDir dir_;

@@ -52,7 +52,7 @@ class ReadDirectoryTest : public ::testing::Test {
   void TearDown() override {
     clearList(panel_.list, panel_);
     setFileSystem(nullptr);
-    changeDirectory(start_);
+    EXPECT_EQ(changeDirectory(start_), 0);
     gSetup = SetupData{};
   }
   std::vector<std::string> names() const {
