@@ -201,23 +201,25 @@ void CommandLoop::openWindows() {
     drawInfoCaptions(other->window, screen_.info);
     otherState_ = OtherPanel::Redraw;
   }
+  // A bar whose window cannot be had stays empty: its drawing looks for
+  // the window first.
   if (screen_.info == InfoKind::Column) {
     const WinRect& r = screen_.infoWindow;
-    openWindow(&infoWindow_, r.x, r.y, r.width, r.height, slotAttr(COLOR_MAIN), slotAttr(COLOR_MAIN_FRAME),
-               WIN_CLEAR | WIN_SINGLE, nullptr);
-    drawInfoCaptions(infoWindow_, screen_.info);
+    (void)infoWindow_.open(r.x, r.y, r.width, r.height, slotAttr(COLOR_MAIN), slotAttr(COLOR_MAIN_FRAME),
+                           WIN_CLEAR | WIN_SINGLE, nullptr);
+    drawInfoCaptions(infoWindow_.get(), screen_.info);
   } else {
     drawInfoCaptions(panel_->window, screen_.info);
   }
   if (screen_.statusRow)
-    openWindow(&statusWindow_, 1, screen_.statusRow, screenCols, 1, slotAttr(COLOR_MAIN),
-               slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
+    (void)statusWindow_.open(1, screen_.statusRow, screenCols, 1, slotAttr(COLOR_MAIN),
+                             slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
   if (screen_.keyBarRow)
-    openWindow(&keyBarWindow_, 1, screen_.keyBarRow, screenCols, screen_.keyBarRows, slotAttr(COLOR_MENU),
-               slotAttr(COLOR_MENU), WIN_CLEAR, nullptr);
+    (void)keyBarWindow_.open(1, screen_.keyBarRow, screenCols, screen_.keyBarRows, slotAttr(COLOR_MENU),
+                             slotAttr(COLOR_MENU), WIN_CLEAR, nullptr);
   if (screen_.driveBarRow)
-    openWindow(&driveBarWindow_, 1, screen_.driveBarRow, 52, 1, slotAttr(COLOR_SELECTED_FILE),
-               slotAttr(COLOR_SELECTED_FILE), WIN_CLEAR, nullptr);
+    (void)driveBarWindow_.open(1, screen_.driveBarRow, 52, 1, slotAttr(COLOR_SELECTED_FILE),
+                               slotAttr(COLOR_SELECTED_FILE), WIN_CLEAR, nullptr);
   selectWindow(panel_->window);
   drawKeyBar();
   drawDriveBar();
@@ -238,12 +240,8 @@ void CommandLoop::closeWindows() {
   // The preview lies over the other panel's or the tree's window.
   preview_.close();
   closeTreePanelHint();
-  closeWindowSlot(&treeWindow_);
-  closeWindowSlot(&commandWindow_);
-  closeWindowSlot(&driveBarWindow_);
-  closeWindowSlot(&keyBarWindow_);
-  closeWindowSlot(&statusWindow_);
-  closeWindowSlot(&infoWindow_);
+  for (WindowHandle* w : {&treeWindow_, &driveBarWindow_, &keyBarWindow_, &statusWindow_, &infoWindow_})
+    w->close();
   // The panel windows go in the reverse order of their opening, whichever
   // panel is active now.
   if (secondOpened_ && secondOpened_->window) closeWindowSlot(&secondOpened_->window);
@@ -267,8 +265,8 @@ void CommandLoop::showTreePanel() {
   std::string chosen;
   Window* previous = currentWindow;
   withScreenShown([&] {
-    showTree(panel_->path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
-             panel_->layoutKind, chosen);
+    showTree(panel_->path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, treeWindow_.slot(), out,
+             panelTree(*panel_), panel_->layoutKind, chosen);
   });
   if (previous) selectWindow(previous);
 }
@@ -279,8 +277,8 @@ KeyCode CommandLoop::treeKey() {
   KeyCode out = 0;
   std::string chosen;
   Window* previous = currentWindow;
-  if (showTree(panel_->path, TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
-               panel_->layoutKind, chosen) &&
+  if (showTree(panel_->path, TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, treeWindow_.slot(), out,
+               panelTree(*panel_), panel_->layoutKind, chosen) &&
       !chosen.empty())
     (void)changeDirectory(chosen);  // the refresh reads back where the process is
   if (previous) selectWindow(previous);
@@ -350,7 +348,7 @@ void CommandLoop::drawCursor(bool highlight) {
 
 void CommandLoop::drawInfo(Panel& p) {
   if (!panelsShown()) return;
-  Window* w = screen_.info == InfoKind::Column ? infoWindow_ : p.window;
+  Window* w = screen_.info == InfoKind::Column ? infoWindow_.get() : p.window;
   drawListInfo(w, screen_.info, p, p.cursor, loopState().ordinaryNesting);
 }
 
@@ -358,11 +356,11 @@ void CommandLoop::drawKeyBar() {
   if (!keyBarWindow_ || !panelsShown()) return;
   if (currentEmulation() == EMULATION_COMMANDER) {
     ShiftState shift = ctrlHeld() ? ShiftState::Ctrl : altHeld() ? ShiftState::Alt : ShiftState::None;
-    writeLine(keyBarWindow_, 1, commanderKeyBar(shift, nullptr));
+    writeLine(keyBarWindow_.get(), 1, commanderKeyBar(shift, nullptr));
     return;
   }
-  writeLine(keyBarWindow_, 1, renderHotText(ownKeyBarText()[0]));
-  writeLine(keyBarWindow_, 2, renderHotText(ownKeyBarText()[1]));
+  writeLine(keyBarWindow_.get(), 1, renderHotText(ownKeyBarText()[0]));
+  writeLine(keyBarWindow_.get(), 2, renderHotText(ownKeyBarText()[1]));
 }
 
 namespace {
@@ -381,7 +379,7 @@ void CommandLoop::drawDriveBar() {
     text += ' ';
     text += letter;
   }
-  writeLine(driveBarWindow_, 1, renderHotText(text));
+  writeLine(driveBarWindow_.get(), 1, renderHotText(text));
 }
 
 void CommandLoop::showStatus() {
@@ -397,7 +395,7 @@ void CommandLoop::showStatus() {
   }
   if (currentEmulation() != EMULATION_OWN || !panelsShown() || !statusWindow_) return;
   Window* previous = currentWindow;
-  selectWindow(statusWindow_);
+  selectWindow(statusWindow_.get());
   putText(text, 1, 1, screenCols - 1, PUT_PAD);
   if (previous) selectWindow(previous);
 }

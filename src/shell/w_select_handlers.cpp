@@ -79,16 +79,15 @@ void driveInformationWindow() {
   }
   int w = std::min(int(width) + 4, screenCols);
   int h = std::min(int(lines.size()) + 2, screenRows);
-  Window* box = nullptr;
-  if (openWindow(&box, (screenCols - w) / 2 + 1, (screenRows - h) / 2 + 1, w, h, slotAttr(COLOR_MESSAGE),
-                 slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, " Drive Information ") != 0)
+  WindowHandle box;
+  if (box.open((screenCols - w) / 2 + 1, (screenRows - h) / 2 + 1, w, h, slotAttr(COLOR_MESSAGE),
+               slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, " Drive Information ") != 0)
     return;
   for (size_t i = 0; i < lines.size() && int(i) < h - 2; ++i)
     putText(lines[i], 2, int(i) + 1, w - 4, PUT_PAD);
   KeyCode k;
   do k = readKey();
   while (k == KEY_SHIFT_CHANGE);
-  closeWindowSlot(&box);
 }
 
 }  // namespace
@@ -401,11 +400,11 @@ void CommandLoop::driveBox(KeyCode) {
     text += l;
     text += ": ";
   }
-  Window* box = nullptr;
+  WindowHandle box;
   int width = int(text.size()) + 3;
   if (width > screenCols) width = screenCols;
-  if (openWindow(&box, (screenCols - width) / 2 + 1, screenRows / 2 - 1, width, 3, slotAttr(COLOR_MESSAGE),
-                 slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, nullptr) != 0)
+  if (box.open((screenCols - width) / 2 + 1, screenRows / 2 - 1, width, 3, slotAttr(COLOR_MESSAGE),
+               slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, nullptr) != 0)
     return;
   putText(text, 1, 1, width - 3, PUT_PAD);
   for (;;) {
@@ -416,14 +415,13 @@ void CommandLoop::driveBox(KeyCode) {
     if (letters.find(letter) == std::string::npos) continue;
     int previous = 0;
     if (selectDrive(letter - 'A' + 1, previous) != 0) {
-      closeWindowSlot(&box);
+      box.close();  // the message comes after the box has gone
       showMessage("Laufwerk nicht bereit");
       return;
     }
     placeByName_ = false;
     break;
   }
-  closeWindowSlot(&box);
   refresh_ = Refresh::Read;
 }
 

@@ -289,13 +289,14 @@ class CommandLoop {
   PanelScreen screen_;
   std::vector<MouseRegion> regions_;
   InstalledMouseRegions regionsInstalled_;  // gone from the input layer with the loop
-  Window* infoWindow_ = nullptr;
-  Window* statusWindow_ = nullptr;
-  Window* keyBarWindow_ = nullptr;
-  Window* driveBarWindow_ = nullptr;
-  Window* commandWindow_ = nullptr;
-  Window* treeWindow_ = nullptr;  // the tree beside or above the list
-  Preview preview_;               // the autoview's window, open while it is on
+  // The loop's own windows in the order they are opened; closeWindows
+  // (and the loop's end) closes them the other way round.
+  WindowHandle infoWindow_;
+  WindowHandle statusWindow_;
+  WindowHandle keyBarWindow_;
+  WindowHandle driveBarWindow_;
+  WindowHandle treeWindow_;  // the tree beside or above the list
+  Preview preview_;          // the autoview's window, open while it is on
   int emulationAtRead_ = 0;
   std::string otherKeptCursor_;
   ListCursor clickPrevious_;

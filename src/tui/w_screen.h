@@ -123,6 +123,10 @@ class WindowHandle {
   void close();
   Window* get() const { return window_; }
   Window* operator->() const { return window_; }
+  explicit operator bool() const { return window_ != nullptr; }
+  // The slot itself, for the functions that open and close a window in the
+  // slot they are given (the tree); what they leave open the handle closes.
+  Window*& slot() { return window_; }
 
  private:
   Window* window_ = nullptr;
