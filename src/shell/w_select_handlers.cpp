@@ -618,11 +618,8 @@ void CommandLoop::askToQuit(KeyCode) {
     quit_ = true;
     return;
   }
-  Window* w = currentWindow;
-  int saved = w ? w->helpTopic : 0;
-  if (w) w->helpTopic = 60;
+  // The question has the help topic of the Esc row.
   quit_ = activeDialogs().ask(" Wollen Sie das Programm beenden ? ", true) == Answer::Yes;
-  if (w) w->helpTopic = saved;
 }
 
 void CommandLoop::rebuildAfterResize() {

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "shell/w_selalg.h"
 #include "shell/w_selalg_commander.h"
+#include "shell/w_selalg_keybars.h"
 #include "shell/w_select.h"
 #include "shell/w_select_cursor.h"
 #include "tui/dialogs.h"
@@ -60,12 +61,19 @@ class CommandLoop {
   int run();
 
   // One row of the key table (w_select_commands.cpp): the keys first … last
-  // run the handler.
+  // run the handler. While it runs, the current window has the row's help
+  // topic (0: the loop's own stays), so that F1 in the command's dialogs
+  // shows it. A row whose key the own key bar shows names the bar's row (1
+  // or 2) and the label there ("^" before the hot letter); the mouse
+  // regions of the bar are made from these rows.
   struct Command {
     KeyCode first;
     KeyCode last;
     const char* name;
     void (CommandLoop::*run)(KeyCode key);
+    int helpTopic = 0;
+    int barRow = 0;
+    const char* barLabel = nullptr;
   };
   // The row of key, or null for a key without a command here.
   static const Command* commandFor(KeyCode key);
@@ -73,6 +81,7 @@ class CommandLoop {
  private:
   static const Command COMMANDS[];
   friend class CommanderHostImpl;
+  friend std::vector<BarKey> commandBarKeys();
 
   // --- set-up and the steps of a cycle (w_select.cpp) ---
   bool start();

@@ -831,6 +831,17 @@ WindowHandle& WindowHandle::operator=(WindowHandle&& other) noexcept {
   return *this;
 }
 
+HelpTopicScope::HelpTopicScope(int topic) {
+  if (topic == 0 || !currentWindow) return;
+  window_ = currentWindow;
+  saved_ = window_->helpTopic;
+  window_->helpTopic = topic;
+}
+
+HelpTopicScope::~HelpTopicScope() {
+  if (window_ && isOnStack(window_)) window_->helpTopic = saved_;
+}
+
 int WindowHandle::open(int col, int row, int width, int height, uint8_t textAttr, uint8_t frameAttr,
                        uint32_t flags, const char* title) {
   return openWindow(&window_, col, row, width, height, textAttr, frameAttr, flags, title);

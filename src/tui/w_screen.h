@@ -131,6 +131,22 @@ class WindowHandle {
  private:
   Window* window_ = nullptr;
 };
+// Gives the current window another help topic for a scope, so that the
+// dialogs opened meanwhile take it over (0 leaves the topic alone); the
+// old topic comes back when the scope ends, should the window still be
+// open.
+class HelpTopicScope {
+ public:
+  explicit HelpTopicScope(int topic);
+  ~HelpTopicScope();
+  HelpTopicScope(const HelpTopicScope&) = delete;
+  HelpTopicScope& operator=(const HelpTopicScope&) = delete;
+
+ private:
+  Window* window_ = nullptr;
+  int32_t saved_ = 0;
+};
+
 // Pops and frees without restoring the screen.
 void discardWindow(Window* w);
 // Makes w current for output without touching the stack.

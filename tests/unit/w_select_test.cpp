@@ -525,6 +525,34 @@ TEST_F(ShellLoopTest, DeleteAndMakeDirectoryChangeTheDiskAndTheList) {
   EXPECT_EQ(seen[4].entries, seen[3].entries + 1);  // read again with "made"
 }
 
+TEST_F(ShellLoopTest, ACommandsDialogsHaveTheHelpTopicOfItsRow) {
+  makeFiles("work", 2);
+  gSetup.userLevel = LEVEL_BEGINNER;  // Esc asks before the program ends
+  dialogs.answers = {Answer::No};     // keep the file
+  // Rename, the path to make and the copy's target are cancelled.
+  con->pushKeys({DOWN, 'd', 'r', SHIFT_F5, 'c', KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("work"));
+  struct Case {
+    const char* shown;
+    int topic;
+  } cases[] = {
+      {"ask:  Wollen Sie 'f000' löschen ? ", 63},
+      {"input:  Rename Datei : f000  Neuer Name  :", 68},
+      {"input: Pfad anlegen :", 78},
+      {"input: Zielpfad :", 62},
+      {"ask:  Wollen Sie das Programm beenden ? ", 60},
+  };
+  std::vector<std::string> asked;
+  for (const std::string& e : dialogs.log)
+    if (e.rfind("ask: ", 0) == 0 || e.rfind("input: ", 0) == 0) asked.push_back(e);
+  ASSERT_EQ(asked.size(), std::size(cases));
+  ASSERT_EQ(dialogs.helpTopics.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(asked[i], cases[i].shown);
+    EXPECT_EQ(dialogs.helpTopics[i], cases[i].topic) << cases[i].shown;
+  }
+}
+
 TEST_F(ShellLoopTest, CommanderAltLetterSearchesAndCtrlPgUpLeaves) {
   gSetup.emulation = EMULATION_COMMANDER;
   keyEmulation = EMULATION_COMMANDER;
