@@ -1,6 +1,7 @@
 #include "shell/w_selalg_regions.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/keycodes.h"
@@ -137,15 +138,22 @@ std::vector<PlacedKey> placeBarKeys(int barRow) {
   return placed;
 }
 
+// The places are the same for every table (the labels and the bar are
+// fixed): they are found once.
+const std::vector<PlacedKey>& placedBarKeys(int barRow) {
+  static const std::array<std::vector<PlacedKey>, 2> placed = {placeBarKeys(1), placeBarKeys(2)};
+  return placed[size_t(barRow - 1)];
+}
+
 // The first key-bar row: each label gives its key.
 void addOwnBarFirstRow(TableBuilder& t, int row) {
-  for (const PlacedKey& p : placeBarKeys(1)) t.add(int(p.at), row, int(p.at + p.length - 1), row, p.key, 0);
+  for (const PlacedKey& p : placedBarKeys(1)) t.add(int(p.at), row, int(p.at + p.length - 1), row, p.key, 0);
 }
 
 // The second row: each word gives the command on the cursor entry (left
 // button) and its Alt form (right button).
 void addOwnBarSecondRow(TableBuilder& t, int row) {
-  for (const PlacedKey& p : placeBarKeys(2))
+  for (const PlacedKey& p : placedBarKeys(2))
     t.add(int(p.at), row, int(p.at + p.length - 1), row, p.key, altCodeOfLetter(char(p.key)));
 }
 
