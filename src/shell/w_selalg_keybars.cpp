@@ -43,9 +43,8 @@ BarLine renderHotText(std::string_view caretText) {
 namespace {
 
 // The labels of the bar whose keys have no row in the panel command table:
-// F1 is the help of the input layer, "#" and the internal editor's letter
-// have no command in the loop.
-const BarKey KEYS_WITHOUT_COMMAND[] = {{1, "F1=HILFE", F1}, {1, "#", '#'}, {2, "^Fed", 'f'}};
+// F1 is the help of the input layer, "#" has no command in the loop.
+const BarKey KEYS_WITHOUT_COMMAND[] = {{1, "F1=HILFE", F1}, {1, "#", '#'}};
 
 std::string letterRow() {
   std::vector<BarKey> keys;

@@ -7,6 +7,8 @@
 
 #include "commands/w_system.h"
 #include "config/w_setup.h"
+#include "fileops/w_grep.h"
+#include "list/w_efile.h"
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -14,6 +16,7 @@
 #include "platform/process_info.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
+#include "shell/w_select.h"
 #include "shell/winmain_setup.h"
 #include "tui/dialogs.h"
 #include "tui/w_allg.h"
@@ -130,6 +133,11 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
       sleepMs(200);
     }
     if (result != PANELS_RESTART && result != PANELS_MENU_RESTART) return passes;
+    // The sizes above 80 x 25 are asked for by the screen's set-up; 80 x 25
+    // chosen in the setup is asked for too, so that a terminal made larger
+    // before comes back (at start it stays the terminal's own size).
+    if (loopState().chosenVideoMode == 0 && hasConsole()) console().requestSize(80, 25);
+    loopState().chosenVideoMode = -1;
     videoModeNumber = gSetup.videoMode;
     initScreen(0);
   }
@@ -220,6 +228,16 @@ int winMain(int argc, char** argv) {
   DialogsInUse dialogsInUse(dialogs);
   // "[KXVIEW] name" on a command line opens the built-in viewer.
   internalPrograms().view = [](const std::string& path) { viewFileByName(activeDialogs(), path); };
+  // "[KXEDIT] name", a file named on the command line, and E in the hit
+  // window of the text search open the built-in editor.
+  internalPrograms().edit = [](const std::string& path) { (void)editFile(path, KEY_NONE, true); };
+  if (!openEditorOnFile)
+    openEditorOnFile = [](const std::string& file) { return editFile(file, KEY_NONE, true); };
+  setHitEditor([](const std::string& path, const std::string& text, bool ignoreCase) {
+    editSearchState().text = text;
+    editSearchState().ignoreCase = ignoreCase;
+    (void)editFile(path, CTRL_F, false);
+  });
   findAndLoadSetup(cl, argv);
   videoModeNumber = gSetup.videoMode;
   initScreen(0);
