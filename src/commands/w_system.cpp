@@ -252,8 +252,9 @@ void runOnConsole(const std::string& command, bool keepScreen, bool wait, bool c
   ChildScope scope(keepScreen);
   Console& con = console();
   con.suspend();
-  if (clearFirst) runInForeground("clear");
-  runInForeground(command);
+  // The command's exit status is not shown: its own output tells.
+  if (clearFirst) (void)runInForeground("clear");
+  (void)runInForeground(command);
   // The child's screen stays in view for the wait message, and as the
   // screen of the last program.
   con.showPreviousScreen(true);
@@ -303,7 +304,10 @@ void saveDirectory() {
 void restoreDirectory() {
   if (!g_saved) return;
   g_saved = false;
-  if (!g_savedDirectory.empty() && g_savedDirectory != currentDirectory()) changeDirectory(g_savedDirectory);
+  // A directory that has gone leaves the process where the command left
+  // it; the panels read the current directory back afterwards.
+  if (!g_savedDirectory.empty() && g_savedDirectory != currentDirectory())
+    (void)changeDirectory(g_savedDirectory);
   g_savedDirectory.clear();
 }
 

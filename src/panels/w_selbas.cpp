@@ -364,7 +364,7 @@ bool resortPrecedes(const FileNode& a, const FileNode& b, int sortOrder) {
   }
 }
 
-FileNode* insertSorted(FileList& head, const FileEntry& entry) {
+FileNode* insertSorted(FileList& head, const FileEntry& entry, int sortOrder) {
   FileNode* first = head.first;
   if (first && !first->next && isPlaceholder(first)) {
     // The placeholder of an empty reading takes the first entry.
@@ -374,7 +374,7 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
     return first;
   }
   FileNode* node = newNode();
-  const int order = gSetup.sortOrder;
+  const int order = sortOrder;
   FileNode* at = first;
   FileNode* tail = nullptr;  // the last node walked over
   if (isDirectory(&entry)) {
@@ -470,10 +470,6 @@ void resort(FileList& head, int sortOrder) {
     nodes[i]->marks = contents[i].marks;
     nodes[i]->dir = contents[i].dir;
   }
-}
-
-void resort(FileList& head) {
-  resort(head, gSetup.sortOrder);
 }
 
 }  // namespace kx

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
@@ -222,7 +221,7 @@ void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted, std::sha
   head.allInArena = true;
 }
 
-void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) {
+void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode, int sortOrder) {
   if (reading.accepted.empty()) {
     FileNode* node = newNode();
     head.first = node;
@@ -232,7 +231,7 @@ void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) 
     // the entries; a large reading gives the emptied pages back to the
     // system before the sort and the copy take more.
     if (panel.entryCount >= LARGE_READING) trimHeap();
-    sortForReading(reading.accepted, gSetup.sortOrder);
+    sortForReading(reading.accepted, sortOrder);
     layOutInListOrder(head, reading.accepted, reading.entries);
   }
   panel.selectedCount = 0;
@@ -246,15 +245,14 @@ bool askToStop() {
 
 }  // namespace
 
-int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
+void readDirectory(FileList& head, const std::string& mask, Panel& panel, const ListSettings& settings) {
   std::unique_ptr<ProgressWindow> notice;
-  if (gSetup.panelLayout == LAYOUT_ONE_LIST && keyEmulation == EMULATION_OWN)
-    notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
+  if (settings.readingNotice) notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
   beginReading(head, panel);
   std::string dir = currentDirectory();
   readVolume(panel, dir);
 
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, settings.userLevel)};
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, ".", OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
@@ -278,8 +276,8 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
       packLocalTime(up.mtimeSec, date, time);
       reading.offer(attributesOf(dotDot, up.mode, 0), date, time, 0, dotDot, 2, false);
     }
-    finishReading(head, panel, reading, -rc);
-    return 0;
+    finishReading(head, panel, reading, -rc, settings.sortOrder);
+    return;
   }
   // The scan is used up from the front, so its memory goes back while the
   // list grows; its names stay where they are and become the entries'.
@@ -301,15 +299,14 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     reading.offer(attributesOf(name, e.mode, e.storedAttributes) | link, date, time,
                   static_cast<int64_t>(e.size), name, e.nameLength, true);
   }
-  finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
-  return 0;
+  finishReading(head, panel, reading, ERROR_NO_MORE_FILES, settings.sortOrder);
 }
 
-int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
-                     void* context) {
+void readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
+                      void* context, const ListSettings& settings) {
   beginReading(head, panel);
   readVolume(panel, currentDirectory());
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, settings.userLevel)};
   FileEntry entry{};
   std::string name;
   int rc = source(0, entry, name, context);
@@ -323,11 +320,10 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
     rc = source(1, entry, name, context);
     code = rc;
   }
-  finishReading(head, panel, reading, code > 0 ? code : ERROR_NO_MORE_FILES);
-  return 0;
+  finishReading(head, panel, reading, code > 0 ? code : ERROR_NO_MORE_FILES, settings.sortOrder);
 }
 
-int refreshEntry(FileNode* node, Panel& panel) {
+int refreshEntry(FileNode* node, Panel& panel, const ListSettings& settings) {
   if (!node || !node->entry || !node->entry->name || std::strcmp(node->entry->name, ".") == 0) return 0;
   std::string path = node->dir ? entryFullPath(node) : std::string(node->entry->name);
   FileSystem& fs = fileSystem();
@@ -343,7 +339,7 @@ int refreshEntry(FileNode* node, Panel& panel) {
     if (text.rfind("0x", 0) == 0) stored = static_cast<uint32_t>(std::strtoul(text.c_str() + 2, nullptr, 16));
   }
   uint32_t attributes = attributesOf(node->entry->name, st.mode, stored);
-  if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, gSetup.userLevel))) return -ENOENT;
+  if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, settings.userLevel))) return -ENOENT;
   FileEntry& e = *node->entry;
   uint32_t link = e.attributes & (ATTR_LINK | ATTR_DANGLING);
   bool wasCounted = !isDirectory(&e) && !link;

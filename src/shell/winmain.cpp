@@ -82,34 +82,29 @@ uint8_t bannerColour() {
   return static_cast<uint8_t>((bg << 4) | (bg >> 4));
 }
 
+// The windows of one pass, in the order they are opened: they close the
+// other way round when the pass ends.
 struct PassWindows {
-  Window* background = nullptr;
-  Window* banner = nullptr;
-  Window* version = nullptr;
+  WindowHandle background;
+  WindowHandle banner;
+  WindowHandle version;
 };
 
 void openPassWindows(PassWindows& w) {
   if (keyEmulation == EMULATION_OWN) {
-    openWindow(&w.background, 1, 1, screenCols, screenRows, slotAttr(COLOR_BACKGROUND),
-               slotAttr(COLOR_BACKGROUND), WIN_CLEAR, nullptr);
+    (void)w.background.open(1, 1, screenCols, screenRows, slotAttr(COLOR_BACKGROUND),
+                            slotAttr(COLOR_BACKGROUND), WIN_CLEAR, nullptr);
   }
   setCursorShape(2);
   std::string banner = bannerText();
   int bannerLength = static_cast<int>(charCount(banner));
-  if (openWindow(&w.banner, 53, 2, bannerLength + 2, 1, bannerColour(), bannerColour(), WIN_CLEAR, nullptr) ==
-      0)
+  if (w.banner.open(53, 2, bannerLength + 2, 1, bannerColour(), bannerColour(), WIN_CLEAR, nullptr) == 0)
     putText(banner, 2, 1, bannerLength - 1, 0);
   // The version in the key-bar colour.
   int versionLength = static_cast<int>(charCount(gVersionText));
-  if (openWindow(&w.version, screenCols - versionLength, 2, versionLength + 1, 1, slotAttr(COLOR_MENU),
-                 slotAttr(COLOR_MENU), WIN_CLEAR, nullptr) == 0)
+  if (w.version.open(screenCols - versionLength, 2, versionLength + 1, 1, slotAttr(COLOR_MENU),
+                     slotAttr(COLOR_MENU), WIN_CLEAR, nullptr) == 0)
     putText(gVersionText, 1, 1, versionLength - 1, 0);
-}
-
-void closePassWindows(PassWindows& w) {
-  closeWindowSlot(&w.version);
-  closeWindowSlot(&w.banner);
-  closeWindowSlot(&w.background);
 }
 
 }  // namespace
@@ -119,23 +114,24 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
   int passes = 0;
   for (;;) {
     ++passes;
-    PassWindows windows;
-    openPassWindows(windows);
-    flushKeys();
-    clockPaused = 0;
     int result = 0;
-    if (!cl.editFile.empty()) {
-      if (hooks.editor) hooks.editor(cl.editFile);
-      result = 27;
+    {
+      PassWindows windows;
+      openPassWindows(windows);
+      flushKeys();
+      clockPaused = 0;
+      if (!cl.editFile.empty()) {
+        if (hooks.editor) hooks.editor(cl.editFile);
+        result = 27;
+      }
+      if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
+      if (result != 27) {
+        result = hooks.panels(15, 0, int(gSetup.panelLayout), cl.firstPath, cl.secondPath);
+        menuFirst = result == PANELS_MENU_RESTART;
+      }
+      clockPaused = 1;
+      sleepMs(200);
     }
-    if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
-    if (result != 27) {
-      result = hooks.panels(15, 0, int(gSetup.panelLayout), cl.firstPath, cl.secondPath);
-      menuFirst = result == PANELS_MENU_RESTART;
-    }
-    clockPaused = 1;
-    sleepMs(200);
-    closePassWindows(windows);
     if (result != PANELS_RESTART && result != PANELS_MENU_RESTART) return passes;
     // The sizes above 80 x 25 are asked for by the screen's set-up; 80 x 25
     // chosen in the setup is asked for too, so that a terminal made larger

@@ -24,7 +24,7 @@ class RunProgramsTest : public TuiScreenTest {
   }
   void TearDown() override {
     closeWindowSlot(&window);
-    changeDirectory(start);
+    EXPECT_EQ(changeDirectory(start), 0);
     internalPrograms() = InternalPrograms{};
     TuiScreenTest::TearDown();
   }
