@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/build_flavour.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/program_run.h"
@@ -225,7 +226,21 @@ void runCaptured(const std::string& command, bool keepScreen, bool wait) {
   if (wait && currentWindow) clearWindow(currentWindow, U' ');
   refreshScreen();
   int err = 0;
-  std::unique_ptr<CapturedChild> child = CapturedChild::start(command, err);
+  std::unique_ptr<CapturedChild> child;
+  if (CommandStarter* starter = buildFlavour().starter) {
+    // The build starts the child itself and hands over what it writes
+    // while it runs, in the one thread there is.
+    OutputDecoder decoder;
+    (void)starter->run(command, [&decoder](const char* bytes, size_t n) {
+      MutexGuard lock(MUTEX_OUTPUT);
+      beginDeferredRefresh(1);
+      drawPiece(decoder, bytes, n);
+      endDeferredRefresh(1);
+    });
+    decoder.finish([](char32_t ch) { putChar(ch); });
+  } else {
+    child = CapturedChild::start(command, err);
+  }
   if (child) {
     std::atomic<bool> ended{false};
     std::thread reader(drawOutput, std::ref(*child), std::cref(ended));
@@ -252,8 +267,12 @@ void runOnConsole(const std::string& command, bool keepScreen, bool wait, bool c
   ChildScope scope(keepScreen);
   Console& con = console();
   con.suspend();
-  if (clearFirst) runInForeground("clear");
-  runInForeground(command);
+  if (CommandStarter* starter = buildFlavour().starter) {
+    (void)starter->run(command, nullptr);
+  } else {
+    if (clearFirst) runInForeground("clear");
+    runInForeground(command);
+  }
   // The child's screen stays in view for the wait message, and as the
   // screen of the last program.
   con.showPreviousScreen(true);

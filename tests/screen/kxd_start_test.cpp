@@ -1,0 +1,98 @@
+// kxd, the DOS build on its hosted PC, in a terminal: the system name and
+// the panels from video memory, keys through the BIOS keyboard, a command
+// started with swapping (the memory chain the same afterwards), and the
+// terminal given back at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "harness/terminal.h"
+#include "kx2_terminal.h"
+#include "test_support/temp_dir.h"
+
+namespace kx {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The text between two marks of the chain log ("" when missing).
+std::string section(const std::string& log, const std::string& from, const std::string& to) {
+  size_t a = log.find(from + "\n");
+  if (a == std::string::npos) return "";
+  a += from.size() + 1;
+  size_t b = log.find(to, a);
+  return log.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+class KxdStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_.writeFile("alpha.txt", "12345");
+    work_.makeDir("subdir");
+  }
+  test::TerminalOptions options() {
+    test::TerminalOptions o = test::kx2Options(home_, work_);
+    o.env.push_back({"KXD_MCB_LOG", home_.path("chain.log")});
+    o.env.push_back({"TEMP", swap_.root()});
+    return o;
+  }
+  void quit(test::Terminal& term) {
+    term.sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?")) << term.dump();
+    term.send("J");
+    test::ExitStatus status;
+    ASSERT_TRUE(term.waitExit(status));
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_FALSE(term.altScreen());
+  }
+  TempDir home_;
+  TempDir work_;
+  TempDir swap_;
+};
+
+TEST_F(KxdStartTest, ShowsTheDosNameAndThePanelsAndQuits) {
+  test::Terminal term(options());
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));
+  ASSERT_TRUE(term.waitForText("DOS V6.22")) << term.dump();
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  EXPECT_TRUE(term.contains("subdir"));
+  EXPECT_FALSE(term.contains("UNIX V"));
+  // A key through the BIOS buffer: the cursor moves onto the file.
+  term.sendKey(VTERM_KEY_DOWN);
+  ASSERT_TRUE(term.waitSettled(300));
+  quit(term);
+}
+
+TEST_F(KxdStartTest, ACommandRunsThroughTheSwappingStartAndTheChainComesBack) {
+  test::Terminal term(options());
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  term.send("o");
+  ASSERT_TRUE(term.waitForText("Befehl :")) << term.dump();
+  term.send("echo swapped-$((6*7)) > out.txt\r");
+  ASSERT_TRUE(term.waitForText("Beliebige Taste betätigen !", 10000)) << term.dump();
+  term.send(" ");
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  EXPECT_EQ(slurp(work_.path("out.txt")), "swapped-42\n");
+  const std::string log = slurp(home_.path("chain.log"));
+  const std::string before = section(log, "before", "after");
+  const std::string after = section(log, "after", "kind");
+  ASSERT_FALSE(before.empty()) << log;
+  EXPECT_EQ(before, after) << log;
+  // Without EMS and XMS the program went to a swap file, which is gone.
+  EXPECT_NE(log.find("kind 4 rc 0"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::is_empty(swap_.root()));
+  quit(term);
+}
+
+}  // namespace
+}  // namespace kx
