@@ -31,6 +31,10 @@ struct BuildFlavour {
   bool timerClock = false;
   ClockTick clockTick = nullptr;      // installed by the program when timerClock is set
   CommandStarter* starter = nullptr;  // null: the Linux process services
+  // The line of a drive in the drive information window (null: this
+  // system's own, with the mount's type, source and current directory).
+  std::string (*driveLine)(char drive, const std::string& label, const std::string& freeText,
+                           const std::string& totalText, const std::string& fileSystem) = nullptr;
 };
 
 BuildFlavour& buildFlavour();

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     flavour.versionText = kx::dos::dosSystemName(pc);
     flavour.timerClock = true;
     flavour.starter = &logging;
+    flavour.driveLine = kx::dos::driveInformationLine;
     kx::dos::DosInterrupts::Hooks hooks;
     hooks.everySecond = [](const struct tm* now) {
       if (kx::ClockTick tick = kx::buildFlavour().clockTick) tick(now);
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     kx::setConsole(nullptr);
     interrupts.restore();
     flavour.starter = nullptr;
+    flavour.driveLine = nullptr;
     kx::setFileSystem(nullptr);
   }
   terminal.close();
