@@ -179,6 +179,12 @@ void watchKeys(CapturedChild& child) {
     if (event.type == InputEvent::Type::Key && event.key == 1024 + 'c' - 'a' + 1) child.interrupt();
 }
 
+// A child that could not be started at all is not silently passed over:
+// the error code of the start is shown.
+void reportStartError(int rc) {
+  if (rc >= CommandStarter::FIRST_START_ERROR) showMessage("Interner Swapfehler %04x", unsigned(rc));
+}
+
 }  // namespace
 
 InternalPrograms& internalPrograms() {
@@ -231,13 +237,14 @@ void runCaptured(const std::string& command, bool keepScreen, bool wait) {
     // The build starts the child itself and hands over what it writes
     // while it runs, in the one thread there is.
     OutputDecoder decoder;
-    (void)starter->run(command, [&decoder](const char* bytes, size_t n) {
+    const int rc = starter->run(command, [&decoder](const char* bytes, size_t n) {
       MutexGuard lock(MUTEX_OUTPUT);
       beginDeferredRefresh(1);
       drawPiece(decoder, bytes, n);
       endDeferredRefresh(1);
     });
     decoder.finish([](char32_t ch) { putChar(ch); });
+    reportStartError(rc);
   } else {
     child = CapturedChild::start(command, err);
   }
@@ -267,8 +274,9 @@ void runOnConsole(const std::string& command, bool keepScreen, bool wait, bool c
   ChildScope scope(keepScreen);
   Console& con = console();
   con.suspend();
+  int startError = 0;
   if (CommandStarter* starter = buildFlavour().starter) {
-    (void)starter->run(command, nullptr);
+    startError = starter->run(command, nullptr);
   } else {
     if (clearFirst) runInForeground("clear");
     runInForeground(command);
@@ -277,6 +285,7 @@ void runOnConsole(const std::string& command, bool keepScreen, bool wait, bool c
   // screen of the last program.
   con.showPreviousScreen(true);
   con.resume();
+  reportStartError(startError);
   if (wait || keepScreen) flushKeys();
   if (wait) waitForAnyKey();
   con.showPreviousScreen(false);

@@ -13,10 +13,12 @@ namespace kx {
 // Starts a command line through the command interpreter and waits for it.
 class CommandStarter {
  public:
+  static constexpr int FIRST_START_ERROR = 256;
   virtual ~CommandStarter() = default;
   // output: receives what the child writes through the console's fast
   // output service while it runs (null: the child has the screen). The
-  // child's return value, or the start's error code.
+  // child's return value (0-255), or the start's error code (from
+  // FIRST_START_ERROR on) when the child could not be started.
   virtual int run(const std::string& line, const std::function<void(const char*, size_t)>& output) = 0;
 };
 
@@ -29,6 +31,9 @@ struct BuildFlavour {
   // Set: the platform's timer calls the clock tick about once a second, so
   // no clock thread is started.
   bool timerClock = false;
+  // Set: the work that the other build spreads over worker threads runs
+  // on the calling thread.
+  bool singleThreaded = false;
   ClockTick clockTick = nullptr;      // installed by the program when timerClock is set
   CommandStarter* starter = nullptr;  // null: the Linux process services
   // The line of a drive in the drive information window (null: this

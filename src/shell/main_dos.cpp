@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     kx::BuildFlavour& flavour = kx::buildFlavour();
     flavour.versionText = kx::dos::dosSystemName(pc);
     flavour.timerClock = true;
+    flavour.singleThreaded = true;
     flavour.starter = &logging;
     flavour.driveLine = kx::dos::driveInformationLine;
     kx::dos::DosInterrupts::Hooks hooks;
