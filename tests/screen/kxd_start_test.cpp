@@ -94,5 +94,40 @@ TEST_F(KxdStartTest, ACommandRunsThroughTheSwappingStartAndTheChainComesBack) {
   quit(term);
 }
 
+TEST_F(KxdStartTest, CapturedOutputComesThroughInt29IntoTheWindowFromExpandedMemory) {
+  home_.writeFile("kxd.dat",
+                  "P> Werkzeuge\n"
+                  "E> Zeigen\n"
+                  "D> WAIT=1\n"
+                  "echo captured-$((2+3)) && echo zweite-Zeile\n");
+  test::TerminalOptions o = options();
+  o.env.push_back({"KXD_EMS", "2048"});
+  o.env.push_back({"KXD_XMS", "2048"});
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  term.sendKey(test::functionKey(7), VTERM_MOD_ALT);
+  ASSERT_TRUE(term.waitForText("kxd     .dat")) << term.dump();
+  term.sendKey(VTERM_KEY_END);
+  term.sendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.waitForText("Zeigen")) << term.dump();
+  term.sendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.waitForText("Beliebige Taste betätigen !", 10000)) << term.dump();
+  EXPECT_TRUE(term.contains("captured-5")) << term.dump();
+  EXPECT_TRUE(term.contains("zweite-Zeile"));
+  term.send(" ");
+  // The menu stays open after its entry ran; Esc closes it.
+  ASSERT_TRUE(term.waitUntil([&] { return !term.contains("captured-5"); }, "the screen given back"))
+      << term.dump();
+  ASSERT_TRUE(term.waitForText("Zeigen"));
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitUntil([&] { return !term.contains("Zeigen"); }, "the menu closed")) << term.dump();
+  const std::string log = slurp(home_.path("chain.log"));
+  // EMS before XMS, and the chain as it was.
+  EXPECT_NE(log.find("kind 1 rc 0"), std::string::npos) << log;
+  EXPECT_EQ(section(log, "before", "after"), section(log, "after", "kind")) << log;
+  quit(term);
+}
+
 }  // namespace
 }  // namespace kx

@@ -54,10 +54,12 @@ void HostedPc::dosServices(Regs& regs) {
       break;
     case 0x48: {
       uint16_t segment = 0, largest = 0;
-      if (allocate(regs.bx, currentOwner_, segment, largest))
+      if (allocate(regs.bx, currentOwner_, segment, largest)) {
         regs.ax = segment;
-      else
-        fail(regs, 8), regs.bx = largest;
+        break;
+      }
+      fail(regs, 8);
+      regs.bx = largest;
       break;
     }
     case 0x49:
@@ -65,7 +67,9 @@ void HostedPc::dosServices(Regs& regs) {
       break;
     case 0x4A: {
       uint16_t largest = 0;
-      if (!resize(regs.es, regs.bx, largest)) fail(regs, 8), regs.bx = largest;
+      if (resize(regs.es, regs.bx, largest)) break;
+      fail(regs, 8);
+      regs.bx = largest;
       break;
     }
     case 0x4B:
