@@ -165,6 +165,31 @@ TEST_F(DosSwapTest, SwapNamesCountFromTheRight) {
   for (const Case& c : cases) EXPECT_EQ(nextSwapName(c.from), c.to) << c.from;
 }
 
+TEST_F(DosSwapTest, TheSwapFileIsWrittenInChunksWithTheTrailerLast) {
+  // Swapped paragraphs, and the writes after the pre-extension's byte.
+  struct Case {
+    uint32_t paragraphs;
+    std::vector<uint16_t> writes;
+  } cases[] = {
+      {2303, {2303 * 16, 16}},        {2304, {32768, 256 * 16, 16}},        {4096, {32768, 32768, 16}},
+      {4351, {32768, 2303 * 16, 16}}, {4352, {32768, 32768, 256 * 16, 16}},
+  };
+  for (const Case& c : cases) {
+    HostedOptions o = options(-1, -1);
+    o.heapParagraphs = 0x10;
+    // The area runs from the end of the resident part to the end of the
+    // second block.
+    o.programParagraphs = uint16_t(c.paragraphs + RESIDENT_PARAGRAPHS - 1 - o.heapParagraphs);
+    HostedPc pc(o);
+    ASSERT_EQ(findSwapArea(pc, pc.programSegment()).paragraphs, c.paragraphs);
+    SwapRecord record;
+    EXPECT_EQ(startWithSwapping(pc, request(SWAP_FILE), record), 0);
+    std::vector<uint16_t> expected = {1};
+    expected.insert(expected.end(), c.writes.begin(), c.writes.end());
+    EXPECT_EQ(pc.fileWrites(), expected) << c.paragraphs;
+  }
+}
+
 TEST_F(DosSwapTest, BeforeDosThreeTheFirstFreeDollarNameIsTaken) {
   HostedOptions o = options(-1, -1);
   o.dosMajor = 2;

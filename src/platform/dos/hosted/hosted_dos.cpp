@@ -243,6 +243,7 @@ void HostedPc::fileService(Regs& regs) {
     }
     case 0x40: {
       if (file == files_.end()) return fail(regs, 6);
+      fileWrites_.push_back(regs.cx);
       size_t count = regs.cx;
       // A full disk takes what still fits.
       if (diskFree_ >= 0 && int64_t(count) > diskFree_) count = size_t(diskFree_);

@@ -77,6 +77,8 @@ class HostedPc : public Pc {
   const std::vector<int>& soundedFrequencies() const { return sounded_; }
   // Bytes that DOS file writes may still put on the disk (-1: no limit).
   void setDiskFree(int64_t bytes) { diskFree_ = bytes; }
+  // The byte count of every DOS file write, in order.
+  const std::vector<uint16_t>& fileWrites() const { return fileWrites_; }
   // What the last child was started as (argument vector).
   const std::vector<std::string>& lastChildArguments() const { return lastArgs_; }
   void setClockFails(bool fails) { options_.clockFails = fails; }
@@ -181,6 +183,7 @@ class HostedPc : public Pc {
   // Files.
   std::map<int, OpenFile> files_;
   int64_t diskFree_ = -1;
+  std::vector<uint16_t> fileWrites_;
   // Programs.
   uint8_t lastReturnCode_ = 0;
   std::vector<std::string> lastArgs_;
