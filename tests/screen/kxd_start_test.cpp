@@ -72,6 +72,28 @@ TEST_F(KxdStartTest, ShowsTheDosNameAndThePanelsAndQuits) {
   quit(term);
 }
 
+TEST_F(KxdStartTest, TheViewerAndAMonochromeAdapterWorkAsInTheOtherBuild) {
+  work_.writeFile("alpha.txt", "Erste Zeile\nZweite Zeile mit Ümlaut\n");
+  test::TerminalOptions o = options();
+  o.env.push_back({"KXD_MONO", "1"});
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  for (int i = 0; i < 10 && !term.contains(work_.path("alpha.txt")); ++i) {
+    term.sendKey(VTERM_KEY_DOWN);
+    term.waitSettled(80);
+  }
+  ASSERT_TRUE(term.waitForText(work_.path("alpha.txt"))) << term.dump();
+  term.send("z");
+  ASSERT_TRUE(term.waitForText("Zweite Zeile mit Ümlaut")) << term.dump();
+  EXPECT_TRUE(term.contains("Erste Zeile"));
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitUntil([&] { return !term.contains("Erste Zeile"); }, "the panels back"))
+      << term.dump();
+  ASSERT_TRUE(term.waitForText("subdir"));
+  quit(term);
+}
+
 TEST_F(KxdStartTest, ACommandRunsThroughTheSwappingStartAndTheChainComesBack) {
   test::Terminal term(options());
   ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));
