@@ -94,6 +94,28 @@ TEST_F(KxdStartTest, TheViewerAndAMonochromeAdapterWorkAsInTheOtherBuild) {
   quit(term);
 }
 
+TEST_F(KxdStartTest, CopyingAFileAndAResizedTerminal) {
+  test::Terminal term(options());
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  for (int i = 0; i < 10 && !term.contains(work_.path("alpha.txt")); ++i) {
+    term.sendKey(VTERM_KEY_DOWN);
+    term.waitSettled(80);
+  }
+  term.send("c");
+  ASSERT_TRUE(term.waitForText("Zielpfad :")) << term.dump();
+  term.send("\r");
+  ASSERT_TRUE(term.waitForText("Neuer Name :")) << term.dump();
+  term.send("gamma.txt\r");
+  ASSERT_TRUE(term.waitForText("gamma   .txt")) << term.dump();
+  EXPECT_EQ(slurp(work_.path("gamma.txt")), "12345");
+  // The hosted adapter takes the terminal's new size, and the panels it.
+  ASSERT_TRUE(term.resize(100, 30));
+  ASSERT_TRUE(term.waitUntil([&] { return term.text(99, 2, 1) == "┐"; }, "the panels on 100 columns"))
+      << term.dump();
+  quit(term);
+}
+
 TEST_F(KxdStartTest, ACommandRunsThroughTheSwappingStartAndTheChainComesBack) {
   test::Terminal term(options());
   ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));

@@ -77,12 +77,23 @@ TEST(HostedPcTerminal, ModifiersAndMouseThroughTheirServices) {
   EXPECT_FALSE(con.pollEvent(e));
 }
 
-TEST(HostedPcTerminal, TheConsoleSizeIsTheTerminalsAndTheBeepSoundsIt) {
+TEST(HostedPcTerminal, TheConsoleSizeFollowsTheTerminalAndTheBeepSoundsIt) {
   MemoryConsole terminal(100, 40);
   HostedPc pc(plain(), &terminal);
   DosConsole con(pc);
   EXPECT_EQ(con.cols(), 100);
   EXPECT_EQ(con.rows(), 40);
+  // A resized terminal is a new text mode: reported once, then taken.
+  terminal.resizeTerminal(120, 30);
+  InputEvent e;
+  ASSERT_TRUE(con.waitEvent(e, 1000));
+  EXPECT_EQ(e.type, InputEvent::Type::Resize);
+  EXPECT_TRUE(con.takeResizePending());
+  EXPECT_FALSE(con.pollEvent(e));
+  EXPECT_TRUE(con.updateSize());
+  EXPECT_EQ(con.cols(), 120);
+  EXPECT_EQ(con.rows(), 30);
+  EXPECT_FALSE(con.takeResizePending());
   con.beep(30, 10);
   EXPECT_TRUE(terminal.beeps.empty());
   con.beep(880, 10);

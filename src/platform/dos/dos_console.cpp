@@ -31,6 +31,7 @@ bool DosConsole::updateSize() {
   cols_ = size.cols;
   rows_ = size.rows;
   buffer_.assign(size_t(cols_ * rows_), Cell{});
+  sizeReported_ = false;
   return true;
 }
 
@@ -153,7 +154,19 @@ bool DosConsole::pollMouse(InputEvent& event) {
 }
 
 bool DosConsole::pollEvent(InputEvent& event) {
-  return pollKey(event) || pollShift(event) || pollMouse(event);
+  return pollKey(event) || pollShift(event) || pollMouse(event) || pollSize(event);
+}
+
+// An adapter whose text mode was changed under the program (the hosted
+// PC's follows its terminal) is reported once, like a terminal's resize.
+bool DosConsole::pollSize(InputEvent& event) {
+  if (sizeReported_) return false;
+  const ScreenSize size = videoScreenSize(pc_);
+  if (size.cols == cols_ && size.rows == rows_) return false;
+  sizeReported_ = true;
+  event = InputEvent{};
+  event.type = InputEvent::Type::Resize;
+  return true;
 }
 
 bool DosConsole::waitEvent(InputEvent& event, int timeoutMs) {

@@ -47,6 +47,7 @@ class DosConsole : public Console {
   bool pollKey(InputEvent& event);
   bool pollShift(InputEvent& event);
   bool pollMouse(InputEvent& event);
+  bool pollSize(InputEvent& event);
   void showKeyTestLine(const std::string& text);
 
   Pc& pc_;
@@ -64,6 +65,7 @@ class DosConsole : public Console {
   int mouseCol_ = 0;
   int mouseRow_ = 0;
   int lastCode_ = 0;
+  bool sizeReported_ = false;
 };
 
 }  // namespace kx::dos
