@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "config/w_setup.h"
 #include "platform/build_flavour.h"
 #include "platform/console.h"
 #include "platform/dos/dos_bios.h"
@@ -19,16 +20,22 @@
 #include "platform/system.h"
 #include "platform/unicode.h"
 #include "shell/winmain.h"
+#include "tui/w_allg.h"
 
 namespace {
 
-// With KXD_MCB_LOG the memory chain before and after every start goes to
-// that file, so that a test can see the swapping give everything back.
-class LoggingStarter : public kx::CommandStarter {
+// The starter as the program uses it. Before the first start the swap
+// directory is checked: one that is no directory gives way to the
+// program's directory, and one without room for the program's memory
+// switches swapping to a file off. With KXD_MCB_LOG the memory chain
+// before and after every start goes to that file, so that a test can see
+// the swapping give everything back.
+class ProgramStarter : public kx::CommandStarter {
  public:
-  LoggingStarter(kx::dos::DosCommandStarter& inner, kx::dos::HostedPc& pc, const char* log)
+  ProgramStarter(kx::dos::DosCommandStarter& inner, kx::dos::HostedPc& pc, const char* log)
       : inner_(inner), pc_(pc), log_(log ? log : "") {}
   int run(const std::string& line, const std::function<void(const char*, size_t)>& output) override {
+    if (!checked_) checkSwapDirectory();
     const std::string before = pc_.chainText();
     const int rc = inner_.run(line, output);
     if (!log_.empty()) {
@@ -41,9 +48,29 @@ class LoggingStarter : public kx::CommandStarter {
   }
 
  private:
+  void checkSwapDirectory() {
+    checked_ = true;
+    std::string dir = kx::dos::swapDirectory(pc_);
+    kx::FileStat st;
+    if (kx::fileSystem().statAt(kx::AT_CWD, dir, st, true) != 0 || !st.isDirectory()) {
+      const size_t slash = kx::gSetupPath.rfind('/');
+      dir = slash == std::string::npos ? "." : slash == 0 ? "/" : kx::gSetupPath.substr(0, slash);
+      kx::showMessage(" Swap-Pfad ungültig !\n Nehme Defaulteinstellung %s ", dir.c_str());
+      inner_.setSwapDirectory(dir);
+    }
+    const kx::dos::SwapArea area = kx::dos::findSwapArea(pc_, pc_.programSegment());
+    kx::VfsInfo vfs;
+    if (kx::fileSystem().statVfs(dir, vfs) == 0 &&
+        vfs.freeBlocks * vfs.blockSize < uint64_t(area.paragraphs) * 16 + 16) {
+      kx::showMessage(" Nicht genügend Platz zum Swappen \nSwappen deaktiviert !");
+      inner_.setOptions(uint8_t(inner_.options() & ~kx::dos::SWAP_FILE));
+    }
+  }
+
   kx::dos::DosCommandStarter& inner_;
   kx::dos::HostedPc& pc_;
   std::string log_;
+  bool checked_ = false;
 };
 
 bool keyTestAsked(int argc, char** argv) {
@@ -84,7 +111,7 @@ int main(int argc, char** argv) {
     console.setKeyTest(keyTestAsked(argc, argv));
     kx::dos::DosInterrupts interrupts(pc);
     kx::dos::DosCommandStarter starter(pc, interrupts);
-    LoggingStarter logging(starter, pc, kx::environmentValue("KXD_MCB_LOG"));
+    ProgramStarter programs(starter, pc, kx::environmentValue("KXD_MCB_LOG"));
     kx::dos::DosFileSystem files(kx::posixFileSystem());
     kx::setFileSystem(&files);
 
@@ -92,7 +119,7 @@ int main(int argc, char** argv) {
     flavour.versionText = kx::dos::dosSystemName(pc);
     flavour.timerClock = true;
     flavour.singleThreaded = true;
-    flavour.starter = &logging;
+    flavour.starter = &programs;
     flavour.driveLine = kx::dos::driveInformationLine;
     kx::dos::DosInterrupts::Hooks hooks;
     hooks.everySecond = [](const struct tm* now) {

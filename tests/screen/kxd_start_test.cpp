@@ -138,6 +138,37 @@ TEST_F(KxdStartTest, ACommandRunsThroughTheSwappingStartAndTheChainComesBack) {
   quit(term);
 }
 
+TEST_F(KxdStartTest, AnInvalidSwapDirectoryGivesWayToTheProgramDirectory) {
+  test::TerminalOptions o = options();
+  for (auto& [name, value] : o.env)
+    if (name == "TEMP") value = work_.path("nicht-da");
+  test::Terminal term(o);
+  ASSERT_TRUE(term.start({KX_BIN_DIR "/kxd"}));
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  term.send("o");
+  ASSERT_TRUE(term.waitForText("Befehl :")) << term.dump();
+  term.send("echo ok > out.txt\r");
+  ASSERT_TRUE(term.waitForText("Swap-Pfad ungültig !", 10000)) << term.dump();
+  EXPECT_TRUE(term.contains("Nehme Defaulteinstellung " + home_.root())) << term.dump();
+  // The box takes its key once it has settled (keys before it are dropped).
+  ASSERT_TRUE(term.waitSettled(300));
+  term.send("\r");
+  ASSERT_TRUE(term.waitUntil([&] { return !term.contains("Swap-Pfad"); }, "the box closed")) << term.dump();
+  ASSERT_TRUE(term.waitForText("Beliebige Taste betätigen !", 10000)) << term.dump();
+  term.send(" ");
+  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  EXPECT_EQ(slurp(work_.path("out.txt")), "ok\n");
+  EXPECT_NE(slurp(home_.path("chain.log")).find("kind 4 rc 0"), std::string::npos)
+      << slurp(home_.path("chain.log"));
+  // The swap file in the program directory is gone again.
+  for (const auto& entry : std::filesystem::directory_iterator(home_.root()))
+    EXPECT_EQ(entry.path().filename().string().size() == 8 && entry.is_regular_file() &&
+                  entry.path().filename().string().find('.') == std::string::npos,
+              false)
+        << entry.path();
+  quit(term);
+}
+
 TEST_F(KxdStartTest, CapturedOutputComesThroughInt29IntoTheWindowFromExpandedMemory) {
   home_.writeFile("kxd.dat",
                   "P> Werkzeuge\n"

@@ -21,7 +21,7 @@ int DosCommandStarter::run(const std::string& line, const std::function<void(con
   request.environment = programEnvironment(pc_);
   request.neededParagraphs = needed_;
   request.options = options_;
-  request.swapDirectory = swapDirectory(pc_);
+  request.swapDirectory = swapDirectory_.empty() ? swapDirectory(pc_) : swapDirectory_;
   // With a receiver the child's console output comes through INT 29h;
   // without one the child has the screen and INT 29h is DOS's own.
   FarPointer mine = getVector(pc_, 0x29);

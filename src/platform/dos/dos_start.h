@@ -16,7 +16,10 @@ class DosCommandStarter : public CommandStarter {
  public:
   DosCommandStarter(Pc& pc, DosInterrupts& interrupts) : pc_(pc), interrupts_(interrupts) {}
   void setOptions(uint8_t options) { options_ = options; }
+  uint8_t options() const { return options_; }
   void setNeededParagraphs(uint16_t paragraphs) { needed_ = paragraphs; }
+  // Replaces the swap directory of the environment ("" takes it again).
+  void setSwapDirectory(const std::string& directory) { swapDirectory_ = directory; }
   const SwapRecord& lastRecord() const { return record_; }
 
   int run(const std::string& line, const std::function<void(const char*, size_t)>& output) override;
@@ -26,6 +29,7 @@ class DosCommandStarter : public CommandStarter {
   DosInterrupts& interrupts_;
   uint8_t options_ = SWAP_EMS | SWAP_XMS | SWAP_FILE;
   uint16_t needed_ = 0xFFFF;
+  std::string swapDirectory_;
   SwapRecord record_;
 };
 
