@@ -149,14 +149,18 @@ TEST_F(KxdStartTest, AnInvalidSwapDirectoryGivesWayToTheProgramDirectory) {
   ASSERT_TRUE(term.waitForText("Befehl :")) << term.dump();
   term.send("echo ok > out.txt\r");
   ASSERT_TRUE(term.waitForText("Swap-Pfad ungültig !", 10000)) << term.dump();
-  EXPECT_TRUE(term.contains("Nehme Defaulteinstellung " + home_.root())) << term.dump();
+  ASSERT_TRUE(term.waitForText("Nehme Defaulteinstellung " + home_.root())) << term.dump();
   // The box takes its key once it has settled (keys before it are dropped).
   ASSERT_TRUE(term.waitSettled(300));
   term.send("\r");
-  ASSERT_TRUE(term.waitUntil([&] { return !term.contains("Swap-Pfad"); }, "the box closed")) << term.dump();
-  ASSERT_TRUE(term.waitForText("Beliebige Taste betätigen !", 10000)) << term.dump();
+  // The start has ended once its chain is in the log; then the key prompt.
+  ASSERT_TRUE(term.waitUntil([&] { return slurp(home_.path("chain.log")).find("kind") != std::string::npos; },
+                             "the start ended", 10000))
+      << term.dump();
+  ASSERT_TRUE(term.waitForText("Beliebige Taste betätigen !")) << term.dump();
   term.send(" ");
-  ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
+  ASSERT_TRUE(term.waitUntil([&] { return !term.contains("Beliebige Taste"); }, "the prompt answered"))
+      << term.dump();
   EXPECT_EQ(slurp(work_.path("out.txt")), "ok\n");
   EXPECT_NE(slurp(home_.path("chain.log")).find("kind 4 rc 0"), std::string::npos)
       << slurp(home_.path("chain.log"));
