@@ -15,6 +15,9 @@ uint8_t* gColourTable = nullptr;
 void setSetupText(char* field, size_t size, const std::string& text) {
   if (size == 0) return;
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  // A cut never parts a character: its continuation bytes go with it.
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   std::memcpy(field, text.data(), n);
   std::memset(field + n, 0, size - n);
 }
@@ -33,11 +36,30 @@ std::string setupSibling(const std::string& setupPath, const std::string& extens
   return setupPath.substr(0, dot + 1) + extension;
 }
 
-void saveSetup(const std::string& path) {
+int saveSetup(const std::string& path, SetupSaveFailure* failure) {
   if (gColourTable) std::memcpy(gSetup.colours, gColourTable, COLOUR_SLOT_COUNT);
   std::string bytes(reinterpret_cast<const char*>(&gSetup), sizeof gSetup);
-  // A setup that cannot be written leaves the old file whole; the run goes on.
-  (void)writeFileAtomically(path, bytes);
+  AtomicWriteStep failed = AtomicWriteStep::None;
+  int rc = writeFileAtomically(path, bytes, failed);
+  if (failure) {
+    *failure = rc == 0                            ? SetupSaveFailure::None
+               : failed == AtomicWriteStep::Write ? SetupSaveFailure::Write
+                                                  : SetupSaveFailure::Open;
+  }
+  return rc;
+}
+
+void clampSetupValues(SetupData& setup) {
+  if (setup.sortOrder > SORT_UNSORTED) setup.sortOrder = SORT_NAME;
+  if (setup.blankerDelay < 1 || setup.blankerDelay > 9999) setup.blankerDelay = 5;
+  if (setup.userLevel > LEVEL_PROFESSIONAL) setup.userLevel = LEVEL_BEGINNER;
+  if (setup.panelLayout != LAYOUT_ONE_LIST && setup.panelLayout != LAYOUT_LIST_AND_TREE &&
+      setup.panelLayout != LAYOUT_TWO_LISTS)
+    setup.panelLayout = LAYOUT_TWO_LISTS;
+  // Above the last mode the terminal's own size stays, as with mode 0.
+  if (setup.videoMode > 6) setup.videoMode = 0;
+  if (setup.printerPort < 1 || setup.printerPort > 9) setup.printerPort = 1;
+  if (setup.emulation > EMULATION_XTREE) setup.emulation = EMULATION_OWN;
 }
 
 namespace {
@@ -75,7 +97,6 @@ void loadSetup(const std::string& path) {
   gSetup.reserved017 = 1;
   if (gColourTable && anyColourSet()) std::memcpy(gColourTable, gSetup.colours, COLOUR_SLOT_COUNT);
   setSetupText(gSetup.setupPath, path);
-  if (gSetup.blankerDelay == 0 || gSetup.blankerDelay >= 30000) gSetup.blankerDelay = 5;
 
   std::string version = setupText(gSetup.version);
   if (version != SETUP_VERSION) {
@@ -88,7 +109,10 @@ void loadSetup(const std::string& path) {
       gSetup.timeFlags = TIME_24_HOURS | TIME_CLOCK_ON;
     }
   }
-  saveSetup(path);
+  clampSetupValues(gSetup);
+  // The file is written back at every start; one that cannot be written is
+  // not reported here (the start says where the setup cannot be kept).
+  (void)saveSetup(path);
 }
 
 }  // namespace kx

@@ -154,12 +154,25 @@ extern uint8_t* gColourTable;
 
 // Reads the setup file at path into gSetup (a shorter file fills the record
 // from its start, the rest keeps its values), applies the load rules and
-// writes the file back at once. The screen and input layers learn of the
-// record through the shell's applySetup.
+// writes the file back at once. Values of a damaged file that lie outside
+// their ranges take their defaults, so that no dialog opens on an
+// impossible value. The screen and input layers learn of the record
+// through the shell's applySetup.
 void loadSetup(const std::string& path);
+// Sets every field outside its range to its default: sort order (name),
+// blanker delay (5 minutes), user level (beginner), panel layout (two
+// lists), video mode (the terminal's size), printer port (LPT1) and key
+// emulation (own layout).
+void clampSetupValues(SetupData& setup);
+
+// What a failed save could not do: make or put the file in place, or write
+// its bytes.
+enum class SetupSaveFailure { None, Open, Write };
 // Copies the colour table into the record and writes the 3066 bytes through
-// a temporary file and a rename. Errors are not reported.
-void saveSetup(const std::string& path);
+// a temporary file and a rename; a failure leaves the old file whole. 0 or
+// a negative error, with the failed step in *failure when given. Nothing is
+// shown here.
+int saveSetup(const std::string& path, SetupSaveFailure* failure = nullptr);
 
 // Copies text into a fixed NUL-terminated field, cutting it to fit.
 void setSetupText(char* field, size_t size, const std::string& text);

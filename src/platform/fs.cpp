@@ -140,7 +140,13 @@ int createTemporary(const std::string& target, std::string& tmp) {
 }  // namespace
 
 int writeFileAtomically(const std::string& path, const std::string& contents) {
+  AtomicWriteStep failed = AtomicWriteStep::None;
+  return writeFileAtomically(path, contents, failed);
+}
+
+int writeFileAtomically(const std::string& path, const std::string& contents, AtomicWriteStep& failed) {
   FileSystem& fs = fileSystem();
+  failed = AtomicWriteStep::Create;
   // Through a link the file it points at is written, and the link stays.
   std::string target = resolveLinks(path);
   if (target.empty()) return -ELOOP;
@@ -151,20 +157,30 @@ int writeFileAtomically(const std::string& path, const std::string& contents) {
   std::string tmp;
   int fd = createTemporary(target, tmp);
   if (fd < 0) return fd;
+  failed = AtomicWriteStep::Write;
   int rc = 0;
   {
     UniqueFd guard(fd);
     int64_t n = fs.write(fd, contents.data(), contents.size());
     if (n < 0) rc = static_cast<int>(n);
+    // A short count without an error is a full disk all the same.
+    if (n >= 0 && static_cast<size_t>(n) < contents.size()) rc = -EIO;
     if (rc == 0) rc = fs.sync(fd);
     int closeRc = fs.close(guard.release());
     if (rc == 0) rc = closeRc;
   }
   // The temporary file stays private until it has the file's own mode.
   if (rc == 0) rc = fs.chmodAt(AT_CWD, tmp, mode);
-  if (rc == 0) rc = fs.replaceAt(AT_CWD, tmp, AT_CWD, target);
-  if (rc != 0) (void)fs.unlinkAt(AT_CWD, tmp, false);  // the write's error is the one to report
-  return rc;
+  if (rc == 0) {
+    failed = AtomicWriteStep::Replace;
+    rc = fs.replaceAt(AT_CWD, tmp, AT_CWD, target);
+  }
+  if (rc != 0) {
+    (void)fs.unlinkAt(AT_CWD, tmp, false);  // the write's error is the one to report
+    return rc;
+  }
+  failed = AtomicWriteStep::None;
+  return 0;
 }
 
 }  // namespace kx

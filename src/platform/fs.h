@@ -315,5 +315,10 @@ size_t readFully(int fd, void* buf, size_t length);
 // replaced and the link stays. The temporary file is made exclusively
 // (never through a link) with mode 0600 until it is complete.
 [[nodiscard]] int writeFileAtomically(const std::string& path, const std::string& contents);
+// The step of writeFileAtomically that failed: making the temporary file,
+// writing it (a short write counts as EIO), or putting it in place.
+enum class AtomicWriteStep { None, Create, Write, Replace };
+[[nodiscard]] int writeFileAtomically(const std::string& path, const std::string& contents,
+                                      AtomicWriteStep& failed);
 
 }  // namespace kx

@@ -91,6 +91,8 @@ CommandLoop::~CommandLoop() {
   if (!started_) return;
   LoopState& s = loopState();
   (countedGlobal_ ? s.globalNesting : s.ordinaryNesting)--;
+  // The setup dialogs never reach a panel of a loop that has ended.
+  if (s.setupPanel == panel_ || s.setupPanel == otherPanel()) s.setupPanel = nullptr;
   closeWindows();
 }
 
@@ -604,8 +606,16 @@ KeyCode CommandLoop::throughMenuBar(KeyCode key) {
 // The setup dialogs talk back through the panel's pending state and key.
 KeyCode CommandLoop::takePendingKey(KeyCode key) {
   refresh_ = Refresh(panel_->pendingState);
+  // Taken once: emulations 1 and 2 do not clear it at the start of a
+  // cycle, and a state left standing would read or sort the list again on
+  // every key after it.
+  panel_->pendingState = int(Refresh::Idle);
   if (panel_->pendingKey == 0) return key;
-  if (currentEmulation() != EMULATION_OWN && currentEmulation() == emulationAtRead_) return key;
+  // In emulations 1 and 2 a pending letter waits for its quick search; the
+  // rebuild a setup change asks for comes in every emulation.
+  if (panel_->pendingKey != cmd::RESTART && currentEmulation() != EMULATION_OWN &&
+      currentEmulation() == emulationAtRead_)
+    return key;
   key = panel_->pendingKey;
   panel_->pendingKey = 0;
   return key;
@@ -693,6 +703,7 @@ int CommandLoop::run() {
       rebuildAfterResize();
       break;
     }
+    loopState().setupPanel = panel_;
     if (currentEmulation() == EMULATION_OWN) {
       panel_->pendingState = int(Refresh::Idle);
       panel_->pendingKey = 0;

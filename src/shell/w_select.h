@@ -43,6 +43,12 @@ struct LoopState {
   // The last view was hexadecimal (h, H; z and Z clear it): the autoview
   // and the preview show in hex then.
   bool viewHex = false;
+  // The panel the setup dialogs talk to (its pending state and key): the
+  // active panel of the innermost running loop, null between loops.
+  Panel* setupPanel = nullptr;
+  // The video mode chosen in the setup since the screen was last built, -1
+  // for none.
+  int chosenVideoMode = -1;
   int nesting() const { return ordinaryNesting + globalNesting; }
 };
 LoopState& loopState();

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "config/w_setup.h"
+#include "config/w_setup_dialogs.h"
 #include "panels/w_selbas.h"
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
-#include "platform/drives.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
@@ -254,9 +254,10 @@ void CommandLoop::endForUserMenu(KeyCode) {
   result_ = cmd::PANELS_MENU_RESTART;
 }
 
+// The screen is built again with the new settings; the panels come back on
+// the same directories and cursor entries.
 void CommandLoop::endForRestart(KeyCode) {
-  quit_ = true;
-  result_ = cmd::PANELS_RESTART;
+  rebuildAfterResize();
 }
 
 void CommandLoop::driveInformation(KeyCode) {
@@ -468,7 +469,7 @@ void CommandLoop::editStoredDirectories(KeyCode) {
   Form form{3, 4, screenCols - 6, 11, " Directories wechseln", list.data()};
   if (runForm(&form) != KEY_ENTER) return;
   for (int i = 0; i < HOTLIST_SIZE; ++i) setSetupText(gSetup.hotlist[i], texts[size_t(i)]);
-  if (!gSetupPath.empty()) saveSetup(gSetupPath);
+  if (!gSetupPath.empty()) (void)saveSetupReporting(gSetupPath);
   refresh_ = Refresh::Read;
 }
 

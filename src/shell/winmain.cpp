@@ -15,6 +15,7 @@
 #include "platform/process_info.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
+#include "shell/w_select.h"
 #include "shell/winmain_setup.h"
 #include "tui/dialogs.h"
 #include "tui/w_allg.h"
@@ -141,6 +142,11 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
     sleepMs(200);
     closePassWindows(windows);
     if (result != PANELS_RESTART && result != PANELS_MENU_RESTART) return passes;
+    // The sizes above 80 x 25 are asked for by the screen's set-up; 80 x 25
+    // chosen in the setup is asked for too, so that a terminal made larger
+    // before comes back (at start it stays the terminal's own size).
+    if (loopState().chosenVideoMode == 0 && hasConsole()) console().requestSize(80, 25);
+    loopState().chosenVideoMode = -1;
     videoModeNumber = gSetup.videoMode;
     initScreen(0);
   }

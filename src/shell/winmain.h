@@ -108,7 +108,8 @@ void clockCycle(const struct tm* now, uint64_t swapBytes);
 // that provide them (null: not available).
 extern int (*openEditorOnFile)(const std::string& file);
 extern int (*runUserMenuFromStart)(const std::string& setupPath);
-// Puts the user menu behind ALT_F7 and "/MEN" (shell/winmain_programs.cpp).
+// Puts the user menu behind ALT_F7 and "/MEN" and the setup dialogs behind
+// the " Se^tup" pull-down (shell/winmain_programs.cpp).
 void installProgramCommands();
 
 // What a pass of the restart loop runs.

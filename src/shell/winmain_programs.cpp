@@ -5,6 +5,7 @@
 #include "commands/defmen.h"
 #include "config/w_setup.h"
 #include "fileops/w_fsel.h"
+#include "shell/w_select_setup.h"
 #include "shell/winmain.h"
 #include "tui/dialogs.h"
 #include "tui/w_inter.h"
@@ -35,6 +36,7 @@ int userMenuAtStart(const std::string& setupPath) {
 
 void installProgramCommands() {
   setUserMenuHotkey(&userMenuHotkey);
+  installSetupDialogs();
   if (!runUserMenuFromStart) runUserMenuFromStart = &userMenuAtStart;
 }
 

@@ -78,5 +78,35 @@ TEST(TerminalProfileTest, TerminalsWithoutCursorAddressingAreRefused) {
     EXPECT_TRUE(terminalCanAddressCursor(term)) << (term ? term : "(unset)");
 }
 
+// Only terminals known to resize themselves are asked for a size.
+TEST(TerminalProfileTest, SizeRequestsGoOnlyToTerminalsThatHonourThem) {
+  struct Case {
+    const char* term;
+    TerminalEnvironment env;
+    bool honoured;
+  } cases[] = {
+      {"xterm-256color", {"XTerm(390)", nullptr, nullptr, nullptr, nullptr}, true},
+      {"xterm", {"XTerm(353)", nullptr, nullptr, nullptr, nullptr}, true},
+      {"xterm-256color", {nullptr, "iTerm.app", nullptr, nullptr, nullptr}, true},
+      {"mlterm", {nullptr, nullptr, "3.9.3", nullptr, nullptr}, true},
+      // VTE, konsole and kitty call themselves xterm but leave XTERM_VERSION unset.
+      {"xterm-256color", {nullptr, nullptr, nullptr, nullptr, nullptr}, false},
+      {"xterm-kitty", {nullptr, nullptr, nullptr, nullptr, nullptr}, false},
+      {"xterm-256color", {nullptr, "vscode", nullptr, nullptr, nullptr}, false},
+      // Inside a multiplexer even xterm's variable is inherited, not true.
+      {"xterm-256color", {"XTerm(390)", nullptr, nullptr, "/tmp/tmux-0/default,1,0", nullptr}, false},
+      {"screen-256color", {"XTerm(390)", nullptr, nullptr, nullptr, nullptr}, false},
+      {"tmux-256color", {"XTerm(390)", nullptr, nullptr, nullptr, nullptr}, false},
+      {"xterm", {"XTerm(390)", nullptr, nullptr, nullptr, "1234.pts-0.host"}, false},
+      {"linux", {"XTerm(390)", nullptr, nullptr, nullptr, nullptr}, false},
+      {nullptr, {nullptr, nullptr, nullptr, nullptr, nullptr}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + " " +
+                 (c.env.xtermVersion ? c.env.xtermVersion : "-"));
+    EXPECT_EQ(terminalHonoursSizeRequest(c.term, c.env), c.honoured);
+  }
+}
+
 }  // namespace
 }  // namespace kx

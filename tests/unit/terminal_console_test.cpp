@@ -93,6 +93,7 @@ TerminalConsoleOptions optionsFor(const PseudoTerminal& pty, int negotiationMs =
   options.codeset = "UTF-8";
   options.negotiationTimeoutMs = negotiationMs;
   options.installSignalHandlers = false;
+  options.sizeRequests = 1;  // the test's terminal stands for one that honours them
   return options;
 }
 
@@ -266,6 +267,26 @@ TEST_F(OpenConsoleTest, UpdateSizeFollowsTheTerminal) {
 TEST_F(OpenConsoleTest, RequestSizeAsksWithTheWindowOperation) {
   console_.requestSize(132, 25);
   EXPECT_TRUE(pty_.waitFor("\x1b[8;25;132t"));
+}
+
+// A terminal not known to honour the request is not asked: its own size
+// stays the size in force.
+TEST(TerminalConsoleTest, RequestSizeStaysSilentWhereTheTerminalIgnoresIt) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalConsole console;
+  TerminalConsoleOptions options = optionsFor(pty);
+  options.sizeRequests = 0;
+  std::thread terminal([&] { pty.answerQueries("\x1b[?62c"); });
+  ASSERT_TRUE(console.open(options));
+  terminal.join();
+  EXPECT_FALSE(console.requestSize(132, 25));
+  EXPECT_EQ(console.cols(), 40);
+  // A cell shown after it marks where the request would have been written.
+  console.buffer()[0] = Cell{U'Z', 0x07};
+  console.show(0, 1);
+  ASSERT_TRUE(pty.waitFor("Z"));
+  EXPECT_EQ(pty.takeOutput().find("\x1b[8;"), std::string::npos);
 }
 
 class ScriptedShiftState : public ShiftStateSource {

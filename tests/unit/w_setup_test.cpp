@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/w_pref.h"
 #include "config/w_setup.h"
@@ -150,6 +152,44 @@ TEST_F(SetupFileTest, BlankerDelayOutOfRangeBecomesFive) {
     dir_.writeFile("kx2.SET", image);
     loadSetup(path_);
     EXPECT_EQ(gSetup.blankerDelay, 5) << delay;
+  }
+}
+
+// A damaged file: every value outside its range takes its default, values
+// inside stay, so that no dialog opens on an impossible value.
+TEST_F(SetupFileTest, ValuesOutsideTheirRangesTakeTheirDefaults) {
+  struct Case {
+    const char* field;
+    size_t offset;
+    unsigned bad;
+    unsigned good;
+    unsigned fallback;
+    Le16 SetupData::*member;
+  } cases[] = {
+      {"sort order", 0x254, 6, 5, SORT_NAME, &SetupData::sortOrder},
+      {"blanker delay", 0x256, 10000, 9999, 5, &SetupData::blankerDelay},
+      {"user level", 0x258, 3, 2, LEVEL_BEGINNER, &SetupData::userLevel},
+      {"panel layout", 0x480, 2, 1, LAYOUT_TWO_LISTS, &SetupData::panelLayout},
+      {"panel layout", 0x480, 0xFFFF, 0, LAYOUT_TWO_LISTS, &SetupData::panelLayout},
+      {"video mode", 0x7B8, 7, 6, 0, &SetupData::videoMode},
+      {"printer port", 0xBF2, 0, 9, 1, &SetupData::printerPort},
+      {"printer port", 0xBF2, 10, 1, 1, &SetupData::printerPort},
+      {"emulation", 0xBF4, 3, 2, EMULATION_OWN, &SetupData::emulation},
+  };
+  for (const Case& c : cases) {
+    for (bool damaged : {true, false}) {
+      SCOPED_TRACE(std::string(c.field) + (damaged ? " damaged" : " valid"));
+      SetUp();
+      std::string image = imageWithVersion("6.49");
+      unsigned value = damaged ? c.bad : c.good;
+      image[c.offset] = static_cast<char>(value & 0xFF);
+      image[c.offset + 1] = static_cast<char>(value >> 8);
+      dir_.writeFile("kx2.SET", image);
+      loadSetup(path_);
+      unsigned want = damaged ? c.fallback : c.good;
+      EXPECT_EQ(unsigned(gSetup.*c.member), want);
+      EXPECT_EQ(unsigned(savedRecord().*c.member), want);
+    }
   }
 }
 
@@ -357,12 +397,54 @@ TEST(SetupSaveTest, AFailedWriteLeavesTheOldFileWhole) {
     faulty.failCall(FsOp::Write, 1, err);
     setFileSystem(&faulty);
     setSetupText(gSetup.editor, "second");
-    saveSetup(dir.path("kx2.SET"));  // not reported
+    SetupSaveFailure failure = SetupSaveFailure::None;
+    EXPECT_EQ(saveSetup(dir.path("kx2.SET"), &failure), -err);  // not reported here
     setFileSystem(nullptr);
+    EXPECT_EQ(failure, SetupSaveFailure::Write);
     EXPECT_EQ(dir.readFile("kx2.SET"), before);
   }
+  // A temporary file that cannot be made is a file that cannot be opened.
+  {
+    FaultInjectingFileSystem faulty(posixFileSystem());
+    faulty.failCall(FsOp::Open, 1, EACCES, true);
+    setFileSystem(&faulty);
+    SetupSaveFailure failure = SetupSaveFailure::None;
+    EXPECT_EQ(saveSetup(dir.path("kx2.SET"), &failure), -EACCES);
+    setFileSystem(nullptr);
+    EXPECT_EQ(failure, SetupSaveFailure::Open);
+    EXPECT_EQ(dir.readFile("kx2.SET"), before);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.root()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"kx2.SET"}) << "no temporary file stays behind";
   gSetup = SetupData{};
   gColourTable = savedTable;
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A text cut to its field never ends in half a character.
+TEST(SetupTextTest, CuttingKeepsWholeCharacters) {
+  struct Case {
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {"Übersicht", "Übersic"},  // 'Ü' is two bytes: 8 bytes hold 7 characters
+      {"ÄÖÜäöü", "ÄÖÜä"},        // 8 bytes exactly
+      {"aÄÖÜäöü", "aÄÖÜ"},       // 'ä' would be cut in half: it goes whole
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FunctionKeyDef def{};
+    setSetupText(def.comment, c.text);
+    EXPECT_EQ(setupText(def.comment), c.stored);
+  }
 }
 
 }  // namespace

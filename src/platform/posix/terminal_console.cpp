@@ -97,6 +97,9 @@ bool TerminalConsole::open(const TerminalConsoleOptions& options) {
   const char* term = options.term ? options.term : std::getenv("TERM");
   std::string codeset = options.codeset ? options.codeset : localeCodeset();
   TerminalProfile profile = detectTerminalProfile(term, codeset.c_str(), std::getenv("NO_COLOR"));
+  profile.honoursSizeRequest = options.sizeRequests < 0
+                                   ? terminalHonoursSizeRequest(term, terminalEnvironment())
+                                   : options.sizeRequests != 0;
   localeEncoding_ = profile.encoding;
   decoder_ = InputDecoder();
   decoder_.setProfile(keyProfileForTerm(term ? term : ""));
@@ -228,9 +231,10 @@ bool TerminalConsole::readWindowSize(int& cols, int& rows) const {
 
 bool TerminalConsole::requestSize(int cols, int rows) {
   if (!open_ || (cols == cols_ && rows == rows_)) return false;
-  if (!renderer_.profile().linuxConsole) {
-    writeLocked("\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t");
-  }
+  // A terminal not known to honour the request keeps its size, which is
+  // then the size in force; it is not asked (nor waited for).
+  if (!renderer_.profile().honoursSizeRequest) return updateSize();
+  writeLocked("\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t");
   // The terminal answers by resizing (or not); wait a little for it.
   for (int waited = 0; waited < kResizeWaitMs; waited += 10) {
     int nowCols = 0;

@@ -34,6 +34,9 @@ struct TerminalConsoleOptions {
   int negotiationTimeoutMs = 200;
   // Off for small test programs that handle signals themselves.
   bool installSignalHandlers = true;
+  // Whether size requests are sent: -1 when the terminal is known to honour
+  // them (terminalHonoursSizeRequest on the environment), 0 never, 1 always.
+  int sizeRequests = -1;
 };
 
 class TerminalConsole : public Console {

@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_profile.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 namespace kx {
@@ -46,6 +47,29 @@ bool terminalCanAddressCursor(const char* term) {
     if (name == entry || name.rfind(std::string(entry) + "-", 0) == 0) return false;
   }
   return true;
+}
+
+TerminalEnvironment terminalEnvironment() {
+  TerminalEnvironment env;
+  env.xtermVersion = std::getenv("XTERM_VERSION");
+  env.termProgram = std::getenv("TERM_PROGRAM");
+  env.mlterm = std::getenv("MLTERM");
+  env.tmux = std::getenv("TMUX");
+  env.sty = std::getenv("STY");
+  return env;
+}
+
+bool terminalHonoursSizeRequest(const char* term, const TerminalEnvironment& env) {
+  auto set = [](const char* value) { return value && *value; };
+  std::string name = term ? term : "";
+  // A multiplexer's window is not the terminal's: the request would not
+  // reach it, or would resize the other panes with it.
+  if (set(env.tmux) || set(env.sty) || name.rfind("screen", 0) == 0 || name.rfind("tmux", 0) == 0)
+    return false;
+  if (name == "linux" || name.rfind("linux-", 0) == 0) return false;
+  if (set(env.xtermVersion) && name.rfind("xterm", 0) == 0) return true;
+  if (set(env.termProgram) && std::string(env.termProgram) == "iTerm.app") return true;
+  return set(env.mlterm) && name.rfind("mlterm", 0) == 0;
 }
 
 TerminalProfile detectTerminalProfile(const char* term, const char* codeset, const char* noColor) {

@@ -25,7 +25,28 @@ struct TerminalProfile {
   // so that bars and selections still stand out.
   bool monochrome = false;
   GlyphEncoding encoding = GlyphEncoding::Utf8;
+  // The terminal resizes itself when asked with CSI 8 ; rows ; cols t.
+  bool honoursSizeRequest = false;
 };
+
+// What the environment tells about the terminal beyond TERM: the variables
+// that xterm (XTERM_VERSION), iTerm2 (TERM_PROGRAM) and mlterm (MLTERM) set,
+// and those of the multiplexers tmux (TMUX) and screen (STY).
+struct TerminalEnvironment {
+  const char* xtermVersion = nullptr;
+  const char* termProgram = nullptr;
+  const char* mlterm = nullptr;
+  const char* tmux = nullptr;
+  const char* sty = nullptr;
+};
+TerminalEnvironment terminalEnvironment();
+
+// Whether the terminal is known to honour the size request: xterm (where
+// its window operations are allowed, as they are by default), iTerm2 and
+// mlterm. VTE terminals, konsole, kitty, the Linux console and every
+// terminal inside tmux or screen ignore it; an unknown terminal is not
+// asked.
+bool terminalHonoursSizeRequest(const char* term, const TerminalEnvironment& env);
 
 // The profile for a TERM value and the locale's character set name
 // (nl_langinfo(CODESET)); either may be null. Synchronized output is
