@@ -36,6 +36,9 @@ struct BuildFlavour {
   bool singleThreaded = false;
   ClockTick clockTick = nullptr;      // installed by the program when timerClock is set
   CommandStarter* starter = nullptr;  // null: the Linux process services
+  // The free memory that ALT_F9 reports, in bytes (null: the system's
+  // available memory).
+  std::function<long()> freeMemory;
   // The line of a drive in the drive information window (null: this
   // system's own, with the mount's type, source and current directory).
   std::string (*driveLine)(char drive, const std::string& label, const std::string& freeText,

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_console.h"
 #include "platform/dos/dos_fs.h"
 #include "platform/dos/dos_interrupts.h"
+#include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_start.h"
 #include "platform/dos/hosted/hosted_pc.h"
 #include "platform/fs.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
     flavour.singleThreaded = true;
     flavour.starter = &programs;
     flavour.driveLine = kx::dos::driveInformationLine;
+    // Free memory is the largest block DOS could give.
+    flavour.freeMemory = [&pc] { return long(kx::dos::largestFreeBlock(pc)) * 16; };
     kx::dos::DosInterrupts::Hooks hooks;
     hooks.everySecond = [](const struct tm* now) {
       if (kx::ClockTick tick = kx::buildFlavour().clockTick) tick(now);
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     interrupts.restore();
     flavour.starter = nullptr;
     flavour.driveLine = nullptr;
+    flavour.freeMemory = nullptr;
     kx::setFileSystem(nullptr);
   }
   terminal.close();

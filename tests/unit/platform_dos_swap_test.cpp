@@ -226,6 +226,21 @@ TEST_F(DosSwapTest, AFileThatCannotBePreExtendedIsNoTarget) {
   EXPECT_TRUE(swapDirEmpty());
 }
 
+TEST_F(DosSwapTest, TheLargestFreeBlockIsTheChainsFreeEnd) {
+  HostedPc pc(options(-1, -1));
+  const std::vector<MemoryBlock> chain = memoryChain(pc);
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain.back().mark, 'Z');
+  EXPECT_EQ(chain.back().owner, 0);
+  EXPECT_EQ(largestFreeBlock(pc), chain.back().paragraphs);
+  // Taking some of it leaves the rest, less its control block.
+  const uint16_t block = allocateParagraphs(pc, 0x100);
+  ASSERT_NE(block, 0);
+  EXPECT_EQ(largestFreeBlock(pc), chain.back().paragraphs - 0x101);
+  freeParagraphs(pc, block);
+  EXPECT_EQ(memoryChain(pc), chain);
+}
+
 TEST_F(DosSwapTest, EnoughFreeMemoryStartsWithoutSwapping) {
   HostedPc pc(options(4096, 4096));
   StartRequest r = request(SWAP_EMS | SWAP_XMS | SWAP_FILE, "exit 3");
