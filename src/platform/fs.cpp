@@ -40,6 +40,10 @@ int64_t FileSystem::copyFileRange(int, int, size_t) {
   return -ENOSYS;
 }
 
+int FileSystem::changeOwner(int, uint32_t, uint32_t) {
+  return -ENOSYS;
+}
+
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) (void)fileSystem().close(fd_);  // at scope end nobody could act on a failure
   fd_ = fd;

@@ -83,6 +83,7 @@ struct FileStat {
   uint64_t inode = 0;
   uint32_t links = 0;
   uint32_t uid = 0;
+  uint32_t gid = 0;
   // The mount the object lies on (0 when the system cannot tell): two bind
   // mounts of one file system share a device but not a mount.
   uint64_t mountId = 0;
@@ -240,6 +241,9 @@ class FileSystem {
   [[nodiscard]] virtual int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd,
                                       const std::string& newPath) = 0;
   [[nodiscard]] virtual int chmodAt(int dirFd, const std::string& path, uint32_t mode) = 0;
+  // Gives an open file an owner and a group (a file written anew in place
+  // of another keeps the old one's). The base version cannot: -ENOSYS.
+  [[nodiscard]] virtual int changeOwner(int fd, uint32_t uid, uint32_t gid);
   // Sets access and modification time (seconds since the epoch); follows
   // no link.
   [[nodiscard]] virtual int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec,

@@ -78,6 +78,7 @@ void fillStatx(const struct statx& s, FileStat& st) {
   st.inode = s.stx_ino;
   st.links = s.stx_nlink;
   st.uid = s.stx_uid;
+  st.gid = s.stx_gid;
   st.mountId = (s.stx_mask & STATX_MNT_ID) ? s.stx_mnt_id : 0;
 }
 
@@ -226,6 +227,9 @@ class PosixFileSystem : public FileSystem {
   }
   int chmodAt(int dirFd, const std::string& path, uint32_t mode) override {
     return ::fchmodat(dirFd, path.c_str(), mode, 0) == 0 ? 0 : fail();
+  }
+  int changeOwner(int fd, uint32_t uid, uint32_t gid) override {
+    return ::fchown(fd, uid, gid) == 0 ? 0 : fail();
   }
   int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override {
     struct timespec times[2] = {{atimeSec, 0}, {mtimeSec, 0}};

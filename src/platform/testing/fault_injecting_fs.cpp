@@ -102,6 +102,10 @@ int FaultInjectingFileSystem::chmodAt(int dirFd, const std::string& path, uint32
   if (int e = check(FsOp::Chmod)) return e;
   return inner_.chmodAt(dirFd, path, mode);
 }
+int FaultInjectingFileSystem::changeOwner(int fd, uint32_t uid, uint32_t gid) {
+  if (int e = check(FsOp::Chmod)) return e;
+  return inner_.changeOwner(fd, uid, gid);
+}
 int FaultInjectingFileSystem::setTimesAt(int dirFd, const std::string& path, int64_t atimeSec,
                                          int64_t mtimeSec) {
   if (int e = check(FsOp::SetTimes)) return e;

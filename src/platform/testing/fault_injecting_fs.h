@@ -42,6 +42,8 @@ class FaultInjectingFileSystem : public FileSystem {
   int renameAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override;
   int replaceAt(int oldDirFd, const std::string& oldPath, int newDirFd, const std::string& newPath) override;
   int chmodAt(int dirFd, const std::string& path, uint32_t mode) override;
+  // Counts as a Chmod.
+  int changeOwner(int fd, uint32_t uid, uint32_t gid) override;
   int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override;
   int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) override;
   int readLinkAt(int dirFd, const std::string& path, std::string& target) override;
