@@ -79,16 +79,17 @@ TEST_F(DosSwapTest, OptionBitsAndDriversChooseTheTarget) {
   }
 }
 
-TEST_F(DosSwapTest, TheOrderOfTargetsForEveryOptionCombination) {
-  for (int bits = 0; bits < 0x20; ++bits) {
-    std::vector<int8_t> expected;
-    const bool xmsFirst = bits & SWAP_XMS_FIRST;
-    if (xmsFirst && (bits & SWAP_XMS)) expected.push_back(SWAP_KIND_XMS);
-    if (bits & SWAP_EMS) expected.push_back(SWAP_KIND_EMS);
-    if (!xmsFirst && (bits & SWAP_XMS)) expected.push_back(SWAP_KIND_XMS);
-    if (bits & SWAP_FILE) expected.push_back(SWAP_KIND_FILE);
-    EXPECT_EQ(swapOrder(uint8_t(bits)), expected) << bits;
-  }
+TEST_F(DosSwapTest, TheOrderOfTargetsByOptionBits) {
+  const int8_t E = SWAP_KIND_EMS, X = SWAP_KIND_XMS, F = SWAP_KIND_FILE;
+  struct Case {
+    uint8_t bits;
+    std::vector<int8_t> order;
+  } cases[] = {
+      {0x00, {}},     {0x01, {E}},    {0x02, {X}},       {0x04, {F}},       {0x03, {E, X}}, {0x07, {E, X, F}},
+      {0x05, {E, F}}, {0x06, {X, F}}, {0x13, {X, E}},    {0x17, {X, E, F}}, {0x11, {E}},    {0x12, {X}},
+      {0x14, {F}},    {0x16, {X, F}}, {0xC7, {E, X, F}}, {0xD7, {X, E, F}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(swapOrder(c.bits), c.order) << int(c.bits);
 }
 
 TEST_F(DosSwapTest, MemoryAndChainComeBackWholeFromEveryTarget) {

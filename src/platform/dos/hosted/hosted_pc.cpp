@@ -69,8 +69,10 @@ HostedPc::~HostedPc() {
 // The vector table, the BIOS data, the drivers' headers, DOS's chain and
 // the program in it.
 void HostedPc::buildMemory() {
-  for (int n = 0; n < 256; ++n)
-    poke16(uint32_t(n) * 4, uint16_t(n * 16)), poke16(uint32_t(n) * 4 + 2, BIOS_SEGMENT);
+  for (int n = 0; n < 256; ++n) {
+    poke16(uint32_t(n) * 4, uint16_t(n * 16));
+    poke16(uint32_t(n) * 4 + 2, BIOS_SEGMENT);
+  }
   poke16(BIOS_KEY_HEAD, 0x1E);
   poke16(BIOS_KEY_TAIL, 0x1E);
   poke16(0x480, 0x1E);
