@@ -8,6 +8,7 @@
 #include "fileops/w_attr.h"
 #include "fileops/w_grep.h"
 #include "fileops/w_selexe.h"
+#include "list/w_efile.h"
 #include "platform/drives.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
@@ -142,6 +143,7 @@ void CommandLoop::unpackCursorArchive(KeyCode) {
 
 void CommandLoop::fillContentServices(SelectionServices& s) {
   s.attributeDialog = [](const std::string& path, uint32_t attributes) { attributeDialog(path, attributes); };
+  s.edit = [](const std::string& path) { (void)editFile(fullPath(path), KEY_NONE, true); };
   s.searchText = [](const std::string& path, bool showHits) {
     const TextSearchSettings& settings = searchSettings();
     return searchTextInFile(path, settings.text, showHits, settings.ignoreCase, activeDialogs(),

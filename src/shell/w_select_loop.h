@@ -187,6 +187,9 @@ class CommandLoop {
   void afterProgram(bool readAgain);
   void runTypedCommand(const std::string& command, const std::string& file);
   void externalProgram(KeyCode key);
+  // f, F: the built-in editor on the cursor file; on a directory it starts
+  // with the file selection.
+  void editCursorFile(KeyCode key);
   void openByExtension(KeyCode key);
   void commandWithFile(KeyCode key);
   void historyCommand(KeyCode key);

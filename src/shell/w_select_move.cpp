@@ -123,6 +123,8 @@ int operationOfKey(KeyCode key) {
       return SEL_VIEW_PROGRAM;
     case ALT_E:
       return SEL_EDIT_PROGRAM;
+    case ALT_F:
+      return SEL_EDIT;
     case ALT_X:
       return SEL_COMMAND;
     case ALT_W:

@@ -11,6 +11,7 @@
 #include "commands/w_system.h"
 #include "config/w_pref.h"
 #include "config/w_setup.h"
+#include "list/w_efile.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
@@ -124,11 +125,23 @@ void CommandLoop::externalProgram(KeyCode key) {
   afterProgram(false);
 }
 
+void CommandLoop::editCursorFile(KeyCode) {
+  showDeferred();
+  if (!cursor_ || isPlaceholder(cursor_) || cursorIsDirectory()) {
+    (void)editFile("", KEY_NONE, true);
+  } else if (inArchive()) {
+    withCursorFile([](const std::string& path) { (void)editFile(path, KEY_NONE, true); });
+  } else {
+    (void)editFile(cursorFilePath(), KEY_NONE, true);
+  }
+  afterProgram(false);
+}
+
 void CommandLoop::openByExtension(KeyCode) {
   if (inArchive() || cursorIsDirectory() || !cursor_ || isPlaceholder(cursor_)) return;
   const std::string name = cursorName();
   std::string command;
-  if (lookupPreference(name, command) != 0) {
+  if (lookupPreference(name, command) != 1) {
     activeDialogs().message("Extension nicht definiert");
     return;
   }
@@ -149,7 +162,7 @@ void CommandLoop::commandWithFile(KeyCode) {
   const std::string name = cursorName();
   std::string text = name;
   std::string preference;
-  if (lookupPreference(name, preference) == 0 && preference.find('[') != 0) {
+  if (lookupPreference(name, preference) == 1 && preference.find('[') != 0) {
     text = preference;
     if (substituteParameters(name, text, COMMAND_CAPACITY, SUBSTITUTE_APPEND, activeDialogs()) != 0) return;
   }

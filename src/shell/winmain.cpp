@@ -7,6 +7,8 @@
 
 #include "commands/w_system.h"
 #include "config/w_setup.h"
+#include "fileops/w_grep.h"
+#include "list/w_efile.h"
 #include "panels/w_sellst_display.h"
 #include "platform/build_flavour.h"
 #include "platform/console.h"
@@ -238,6 +240,16 @@ int winMain(int argc, char** argv) {
   DialogsInUse dialogsInUse(dialogs);
   // "[KXVIEW] name" on a command line opens the built-in viewer.
   internalPrograms().view = [](const std::string& path) { viewFileByName(activeDialogs(), path); };
+  // "[KXEDIT] name", a file named on the command line, and E in the hit
+  // window of the text search open the built-in editor.
+  internalPrograms().edit = [](const std::string& path) { (void)editFile(path, KEY_NONE, true); };
+  if (!openEditorOnFile)
+    openEditorOnFile = [](const std::string& file) { return editFile(file, KEY_NONE, true); };
+  setHitEditor([](const std::string& path, const std::string& text, bool ignoreCase) {
+    editSearchState().text = text;
+    editSearchState().ignoreCase = ignoreCase;
+    (void)editFile(path, CTRL_F, false);
+  });
   findAndLoadSetup(cl, argv);
   videoModeNumber = gSetup.videoMode;
   initScreen(0);

@@ -246,7 +246,7 @@ void LineEditor::typeChar(KeyCode key, bool firstKey) {
 
 bool LineEditor::endsOn(KeyCode key) const {
   if (key == KEY_ENTER || key == KEY_ESC) return true;
-  if (isListClick(key)) return editorMode_ || (flags_ & EDIT_END_EDIT_KEYS);
+  if (isListClick(key)) return editorMode_ || (flags_ & (EDIT_END_EDIT_KEYS | EDIT_END_CLICKS));
   if (isEditingKey(key)) {
     if (flags_ & EDIT_END_EDIT_KEYS) return true;
     if ((flags_ & EDIT_END_EDIT_KEYS_WHEN_EMPTY) && chars_.empty()) return true;
@@ -395,6 +395,8 @@ void setInsertMode(bool on) {
 
 KeyCode editLine(int col, int row, std::string& text, int visibleWidth, int capacity, unsigned flags,
                  int* cursorPos, EditCallback callback, void* context) {
+  if ((flags & EDIT_EDITOR_LINE) && (flags & EDIT_TEXT_COLUMNS))
+    return edit::editTextColumns(col, row, text, visibleWidth, capacity, flags, cursorPos, callback, context);
   LineEditor editor(col, row, text, visibleWidth, capacity, flags, callback, context);
   return editor.run(cursorPos);
 }
@@ -423,6 +425,12 @@ void trimRight(std::string& text) {
 }
 
 namespace edit {
+
+void convertTextCase(std::string& text, bool upper) {
+  Chars chars = splitChars(text);
+  convertCase(chars, upper);
+  text = joinChars(chars);
+}
 
 KeyCode editInInsertMode(int col, int row, std::string& text, int visibleWidth, int capacity, unsigned flags,
                          int* cursorPos) {

@@ -38,10 +38,21 @@ inline constexpr unsigned EDIT_END_SHIFT = 0x400;
 // The editing keys end editing while the text is empty (a command line
 // whose cursor keys belong to the list below it until something is typed).
 inline constexpr unsigned EDIT_END_EDIT_KEYS_WHEN_EMPTY = 0x800;
+// With EDIT_EDITOR_LINE: the line of a text file, kept exactly as it is
+// (TABs, trailing blanks, any length). The cursor, the view's offset and
+// every column of the requests are display columns (tui/w_edit_text.h); the
+// cursor may stand beyond the end, and typing there fills up with blanks.
+// Every request carries the current text, and the line editor never draws:
+// the caller draws the line on EDIT_REDRAW and EDIT_SCROLL.
+inline constexpr unsigned EDIT_TEXT_COLUMNS = 0x1000;
+// A click on a list area ends editing (a command field whose list below
+// takes the clicks).
+inline constexpr unsigned EDIT_END_CLICKS = 0x2000;
 
 // Requests of editor-line mode to its callback.
 enum EditRequest : int {
-  EDIT_SCROLL = 0,      // scroll the view: direction -1/+1, column = new cursor index
+  EDIT_SCROLL = 0,      // scroll the view: direction -1/+1 (text columns: the change of the offset),
+                        // column = new cursor index
   EDIT_STATUS = 1,      // every pass: column = cursor index
   EDIT_REDRAW = 2,      // after a change: draw the line from *text
   EDIT_CLICK = 3,       // a list click ended editing: line and column of the click

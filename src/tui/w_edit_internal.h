@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/keycodes.h"
+#include "tui/w_edit.h"
 #include "tui/w_inter.h"
 
 namespace kx::edit {
@@ -12,6 +13,14 @@ namespace kx::edit {
 // cursor, as every wrapper leaves it.
 KeyCode editInInsertMode(int col, int row, std::string& text, int visibleWidth, int capacity, unsigned flags,
                          int* cursorPos);
+
+// Upper- or lower-cases the letters of text (Latin-1 and ASCII), leaving
+// bytes that are not valid UTF-8 as they are.
+void convertTextCase(std::string& text, bool upper);
+
+// The text-column mode of editor lines (EDIT_TEXT_COLUMNS).
+KeyCode editTextColumns(int col, int row, std::string& text, int visibleWidth, int capacity, unsigned flags,
+                        int* cursorPos, EditCallback callback, void* context);
 
 // Keeps the caller's mouse table and puts it back when the box is gone.
 class MouseTableScope {

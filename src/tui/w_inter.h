@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/keycodes.h"
 
@@ -150,6 +152,9 @@ void startBlanker();
 void blankerStep();
 // Puts the saved screen back; nothing when the blanker is off.
 void stopBlanker();
+// The rows of the screen as the blanker saved it when it last blanked it,
+// as text (empty when it never blanked).
+std::vector<std::string> blankedScreenText();
 // The text the blanker writes across the screen.
 const char* blankerBanner();
 

@@ -170,6 +170,23 @@ void stopBlanker() {
   noteActivity();
 }
 
+std::vector<std::string> blankedScreenText() {
+  MutexGuard lock(MUTEX_SCREEN);
+  std::vector<std::string> rows;
+  const size_t cells =
+      static_cast<size_t>(std::max(0, g_blanker.savedCols) * std::max(0, g_blanker.savedRows));
+  if (cells == 0 || g_blanker.saved.size() < cells) return rows;
+  for (int r = 0; r < g_blanker.savedRows; ++r) {
+    std::string row;
+    for (int c = 0; c < g_blanker.savedCols; ++c) {
+      char32_t ch = g_blanker.saved[static_cast<size_t>(r * g_blanker.savedCols + c)].ch;
+      if (ch != WIDE_CONTINUATION) appendUtf8(row, ch);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 void blankerClockTick(bool childProgramRunning) {
   if (g_blanker.on) {
     blankerStep();
