@@ -1,18 +1,24 @@
-// Copying against cp in the same run: one 1 GiB file and a tree of 10,000
-// files of 4 KiB, and the bytes per second the progress window sends to
-// the terminal while the large file is copied. The files live in
+// Copying against cp in the same run, in alternating rounds: one 1 GiB
+// file and a tree of 10,000 files of 4 KiB, and the bytes per second the
+// progress window sends to the terminal while the large file is copied. The files live in
 // KX_BENCH_DIR (default: the temporary directory).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "config/w_setup.h"
 #include "fileops/w_copy.h"
+#include "fileops/w_dosub.h"
 #include "platform/console.h"
 #include "platform/posix/renderer.h"
 #include "platform/testing/memory_console.h"
@@ -79,15 +85,92 @@ const std::string& tree() {
   return root;
 }
 
-void removeTarget(benchmark::State& state, const std::string& path) {
-  state.PauseTiming();
-  fs::remove_all(path);
-  ::sync();
-  state.ResumeTiming();
+void removeQuietly(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
 }
 
-void BM_Copy1GiB_kx2(benchmark::State& state) {
-  std::string target = benchDir() + "/big.copy";
+// The processor time of this process and of its waited-for children.
+double cpuSeconds(int who) {
+  struct rusage u {};
+  ::getrusage(who, &u);
+  auto sec = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+double secondsOf(const std::function<bool()>& copy, bool& ok, int who, double& cpu) {
+  ::sync();
+  double cpuStart = cpuSeconds(who);
+  auto start = std::chrono::steady_clock::now();
+  ok = copy() && ok;
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cpu = cpuSeconds(who) - cpuStart;
+  return wall;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool runCommand(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
+
+// Rounds of kx2 and the peer one after the other, the order swapped every
+// round, so that both meet the same load and page cache; the counters are
+// the medians of the rounds and of their ratios. The time the benchmark
+// library measures is that of the whole round.
+struct Rounds {
+  std::vector<double> ours, peer, ratio, oursCpu, peerCpu;
+  void add(double a, double b, double aCpu, double bCpu) {
+    ours.push_back(a);
+    peer.push_back(b);
+    ratio.push_back(b > 0 ? a / b : 0);
+    oursCpu.push_back(aCpu);
+    peerCpu.push_back(bCpu);
+  }
+  void report(benchmark::State& state) const {
+    state.counters["kx2_ms"] = median(ours) * 1000;
+    state.counters["peer_ms"] = median(peer) * 1000;
+    state.counters["ratio"] = median(ratio);
+    state.counters["kx2_cpu_ms"] = median(oursCpu) * 1000;
+    state.counters["peer_cpu_ms"] = median(peerCpu) * 1000;
+  }
+};
+
+void alternate(benchmark::State& state, Rounds& rounds, const std::function<bool()>& ours,
+               const std::function<bool()>& peer, const std::function<void()>& clean) {
+  bool ok = true;
+  for (auto _ : state) {
+    clean();
+    double a = 0, b = 0, aCpu = 0, bCpu = 0;
+    if (rounds.ours.size() % 2 == 0) {
+      a = secondsOf(ours, ok, RUSAGE_SELF, aCpu);
+      b = secondsOf(peer, ok, RUSAGE_CHILDREN, bCpu);
+    } else {
+      b = secondsOf(peer, ok, RUSAGE_CHILDREN, bCpu);
+      a = secondsOf(ours, ok, RUSAGE_SELF, aCpu);
+    }
+    rounds.add(a, b, aCpu, bCpu);
+    if (std::getenv("KX_BENCH_ROUNDS"))
+      std::fprintf(stderr, "round %zu: kx2 %.1f ms, peer %.1f ms\n", rounds.ours.size(), a * 1000, b * 1000);
+  }
+  clean();
+  if (!ok) state.SkipWithError("a copy failed");
+  rounds.report(state);
+}
+
+// One 1 GiB file against cp; also the bytes per second the progress window
+// sends to the terminal while it is copied.
+void BM_Copy1GiB(benchmark::State& state) {
+  std::string source = bigFile();
+  std::string ours = benchDir() + "/big.copy";
+  std::string peer = benchDir() + "/big.cp";
   CountingConsole console;
   setConsole(&console);
   initScreen(1);
@@ -101,113 +184,82 @@ void BM_Copy1GiB_kx2(benchmark::State& state) {
     (void)copyFiles(run, empty, empty + ".copy", 0);
   }
   uint64_t fixed = console.bytes;
-  fs::remove_all(empty + ".copy");
+  removeQuietly(empty + ".copy");
+  console.bytes = 0;
+  Rounds rounds;
+  alternate(
+      state, rounds,
+      [&] {
+        CopyRun run(dialogs, DialogPolicy{});
+        return copyFiles(run, source, ours, 0) == COPY_OK;
+      },
+      [&] { return runCommand("cp '" + source + "' '" + peer + "'"); },
+      [&] {
+        removeQuietly(ours);
+        removeQuietly(peer);
+      });
   double seconds = 0;
-  uint64_t bytes = 0;
-  for (auto _ : state) {
-    removeTarget(state, target);
-    console.bytes = 0;
-    auto start = std::chrono::steady_clock::now();
-    CopyRun run(dialogs, DialogPolicy{});
-    if (copyFiles(run, bigFile(), target, 0) != COPY_OK) state.SkipWithError("copy failed");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    bytes += console.bytes;
-  }
-  double iterations = static_cast<double>(state.iterations());
+  for (double t : rounds.ours) seconds += t;
+  double copies = static_cast<double>(rounds.ours.size());
   state.counters["window_bytes"] = static_cast<double>(fixed);
-  state.counters["terminal_bytes_per_s"] = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+  state.counters["terminal_bytes_per_s"] = seconds > 0 ? static_cast<double>(console.bytes) / seconds : 0;
   state.counters["drawing_bytes_per_s"] =
-      seconds > 0 ? (static_cast<double>(bytes) - iterations * static_cast<double>(fixed)) / seconds : 0;
-  fs::remove_all(target);
+      seconds > 0 ? (static_cast<double>(console.bytes) - copies * static_cast<double>(fixed)) / seconds : 0;
   resetScreenForTesting();
   setConsole(nullptr);
 }
-BENCHMARK(BM_Copy1GiB_kx2)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Copy1GiB)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Copy1GiB_cp(benchmark::State& state) {
-  std::string target = benchDir() + "/big.cp";
-  std::string command = "cp '" + bigFile() + "' '" + target + "'";
-  for (auto _ : state) {
-    removeTarget(state, target);
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-  }
-  fs::remove_all(target);
-}
-BENCHMARK(BM_Copy1GiB_cp)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// The tree copy as the walker drives it: one copyFiles per directory into
-// a directory made for it, the window kept for the whole run.
-void BM_CopyTree10k_kx2(benchmark::State& state) {
-  std::string target = benchDir() + "/tree.copy";
+// The tree of 10,000 files through the tree copy (the walker, one copy per
+// file, the window kept for the run) against cp -r, and against the cp that
+// keeps what this copy keeps (dates and user attributes).
+void treeRounds(benchmark::State& state, const std::string& peerOptions, int userLevel) {
+  std::string dir = benchDir();
+  tree();
+  std::string ours = dir + "/tree.copy";
+  std::string peer = dir + "/tree.cp";
+  std::error_code ec;
+  fs::path before = fs::current_path(ec);
+  fs::current_path(dir);
   CountingConsole console;
   setConsole(&console);
   initScreen(1);
   ScreenDialogs dialogs;
-  for (auto _ : state) {
-    removeTarget(state, target);
-    CopyRun run(dialogs, DialogPolicy{});
-    for (int d = 0; d < 100; ++d) {
-      std::string name = "/d" + std::to_string(d);
-      fs::create_directories(target + name);
-      if (copyFiles(run, tree() + name + "/*.*", target + name, COPY_INTO_DIRECTORY | COPY_KEEP_WINDOW) !=
-          COPY_OK)
-        state.SkipWithError("copy failed");
-    }
-  }
-  fs::remove_all(target);
+  Rounds rounds;
+  alternate(
+      state, rounds,
+      [&] {
+        DialogPolicy policy;
+        policy.userLevel = userLevel;
+        CopyRun run(dialogs, policy);
+        return copyTree(run, "tree/*.*", "tree.copy/", 0) == COPY_OK && fs::exists(ours + "/tree/d99/f99");
+      },
+      [&] { return runCommand("cp -r " + peerOptions + " tree tree.cp"); },
+      [&] {
+        removeQuietly(ours);
+        removeQuietly(peer);
+      });
   resetScreenForTesting();
   setConsole(nullptr);
+  fs::current_path(before, ec);
 }
-BENCHMARK(BM_CopyTree10k_kx2)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
-void BM_CopyTree10k_cp(benchmark::State& state) {
-  std::string target = benchDir() + "/tree.cp";
-  std::string command = "cp -r '" + tree() + "' '" + target + "'";
-  for (auto _ : state) {
-    removeTarget(state, target);
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-  }
-  fs::remove_all(target);
+// At the levels above Einsteiger; an Einsteiger's walk also looks at every
+// file's stored attributes to pass hidden files over.
+void BM_CopyTree10k(benchmark::State& state) {
+  treeRounds(state, "", LEVEL_ADVANCED);
 }
-BENCHMARK(BM_CopyTree10k_cp)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CopyTree10k)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer that keeps what a copy of this program keeps: dates and user
-// attributes.
-void BM_CopyTree10k_cp_preserve(benchmark::State& state) {
-  std::string target = benchDir() + "/tree.cpp";
-  std::string command = "cp -r --preserve=timestamps,xattr '" + tree() + "' '" + target + "'";
-  for (auto _ : state) {
-    removeTarget(state, target);
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-  }
-  fs::remove_all(target);
+void BM_CopyTree10k_beginner(benchmark::State& state) {
+  treeRounds(state, "", LEVEL_BEGINNER);
 }
-BENCHMARK(BM_CopyTree10k_cp_preserve)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CopyTree10k_beginner)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyTree10k_preserving(benchmark::State& state) {
+  treeRounds(state, "--preserve=timestamps,xattr", LEVEL_ADVANCED);
+}
+BENCHMARK(BM_CopyTree10k_preserving)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kx

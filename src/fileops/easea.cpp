@@ -248,8 +248,9 @@ std::string makeShortName(const std::string& name) {
 }
 
 int FsClassCache::classOfDirectory(const std::string& dir) {
-  for (const auto& [name, fsClass] : known_)
-    if (name == dir) return fsClass;
+  // A walk meets its directories one after the other: the newest first.
+  for (auto it = known_.rbegin(); it != known_.rend(); ++it)
+    if (it->first == dir) return it->second;
   int fsClass = fsClassOf(dir);
   if (known_.size() >= 64) known_.erase(known_.begin());
   known_.emplace_back(dir, fsClass);

@@ -48,6 +48,8 @@ struct SourceList {
   std::string directory;
   std::string searchPath;  // shown when nothing is found
   std::vector<std::string> names;
+  bool statKnown = false;  // a named file: stat holds what lstat said of it
+  FileStat stat;
 };
 
 int listSources(const std::string& source, SourceList& out) {
@@ -65,6 +67,8 @@ int listSources(const std::string& source, SourceList& out) {
         return COPY_SOURCE_UNUSABLE;
     }
     out.names.push_back(slash == std::string::npos ? source : source.substr(slash + 1));
+    out.statKnown = true;
+    out.stat = st;
     return COPY_OK;
   }
   out.searchPath = (slash == std::string::npos ? std::string() : dir + (dir == "/" ? "" : "/")) + "*.*";
@@ -106,18 +110,24 @@ struct TargetState {
   uint64_t freeBytes = 0;
 };
 
-// The full form of a path; an absolute one needs no current directory.
-std::string absolutePath(const std::string& path) {
-  return !path.empty() && path[0] == '/' ? fullPathFrom(path, "/") : fullPath(path);
+// The full form of a path; an absolute one needs no current directory,
+// and a relative one is read against the directory the call found current.
+std::string absolutePath(const std::string& path, std::string& cwd) {
+  if (!path.empty() && path[0] == '/') return fullPathFrom(path, "/");
+  if (cwd.empty()) cwd = currentDirectory();
+  return fullPathFrom(path, cwd);
 }
 
 // Copies one file; everything from the same-file test on.
 class FileCopy {
  public:
-  FileCopy(CopyRun& run, unsigned flags) : run_(run), flags_(flags) {}
-  int copy(const std::string& source, std::string target, bool linkOnly);
+  FileCopy(CopyRun& run, unsigned flags, std::string& cwd) : run_(run), flags_(flags), cwd_(cwd) {}
+  // known: what lstat said of the source, when it was asked already.
+  int copy(const std::string& source, std::string target, bool linkOnly, const FileStat* known);
 
  private:
+  void lookUpTarget(const std::string& fullTarget, TargetState& old);
+  bool createNewTarget(const std::string& target);
   int copyLink(const std::string& source, const std::string& target);
   int openTarget(const std::string& target, const TargetState& old, uint64_t size);
   int dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
@@ -132,6 +142,7 @@ class FileCopy {
 
   CopyRun& run_;
   unsigned flags_;
+  std::string& cwd_;       // the current directory of the call, read once
   std::string finalPath_;  // the target
   std::string writePath_;  // where the data goes: the target or a temporary name beside it
   uint32_t keepMode_ = 0;  // the mode of a target that is replaced through a temporary name
@@ -238,6 +249,25 @@ int FileCopy::openTarget(const std::string& target, const TargetState& old, uint
   return COPY_OK;
 }
 
+// What is there under the target's name (links followed).
+void FileCopy::lookUpTarget(const std::string& fullTarget, TargetState& old) {
+  old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, false) == 0;
+  old.isLink = old.exists && old.st.isSymlink();
+  if (old.isLink) old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, true) == 0;
+}
+
+// Makes the target where no file of that name exists yet; false when a
+// name is there (or anything else is in the way), which the caller then
+// looks at.
+bool FileCopy::createNewTarget(const std::string& target) {
+  out_.reset(fileSystem().openAt(AT_CWD, target, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0666));
+  if (!out_.valid()) return false;
+  finalPath_ = target;
+  writePath_ = target;
+  viaTemporary_ = false;
+  return true;
+}
+
 int64_t FileCopy::readBlock(int in, char* buf, size_t want, const std::string& shownSource,
                             uint64_t remaining) {
   int64_t n = fileSystem().read(in, buf, want);
@@ -297,20 +327,20 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
   return COPY_OK;
 }
 
-int FileCopy::copy(const std::string& source, std::string target, bool linkOnly) {
-  std::string fullSource = absolutePath(source);
+int FileCopy::copy(const std::string& source, std::string target, bool linkOnly, const FileStat* known) {
+  std::string fullSource = absolutePath(source, cwd_);
   if (fullSource.empty()) return COPY_BAD_PATH;
   std::string shownTarget = target;
   bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target, &run_.fsClasses) == 1;
   if (renamed) shownTarget = target;
   if (target.empty()) return COPY_BAD_PATH;
-  std::string fullTarget = absolutePath(target);
+  std::string fullTarget = absolutePath(target, cwd_);
   if (fullTarget.empty()) return COPY_BAD_PATH;
 
-  // Same file: by name, or by device and inode (a link, a second name, a
-  // bind mount), where overwriting would destroy the source.
   FileStat src;
-  if (fileSystem().statAt(AT_CWD, fullSource, src, false) != 0) {
+  if (known) {
+    src = *known;
+  } else if (fileSystem().statAt(AT_CWD, fullSource, src, false) != 0) {
     run_.dialogs().message(cannotOpen(fullSource));
     return COPY_SOURCE_UNUSABLE;
   }
@@ -319,23 +349,24 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
     run_.dialogs().message(cannotOpen(fullSource));
     return COPY_SOURCE_UNUSABLE;
   }
-  TargetState old;
-  old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, false) == 0;
-  old.isLink = old.exists && old.st.isSymlink();
-  if (old.isLink) old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, true) == 0;
-  bool sameName =
-      fullSource == fullTarget || (run_.policy().caseBlindNames && sameIgnoringCase(fullSource, fullTarget));
-  bool sameInode = old.exists && src.device == old.st.device && src.inode == old.st.inode;
-  if (sameName || sameInode) {
+  // Same file: by name, or by device and inode (a link, a second name, a
+  // bind mount), where overwriting would destroy the source.
+  auto sameFile = [&] {
     run_.dialogs().message("Datei kann nicht auf sich selbst kopiert werden !\n" + fullSource);
     return COPY_SAME_FILE;
+  };
+  if (fullSource == fullTarget || (run_.policy().caseBlindNames && sameIgnoringCase(fullSource, fullTarget)))
+    return sameFile();
+  auto isSource = [&](const TargetState& t) {
+    return t.exists && src.device == t.st.device && src.inode == t.st.inode;
+  };
+  TargetState old;
+  if (keepLink || linkOnly) {
+    lookUpTarget(fullTarget, old);
+    if (isSource(old)) return sameFile();
+    if (keepLink) return copyLink(fullSource, fullTarget);
+    return COPY_OK;
   }
-  if (keepLink) return copyLink(fullSource, fullTarget);
-  if (linkOnly) return COPY_OK;
-
-  if ((flags_ & COPY_ASK_OVERWRITE) && !confirmOverwrite(run_.dialogs(), fullSource, fullTarget,
-                                                         CONFIRM_IF_EXISTS, flags_ & COPY_MOVE_WORDING))
-    return COPY_SOURCE_UNUSABLE;
 
   // FIFOs, sockets and devices are never opened: a copy would hang or
   // read a device without end.
@@ -353,21 +384,35 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
 
   std::string dir = directoryOf(fullTarget);
   bool dirExists = false;
-  old.freeBytes = freeBytesFor(dir, &dirExists);
-  uint64_t room = old.freeBytes + (old.exists && old.st.isRegular() ? old.st.size : 0);
-  if (size >= room) {
-    char letter = driveOfPath(fullTarget);
-    run_.dialogs().message(std::string(" Kein Platz mehr auf Laufwerk ") + letter + ": ");
-    return COPY_NO_SPACE;
-  }
-  if (!dirExists) (void)makePath(dir, run_.dialogs(), run_.policy());
-
-  if (openTarget(fullTarget, old, size) != COPY_OK) {
-    run_.dialogs().message(cannotOpen(fullTarget));
-    return COPY_TARGET_UNUSABLE;
+  old.freeBytes = run_.freeSpace(dir, size, dirExists);
+  // Most targets are new: one exclusive create tells that, and only a name
+  // that is there already is looked at (the same file, the question, the
+  // old size counted as free, its replacement).
+  bool fresh = dirExists && size < old.freeBytes && createNewTarget(fullTarget);
+  if (!fresh) {
+    lookUpTarget(fullTarget, old);
+    if (isSource(old)) return sameFile();
+    if ((flags_ & COPY_ASK_OVERWRITE) && !confirmOverwrite(run_.dialogs(), fullSource, fullTarget,
+                                                           CONFIRM_IF_EXISTS, flags_ & COPY_MOVE_WORDING))
+      return COPY_SOURCE_UNUSABLE;
+    uint64_t room = old.freeBytes + (old.exists && old.st.isRegular() ? old.st.size : 0);
+    if (size >= room) {
+      char letter = driveOfPath(fullTarget);
+      run_.dialogs().message(std::string(" Kein Platz mehr auf Laufwerk ") + letter + ": ");
+      return COPY_NO_SPACE;
+    }
+    if (!dirExists) (void)makePath(dir, run_.dialogs(), run_.policy());
+    if (openTarget(fullTarget, old, size) != COPY_OK) {
+      run_.dialogs().message(cannotOpen(fullTarget));
+      return COPY_TARGET_UNUSABLE;
+    }
   }
   int result = dataLoop(in.get(), out_.get(), fullSource, shownTarget, size);
   bool lengthSet = result != COPY_OK || copied_ == size || fileSystem().truncate(out_.get(), size) == 0;
+  // The date goes on the open file once all data is in, so that only a
+  // complete copy carries it.
+  bool dated =
+      result == COPY_OK && lengthSet && fileSystem().setTimes(out_.get(), st.mtimeSec, st.mtimeSec) == 0;
   if (result == COPY_OK && (!lengthSet || fileSystem().close(out_.release()) != 0)) {
     run_.dialogs().message(" Schreibfehler ! ");
     result = COPY_WRITE_ERROR;
@@ -377,7 +422,8 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly)
     removePartial();
     return result;
   }
-  (void)fileSystem().setTimesAt(AT_CWD, writePath_, st.mtimeSec, st.mtimeSec);
+  run_.spent(dir, size);
+  if (!dated) (void)fileSystem().setTimesAt(AT_CWD, writePath_, st.mtimeSec, st.mtimeSec);
   if (viaTemporary_) {
     (void)fileSystem().chmodAt(AT_CWD, writePath_, keepMode_);
     if (fileSystem().replaceAt(AT_CWD, writePath_, AT_CWD, fullTarget) != 0) {
@@ -407,6 +453,30 @@ bool CopyRun::redrawDue(bool force) {
   return true;
 }
 
+uint64_t CopyRun::freeSpace(const std::string& dir, uint64_t size, bool& dirExists) {
+  // A fresh answer stands for a second, while what it leaves stays twice
+  // the file and a margin for the file system's own blocks; near the limit
+  // the file system is always asked.
+  constexpr uint64_t kFreshMs = 1000;
+  constexpr uint64_t kMargin = uint64_t{64} << 20;
+  uint64_t now = nowMs();
+  if (!free_.dir.empty() && free_.dir == dir && now - free_.atMs < kFreshMs) {
+    uint64_t left = free_.bytes > free_.spent ? free_.bytes - free_.spent : 0;
+    if (left / 2 > size && left - 2 * size > kMargin) {
+      dirExists = true;
+      return left;
+    }
+  }
+  uint64_t bytes = freeBytesFor(dir, &dirExists);
+  free_ = dirExists ? FreeSpaceSeen{dir, bytes, now, 0} : FreeSpaceSeen{};
+  return bytes;
+}
+
+void CopyRun::spent(const std::string& dir, uint64_t size) {
+  // Whole blocks of 4 KiB, as the file system hands them out.
+  if (free_.dir == dir) free_.spent += (size + 4095) / 4096 * 4096;
+}
+
 ProgressWindow& CopyRun::window() {
   if (!window_) window_ = dialogs_.openProgress("", 70, 4);
   return *window_;
@@ -422,6 +492,7 @@ int copyFiles(CopyRun& run, const std::string& source, const std::string& target
   std::string mask;
   if (isMask(source)) mask = asciiLower(nameOf(source));
   int result = COPY_OK;
+  std::string cwd;
   for (std::string name : sources.names) {
     bool linkOnly = !name.empty() && name.back() == kLinkOnly;
     if (linkOnly) {
@@ -431,8 +502,8 @@ int copyFiles(CopyRun& run, const std::string& source, const std::string& target
     if (!mask.empty() && !matchMaskList(mask, asciiLower(name))) continue;
     std::string from = joinPath(sources.directory, name);
     std::string to = (flags & COPY_INTO_DIRECTORY) ? joinPath(target, name) : target;
-    FileCopy file(run, flags);
-    result = file.copy(from, to, linkOnly);
+    FileCopy file(run, flags, cwd);
+    result = file.copy(from, to, linkOnly, sources.statKnown ? &sources.stat : nullptr);
     if (result != COPY_OK) break;
   }
   if (!(flags & COPY_KEEP_WINDOW)) run.closeWindow();

@@ -77,7 +77,22 @@ class CopyRun {
   // File-system classes of the directories met so far (for the names on FAT).
   FsClassCache fsClasses;
 
+  // The free bytes for a file of size bytes in the existing directory dir
+  // (dirExists tells whether it exists). Where the last answer for dir is
+  // fresh and far above size, it is that answer less what the run has
+  // written there since, without asking the file system again.
+  uint64_t freeSpace(const std::string& dir, uint64_t size, bool& dirExists);
+  // A file of size bytes was written into dir.
+  void spent(const std::string& dir, uint64_t size);
+
  private:
+  struct FreeSpaceSeen {
+    std::string dir;  // empty: nothing known
+    uint64_t bytes = 0;
+    uint64_t atMs = 0;
+    uint64_t spent = 0;
+  };
+  FreeSpaceSeen free_;
   Dialogs& dialogs_;
   DialogPolicy policy_;
   bool eaCopy_ = true;
@@ -120,6 +135,10 @@ struct CopyEntryRequest {
   bool isDirectory = false;
   bool withSubdirectories = false;  // the menu's copy of the panel's directory with its subdirectories
   std::string target;               // the chosen target directory, full path
+  // Called for a single file once "Neuer Name :" was answered, before the
+  // copy: an archive member is extracted here and dir and name then name
+  // the extracted file. False: nothing is copied (it said why).
+  std::function<bool(std::string& dir, std::string& name)> fetchFile;
 };
 
 // The tree copy of the walker: copies every file matching sourcePattern

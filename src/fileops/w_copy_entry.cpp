@@ -67,10 +67,13 @@ CopyEntryResult copyEntry(CopyRun& run, const CopyEntryRequest& request, const T
   CopyEntryResult out;
   std::string name = request.name;
   if (!run.dialogs().inputLine("Neuer Name :", name, 80) || name.empty()) return out;
+  std::string dir = request.panelDir;
+  std::string source = request.name;
+  if (request.fetchFile && !request.fetchFile(dir, source)) return out;
   out.target = withSlash(request.target) + name;
   run.setEaCopy(true);
   out.copied = true;
-  out.result = copyFiles(run, withSlash(request.panelDir) + request.name, out.target, COPY_ASK_OVERWRITE);
+  out.result = copyFiles(run, withSlash(dir) + source, out.target, COPY_ASK_OVERWRITE);
   return out;
 }
 

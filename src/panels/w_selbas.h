@@ -26,6 +26,9 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry);
 // insertSorted would have put them, in O(n log n). The nodes must be
 // filled and unlinked.
 void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder);
+// Puts the entries of a reading in the order addSorted gives their nodes
+// (so that the nodes can be made afterwards, in list order).
+void sortForReading(std::vector<FileEntry*>& entries, int sortOrder);
 
 // Sorts a shown list again: the nodes stay where they are and their
 // contents (entry, marks, directory record) are exchanged into order.

@@ -31,14 +31,17 @@ inline constexpr uint32_t ATTR_LINK = 0x4000;
 inline constexpr uint32_t ATTR_DANGLING = 0x8000;
 
 // One directory entry.
+// The where-it-lives word fills the gap before the size, so that a record
+// takes 32 bytes; records are initialised by field name.
 struct FileEntry {
   uint32_t attributes;
   uint32_t time;   // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
   uint32_t date;   // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
+  uint32_t store;  // STORE_* bits: where the record and its name live
   int64_t size;    // a directory: 0, or the size of its contents once computed
   char* name;      // owned; exactly its length + 1 (placeholders: 256)
-  uint32_t store;  // STORE_* bits: where the record and its name live
 };
+static_assert(sizeof(FileEntry) == 32, "a million entries: every word counts");
 
 // A directory of a global list: the full path the entries were found in.
 struct DirRecord {
@@ -162,7 +165,7 @@ struct Panel {
   std::string title;
   int archiveKind = 0;
   std::string archiveDir;
-  DirRecord* dirRecords = nullptr;  // global lists: the records the nodes point to, owned
+  DirRecord* dirRecords = nullptr;             // global lists: the records the nodes point to, owned
   std::unique_ptr<PanelAttachment> treeStore;  // the tree behind `tree`
   std::unique_ptr<Panel> second;               // the second list of the two-list layout
 };

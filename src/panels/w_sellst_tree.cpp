@@ -93,8 +93,12 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
         FileNode* node = new FileNode{};
         uint32_t date = 0, time = 0;
         packLocalTime(e.mtimeSec, date, time);
-        node->entry = new FileEntry{attributes, time, date, static_cast<int64_t>(e.size),
-                                    newName(name.data(), name.size())};
+        node->entry = new FileEntry{.attributes = attributes,
+                                    .time = time,
+                                    .date = date,
+                                    .store = 0,
+                                    .size = static_cast<int64_t>(e.size),
+                                    .name = newName(name.data(), name.size())};
         node->dir = record;
         c.found.push_back(node);
         c.panel.totalSize += node->entry->size;

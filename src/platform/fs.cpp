@@ -40,6 +40,10 @@ int64_t FileSystem::copyFileRange(int, int, size_t) {
   return -ENOSYS;
 }
 
+int FileSystem::setTimes(int, int64_t, int64_t) {
+  return -ENOSYS;
+}
+
 int FileSystem::changeOwner(int, uint32_t, uint32_t) {
   return -ENOSYS;
 }

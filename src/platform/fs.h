@@ -251,6 +251,9 @@ class FileSystem {
   // Sets only the modification time (the access time stays); follows no
   // link. The base version sets both through setTimesAt.
   [[nodiscard]] virtual int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec);
+  // Sets access and modification time of an open file. -ENOSYS where the
+  // file system cannot (the base version); the caller then goes by name.
+  [[nodiscard]] virtual int setTimes(int fd, int64_t atimeSec, int64_t mtimeSec);
   [[nodiscard]] virtual int readLinkAt(int dirFd, const std::string& path, std::string& target) = 0;
   [[nodiscard]] virtual int symlinkAt(const std::string& target, int dirFd, const std::string& path) = 0;
 

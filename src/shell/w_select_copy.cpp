@@ -1,5 +1,4 @@
-// The copy commands of this loop: the target path dialog shared by the
-// commands that copy or move, the copy of the cursor entry (c, C and the
+// The copy commands of this loop: the copy of the cursor entry (c, C and the
 // menu's copy with subdirectories), printing the cursor file and the
 // program information.
 #include <cctype>
@@ -65,35 +64,14 @@ TreeCopier treeCopy() {
 
 }  // namespace
 
-bool CommandLoop::askTargetPath(std::string& target, bool& created) {
-  LoopState& s = loopState();
-  std::string text = s.lastTargetPath;
-  PathPromptResult r = pathPrompt("Zielpfad :", text, activeDialogs(), policy());
-  if (r.result < 0) return false;
-  created = r.created;
-  if (r.result != 1) {
-    // No usable path typed: the tree chooses, on the other panel's side.
-    if (!loopServices().chooseDirectory) return false;
-    int placement = 0;
-    if (panel_->layoutKind == PANEL_ONE_OF_TWO) placement = panel_->x > screenCols / 2 ? 4 : 2;
-    text =
-        loopServices().chooseDirectory(s.lastTargetPath.empty() ? panel_->path : s.lastTargetPath, placement);
-    if (text.empty()) return false;
-  }
-  s.lastTargetPath = text;
-  target = text;
-  return true;
-}
-
 void CommandLoop::copyCursorEntry(KeyCode key) {
   if (!cursor_ || isPlaceholder(cursor_)) return;
   if (inArchive() && (cursorIsDirectory() || isDotDot(cursor_))) return;
   Panel* other = otherPanel();
   bool twoLists = panel_->layoutKind == PANEL_ONE_OF_TWO && other;
-  if (twoLists) loopState().lastTargetPath = other->path;
-  std::string target;
   bool created = false;
-  if (!askTargetPath(target, created)) return;
+  if (!askTargetPath(loopState().lastTargetPath, &created)) return;
+  std::string target = loopState().lastTargetPath;
 
   DialogPolicy p = policy();
   DriveRecord targetDrive;
@@ -102,21 +80,26 @@ void CommandLoop::copyCursorEntry(KeyCode key) {
   CopyEntryRequest request;
   request.panelDir = panel_->path;
   request.name = cursorName();
-  // An archive member is copied from its extracted file, which goes with
-  // the private directory afterwards.
+  // An archive member is extracted once its new name is known and copied
+  // from the extracted file, which goes with the private directory
+  // afterwards.
   std::unique_ptr<ExtractionDirectory> extracted;
   if (inArchive()) {
-    ArchiverDef def;
-    std::string archive = archiveFileOf(*panel_);
-    if (loadArchiverDef(archiverDefinitionFile(gSetupPath), archive, def, activeDialogs()) != 0) return;
-    extracted = ExtractionDirectory::create(activeDialogs());
-    std::string file;
-    if (!extracted || extractMember(def, archive, memberPathOf(*panel_, request.name), *extracted, file,
-                                    activeDialogs()) != 0)
-      return;
-    size_t slash = file.rfind('/');
-    request.panelDir = file.substr(0, slash);
-    request.name = file.substr(slash + 1);
+    request.fetchFile = [this, &extracted](std::string& dir, std::string& name) {
+      ArchiverDef def;
+      std::string archive = archiveFileOf(*panel_);
+      if (loadArchiverDef(archiverDefinitionFile(gSetupPath), archive, def, activeDialogs()) != 0)
+        return false;
+      extracted = ExtractionDirectory::create(activeDialogs());
+      std::string file;
+      if (!extracted ||
+          extractMember(def, archive, memberPathOf(*panel_, name), *extracted, file, activeDialogs()) != 0)
+        return false;
+      size_t slash = file.rfind('/');
+      dir = file.substr(0, slash);
+      name = file.substr(slash + 1);
+      return true;
+    };
   }
   request.isDirectory = cursorIsDirectory();
   request.withSubdirectories = key == cmd::COPY_TREE;

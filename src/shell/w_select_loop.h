@@ -204,13 +204,14 @@ class CommandLoop {
   // What the file operations consult: the user level, and whether the
   // panel's file system keeps names in lower case.
   DialogPolicy policy() const;
-  // The target path dialog of copy and move ("Zielpfad :", the tree when
-  // no usable path was typed); false when cancelled. created: the dialog
-  // made a directory.
-  bool askTargetPath(std::string& target, bool& created);
-  // The target path dialog of copy and move ("Zielpfad :", then the tree
-  // when the answer gives no usable path); false when cancelled.
-  bool askTargetPath(std::string& target);
+  // The target path dialog of copy and move ("Zielpfad :" preset with
+  // target, then the tree when the answer gives no usable path); the
+  // answer is left in target; false when cancelled. created (when given):
+  // the dialog made a directory.
+  bool askTargetPath(std::string& target, bool* created = nullptr);
+  // The same for moves and the selection's copies and moves: a directory
+  // the dialog made has both lists read again.
+  bool askMoveTarget(std::string& target);
   // The policy of copies and moves: also whether names compare without case.
   DialogPolicy transferPolicy() const;
   // What a copy or move into target asks the next cycle to read again.

@@ -17,6 +17,7 @@
 #include "fileops/w_selexe.h"
 #include "panels/w_selbas.h"
 #include "platform/drives.h"
+#include "platform/fs.h"
 #include "platform/unicode.h"
 #include "shell/w_selalg.h"
 #include "shell/w_select_codes.h"
@@ -36,30 +37,44 @@ DialogPolicy CommandLoop::transferPolicy() const {
   return p;
 }
 
-// The target path dialog: "Zielpfad :" preset with the last target (the
-// other panel's directory in the two-list layout); a path that gives
-// nothing usable opens the tree to choose one. False when cancelled.
-bool CommandLoop::askTargetPath(std::string& target) {
+// The target path dialog of copy and move: "Zielpfad :" preset with
+// target (the other panel's directory in the two-list layout); an answer
+// that gives no usable path opens the tree to choose one, on the other
+// panel's side. The answer is left in target. False when cancelled.
+bool CommandLoop::askTargetPath(std::string& target, bool* created) {
   Panel* other = otherPanel();
   if (panel_->layoutKind == PANEL_ONE_OF_TWO && other) target = other->path;
   std::string text = target;
   PathPromptResult r = pathPrompt("Zielpfad :", text, activeDialogs(), policy());
-  if (r.created) {
-    refresh_ = Refresh::Read;
-    otherState_ = OtherPanel::Read;
-  }
+  if (created) *created = r.created;
   if (r.result == 1) {
     target = text;
     return true;
   }
-  if (r.result < 0) return false;
+  if (r.result < 0 || !loopServices().chooseDirectory) return false;
   int placement = 0;
   if (panel_->layoutKind == PANEL_ONE_OF_TWO) placement = panel_->x > screenCols / 2 ? 4 : 2;
+  // The tree starts at the preset target where that is a directory.
+  FileStat st;
+  bool presetIsDirectory =
+      !target.empty() && fileSystem().statAt(AT_CWD, target, st, true) == 0 && st.isDirectory();
+  std::string start = presetIsDirectory ? target : panel_->path;
   std::string chosen;
-  withScreenShown([&] { chosen = chooseDirectoryByTree(panel_->path, placement); });
+  withScreenShown([&] { chosen = loopServices().chooseDirectory(start, placement); });
   if (chosen.empty()) return false;
   target = chosen;
   return true;
+}
+
+// A move's target dialog: a directory it made shows in both lists.
+bool CommandLoop::askMoveTarget(std::string& target) {
+  bool created = false;
+  bool ok = askTargetPath(target, &created);
+  if (created) {
+    refresh_ = Refresh::Read;
+    otherState_ = OtherPanel::Read;
+  }
+  return ok;
 }
 
 // After a move or copy: the drive information again, this panel read again
@@ -75,7 +90,7 @@ void CommandLoop::afterTransfer(const std::string& target) {
 void CommandLoop::moveCursorEntry(KeyCode) {
   if (!cursor_ || isPlaceholder(cursor_) || isDotDot(cursor_)) return;
   std::string& target = loopState().lastTargetPath;
-  if (!askTargetPath(target)) return;
+  if (!askMoveTarget(target)) return;
   CopyRun run(activeDialogs(), transferPolicy());
   bool wasLast = cursor_->next == nullptr;
   EntryCommandResult r;
@@ -218,7 +233,7 @@ void CommandLoop::selectionOperation(KeyCode key) {
   SelectionRun sel(run, *panel_, target);
   sel.otherPanel = otherPanel();
   sel.progressWidth = screenCols;
-  sel.services.askTarget = [this](std::string& t) { return askTargetPath(t); };
+  sel.services.askTarget = [this](std::string& t) { return askMoveTarget(t); };
   Window* outputWindow = nullptr;
   fillProgramServices(sel.services, outputWindow);
   sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_); };

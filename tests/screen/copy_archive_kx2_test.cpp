@@ -1,8 +1,10 @@
-// Copying out of an archive panel in kx2: c on a member extracts it and
-// copies it under a new name; the archive keeps the member.
+// Copying out of an archive panel in kx2: c on a member asks for the new
+// name, then extracts it and copies it under that name; the archive keeps
+// the member and the extracted copy goes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "harness/terminal.h"
@@ -15,14 +17,17 @@ namespace {
 TEST(CopyFromArchive, AMemberOutUnderANewName) {
   if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0)
     GTEST_SKIP() << "zip and unzip are not installed";
-  TempDir home, work, src;
+  TempDir home, work, src, tmp;
   src.writeFile("top.c", "int main;");
   src.writeFile("other.txt", "x");
   std::string cmd = "cd '" + src.root() + "' && zip -q '" + work.path("data.zip") + "' top.c other.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   work.makeDir("out");
 
-  test::Terminal term(test::kx2Options(home, work));
+  test::TerminalOptions options = test::kx2Options(home, work);
+  options.env.push_back({"TMP", tmp.root()});
+  auto extracted = [&] { return !std::filesystem::is_empty(tmp.root()); };
+  test::Terminal term(options);
   ASSERT_TRUE(term.start({KX_BIN_DIR "/kx2"}));
   ASSERT_TRUE(term.waitForText(work.root() + "/*.*"));
   auto goTo = [&](const std::string& name) {
@@ -39,11 +44,13 @@ TEST(CopyFromArchive, AMemberOutUnderANewName) {
   ASSERT_TRUE(term.waitForText("Zielpfad :")) << term.dump();
   term.send(work.path("out") + "\r");
   ASSERT_TRUE(term.waitForText("Neuer Name : top.c")) << term.dump();
+  EXPECT_FALSE(extracted()) << "extracted before the name was given";
   term.send("copied.c\r");
   ASSERT_TRUE(term.waitUntil([&] { return work.exists("out/copied.c"); }, "the member copied out"))
       << term.dump();
   ASSERT_TRUE(term.waitSettled());
   EXPECT_EQ(work.readFile("out/copied.c"), "int main;");
+  EXPECT_FALSE(extracted()) << "the extracted copy stayed";
   ASSERT_EQ(std::system(("unzip -l '" + work.path("data.zip") + "' | grep -q top.c").c_str()), 0);
 
   term.sendKey(VTERM_KEY_BACKSPACE);

@@ -145,7 +145,10 @@ TEST_F(Copy, EveryResultWithItsMessage) {
     dialogs.escapeAtCall.clear();
     dialogs.escapeCalls = 0;
     c.prepare(*this);
-    EXPECT_EQ(copyFiles(run, c.source(*this), c.target(*this), c.flags), c.result) << c.what;
+    // Each case is a command of its own.
+    CopyRun command(dialogs, DialogPolicy{});
+    command.redrawIntervalMs = 0;
+    EXPECT_EQ(copyFiles(command, c.source(*this), c.target(*this), c.flags), c.result) << c.what;
     std::string expected = c.message(*this);
     if (expected.empty()) {
       EXPECT_TRUE(messages().empty()) << c.what << ": " << (messages().empty() ? "" : messages()[0]);
@@ -507,6 +510,53 @@ TEST_F(CopyCommand, FileUnderANewName) {
 
   dialogs.inputs = {"\x1b"};
   EXPECT_FALSE(copy("a.txt", false, dir.path("dst")).copied);
+}
+
+// A file that must be fetched first (an archive member) is fetched only
+// once its new name was given, and the copy comes from what was fetched.
+TEST_F(CopyCommand, TheSourceIsFetchedOnlyAfterTheNewName) {
+  dir.writeFile("fetched/member.txt", "from the archive");
+  struct Case {
+    const char* what;
+    std::string input;
+    bool fetchSucceeds;
+    bool fetched;
+    bool copied;
+  };
+  const std::vector<Case> cases = {
+      {"Enter", "b.txt", true, true, true},
+      {"Esc", "\x1b", true, false, false},
+      {"fetching fails", "b.txt", false, true, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.path("dst"));
+    dir.makeDir("dst");
+    dialogs.log.clear();
+    dialogs.inputs = {c.input};
+    std::vector<std::string> logWhenFetched;
+    CopyEntryRequest r;
+    r.panelDir = dir.path("archive.zip");
+    r.name = "member.txt";
+    r.target = dir.path("dst");
+    r.fetchFile = [&](std::string& d, std::string& name) {
+      logWhenFetched = dialogs.log;
+      EXPECT_EQ(name, "member.txt") << c.what;
+      d = dir.path("fetched");
+      return c.fetchSucceeds;
+    };
+    CopyEntryResult result = copyEntry(run, r, nullptr);
+    EXPECT_EQ(!logWhenFetched.empty(), c.fetched) << c.what;
+    if (c.fetched) {
+      EXPECT_EQ(logWhenFetched, std::vector<std::string>{"input: Neuer Name :"}) << c.what;
+    }
+    EXPECT_EQ(result.copied, c.copied) << c.what;
+    EXPECT_EQ(namesIn(dir.path("dst")),
+              c.copied ? std::vector<std::string>{"b.txt"} : std::vector<std::string>{})
+        << c.what;
+    if (c.copied) {
+      EXPECT_EQ(dir.readFile("dst/b.txt"), "from the archive") << c.what;
+    }
+  }
 }
 
 TEST_F(CopyCommand, DirectoryWithAndWithoutSubdirectories) {

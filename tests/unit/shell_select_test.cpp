@@ -734,3 +734,50 @@ TEST_F(ShellLoopTest, AboutShowsItsHelpPageAndTheProgramLine) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Copy and move share the target path dialog: an answer that gives no
+// usable path lets the tree choose, on the other panel's side and starting
+// at the other panel's directory, and the file goes where it was chosen.
+TEST_F(ShellLoopTest, CopyAndMoveLetTheTreeChooseWhenTheTargetIsUnusable) {
+  struct Case {
+    KeyCode key;
+    bool fromRight;
+    bool sourceStays;
+  };
+  const Case cases[] = {{'c', false, true}, {'c', true, true}, {'m', false, false}, {'m', true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, char(c.key)) + (c.fromRight ? " from the right" : " from the left"));
+    std::filesystem::remove_all(tmp.path("l"));
+    std::filesystem::remove_all(tmp.path("r"));
+    std::filesystem::remove_all(tmp.path("chosen"));
+    makeFiles("l", 1);
+    makeFiles("r", 1);
+    tmp.makeDir("chosen");
+    std::vector<std::pair<std::string, int>> asked;
+    loopServices().chooseDirectory = [&](const std::string& start, int placement) {
+      asked.emplace_back(start, placement);
+      return tmp.path("chosen");
+    };
+    dialogs.log.clear();
+    dialogs.inputs = {"", "f000"};  // "Zielpfad :" emptied; "Neuer Name :" for the copy
+    std::vector<KeyCode> keys;
+    if (c.fromRight) keys.push_back(KEY_TAB);
+    keys.insert(keys.end(), {DOWN, c.key, KEY_ESC});
+    for (KeyCode k : keys) con->pushKey(k);
+    run(LAYOUT_TWO_LISTS, tmp.path("l"), tmp.path("r"));
+    const std::string from = c.fromRight ? "r" : "l";
+    const std::string other = c.fromRight ? "l" : "r";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, tmp.path(other));
+    EXPECT_EQ(asked[0].second, c.fromRight ? 4 : 2);
+    EXPECT_TRUE(tmp.exists("chosen/f000"));
+    EXPECT_EQ(tmp.exists(from + "/f000"), c.sourceStays);
+    EXPECT_TRUE(tmp.exists(other + "/f000"));
+  }
+}
+
+}  // namespace
+}  // namespace kx

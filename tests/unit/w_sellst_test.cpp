@@ -374,10 +374,10 @@ TEST(ArchiveMemberTest, MembersBelowTheArchiveDirectoryBecomeOneDirectory) {
   panel.caseFlag = 1;
   panel.mask = "/tmp/a.zip/*.*";
   newPlaceholder(panel.list);
-  FileEntry member{0, 0, 0, 7, nullptr};
+  FileEntry member{.size = 7};
   for (const char* m : {"sub/dir/file.txt", "sub/other.txt", "top.txt", "SUB/x", "zz/"})
     addArchiveMember(panel.list, panel, member, m);
-  FileEntry up{ATTR_DIRECTORY, 0, 0, 0, nullptr};
+  FileEntry up{.attributes = ATTR_DIRECTORY};
   addArchiveMember(panel.list, panel, up, "..");
   std::vector<std::string> names;
   for (FileNode* n = panel.list.first; n; n = n->next) names.push_back(n->entry->name);

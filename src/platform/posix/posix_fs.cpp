@@ -235,6 +235,10 @@ class PosixFileSystem : public FileSystem {
     struct timespec times[2] = {{atimeSec, 0}, {mtimeSec, 0}};
     return ::utimensat(dirFd, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
   }
+  int setTimes(int fd, int64_t atimeSec, int64_t mtimeSec) override {
+    struct timespec times[2] = {{atimeSec, 0}, {mtimeSec, 0}};
+    return ::futimens(fd, times) == 0 ? 0 : fail();
+  }
   int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) override {
     struct timespec times[2] = {{0, UTIME_OMIT}, {mtimeSec, 0}};
     return ::utimensat(dirFd, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();

@@ -111,6 +111,10 @@ int FaultInjectingFileSystem::setTimesAt(int dirFd, const std::string& path, int
   if (int e = check(FsOp::SetTimes)) return e;
   return inner_.setTimesAt(dirFd, path, atimeSec, mtimeSec);
 }
+int FaultInjectingFileSystem::setTimes(int fd, int64_t atimeSec, int64_t mtimeSec) {
+  if (int e = check(FsOp::SetTimes)) return e;
+  return inner_.setTimes(fd, atimeSec, mtimeSec);
+}
 int FaultInjectingFileSystem::setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) {
   if (int e = check(FsOp::SetTimes)) return e;
   return inner_.setModificationTimeAt(dirFd, path, mtimeSec);

@@ -46,6 +46,7 @@ class FaultInjectingFileSystem : public FileSystem {
   int changeOwner(int fd, uint32_t uid, uint32_t gid) override;
   int setTimesAt(int dirFd, const std::string& path, int64_t atimeSec, int64_t mtimeSec) override;
   int setModificationTimeAt(int dirFd, const std::string& path, int64_t mtimeSec) override;
+  int setTimes(int fd, int64_t atimeSec, int64_t mtimeSec) override;
   int readLinkAt(int dirFd, const std::string& path, std::string& target) override;
   int symlinkAt(const std::string& target, int dirFd, const std::string& path) override;
   int64_t getXattr(const std::string& path, const std::string& name, std::vector<uint8_t>& value) override;
