@@ -10,6 +10,7 @@
 #include "fileops/w_grep.h"
 #include "list/w_efile.h"
 #include "panels/w_sellst_display.h"
+#include "platform/build_flavour.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
@@ -74,6 +75,12 @@ void clockThread() {
     // for a whole cycle.
     for (int waited = 0; waited < 900 && !clockStop.load(); waited += 100) sleepMs(100);
   }
+}
+
+// The clock's step when the platform's timer calls it about once a second.
+void timerClockTick(const struct tm* now) {
+  if (clockStop.load() || clockPaused.load()) return;
+  clockCycle(now, 0);
 }
 
 uint8_t bannerColour() {
@@ -212,7 +219,8 @@ int winMain(int argc, char** argv) {
   int cursorCol = 0, cursorRow = 0;
   if (hasConsole()) console().cursorPos(cursorCol, cursorRow);
   CommandLine cl = parseCommandLine(argc, argv);
-  gVersionText = systemVersionText();
+  const BuildFlavour& flavour = buildFlavour();
+  gVersionText = flavour.versionText.empty() ? systemVersionText() : flavour.versionText;
   gKeyTest = cl.keyTest;
   asciiMode = cl.asciiFrames;
   setPageMode(cl.debugAlloc);
@@ -246,7 +254,13 @@ int winMain(int argc, char** argv) {
 
   clockStop = false;
   clockPaused = 1;
-  std::thread clock(clockThread);
+  // Where a timer drives the clock, it calls the tick itself; otherwise a
+  // thread of its own does.
+  std::thread clock;
+  if (flavour.timerClock)
+    buildFlavour().clockTick = timerClockTick;
+  else
+    clock = std::thread(clockThread);
   installProgramCommands();
   RestartHooks hooks;
   hooks.panels = runPanels;
@@ -256,7 +270,8 @@ int winMain(int argc, char** argv) {
 
   clockPaused = 1;
   clockStop = true;
-  clock.join();
+  buildFlavour().clockTick = nullptr;
+  if (clock.joinable()) clock.join();
   console().setCursorPos(cursorCol, cursorRow);
   sleepMs(500);
   stopMouse();
