@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "config/w_setup.h"
 #include "panels/w_sellst.h"
 #include "tui/dialogs.h"
 #include "zipinfo/archive_kinds.h"
@@ -69,7 +70,7 @@ void BM_ListZipIntoPanel100k(benchmark::State& state) {
     panel.mask = zip.substr(slash + 1) + "/src/*.*";
     kx::clearList(panel.list, panel);
     size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
-    kx::listArchive(panel.list, panel, kx::activeDialogs());
+    kx::listArchive(panel.list, panel, kx::activeDialogs(), kx::gSetup.sortOrder);
     heldBytes = mallinfo2().uordblks + mallinfo2().hblkhd - before;
     benchmark::DoNotOptimize(panel.entryCount);
   }

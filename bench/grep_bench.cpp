@@ -13,9 +13,11 @@
 #include <random>
 #include <string>
 
+#include "config/w_setup.h"
 #include "fileops/w_grep.h"
 #include "panels/w_sellst.h"
 #include "tui/dialogs.h"
+#include "tui/w_inter.h"
 
 namespace {
 
@@ -127,7 +129,8 @@ void BM_TreeTextSearch(benchmark::State& state) {
     search.dialogs = &kx::activeDialogs();
     search.display = &hits;
     kx::Panel found;
-    int n = kx::findFiles(root, "*", kx::treeSearchFilter, &search, found);
+    int n = kx::findFiles(root, "*", kx::treeSearchFilter, &search, found,
+                          kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
     kx::clearList(found.list, found);
     if (n != 0) state.SkipWithError("found");
   }

@@ -23,8 +23,17 @@
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
+#include "tui/w_inter.h"
 
 namespace {
+
+// A benchmark that could not change into its directory would measure
+// another one: it stops instead.
+void enter(const std::string& dir) {
+  if (kx::changeDirectory(dir) == 0) return;
+  std::fprintf(stderr, "cannot enter %s\n", dir.c_str());
+  std::exit(1);
+}
 
 std::string fixtureRoot() {
   const char* env = std::getenv("KX_BENCH_DIR");
@@ -67,7 +76,7 @@ size_t namesBytes(const kx::FileList& list) {
 void readInto(benchmark::State& state, int count, int sortOrder) {
   std::string dir = fixture(count);
   std::string start = kx::currentDirectory();
-  kx::changeDirectory(dir);
+  enter(dir);
   kx::gSetup.sortOrder = static_cast<uint16_t>(sortOrder);
   kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
   kx::Panel panel;
@@ -78,7 +87,7 @@ void readInto(benchmark::State& state, int count, int sortOrder) {
     malloc_trim(0);
     size_t before = mallinfo2().uordblks;
     state.ResumeTiming();
-    kx::readDirectory(panel.list, "*.*", panel);
+    kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
     state.PauseTiming();
     size_t after = mallinfo2().uordblks;
     perEntry = (static_cast<double>(after - before) - static_cast<double>(namesBytes(panel.list))) /
@@ -88,7 +97,7 @@ void readInto(benchmark::State& state, int count, int sortOrder) {
   state.counters["entries"] = static_cast<double>(panel.entryCount);
   state.counters["heap_bytes_per_entry_beyond_names"] = perEntry;
   kx::clearList(panel.list, panel);
-  kx::changeDirectory(start);
+  enter(start);
 }
 
 void BM_ReadDirectory(benchmark::State& state) {
@@ -104,17 +113,17 @@ BENCHMARK(BM_ReadDirectory)
 // A directory of a real system: /usr/bin (links among the programs).
 void BM_ReadUsrBin(benchmark::State& state) {
   std::string start = kx::currentDirectory();
-  kx::changeDirectory("/usr/bin");
+  enter("/usr/bin");
   kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
   kx::Panel panel, second;
   for (auto _ : state) {
-    kx::readDirectory(panel.list, "*.*", panel);
+    kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
     kx::copyReading(second.list, second, panel.list, panel);
   }
   state.counters["entries"] = static_cast<double>(panel.entryCount);
   kx::clearList(panel.list, panel);
   kx::clearList(second.list, second);
-  kx::changeDirectory(start);
+  enter(start);
 }
 BENCHMARK(BM_ReadUsrBin)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -128,10 +137,10 @@ BENCHMARK(BM_ReadDirectorySortOrder)->DenseRange(0, 5)->Unit(benchmark::kMillise
 void BM_Resort(benchmark::State& state) {
   std::string dir = fixture(static_cast<int>(state.range(1)));
   std::string start = kx::currentDirectory();
-  kx::changeDirectory(dir);
+  enter(dir);
   kx::gSetup.sortOrder = 5;
   kx::Panel panel;
-  kx::readDirectory(panel.list, "*.*", panel);
+  kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
   for (auto _ : state) {
     state.PauseTiming();
     kx::resort(panel.list, 5 - static_cast<int>(state.range(0)) % 5);  // start from another order
@@ -139,7 +148,7 @@ void BM_Resort(benchmark::State& state) {
     kx::resort(panel.list, static_cast<int>(state.range(0)));
   }
   kx::clearList(panel.list, panel);
-  kx::changeDirectory(start);
+  enter(start);
 }
 BENCHMARK(BM_Resort)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {100000, 1000000}})
@@ -151,10 +160,10 @@ BENCHMARK(BM_Resort)
 void BM_CopyAndClear(benchmark::State& state) {
   std::string dir = fixture(static_cast<int>(state.range(0)));
   std::string start = kx::currentDirectory();
-  kx::changeDirectory(dir);
+  enter(dir);
   kx::gSetup.sortOrder = 0;
   kx::Panel first, second;
-  kx::readDirectory(first.list, "*.*", first);
+  kx::readDirectory(first.list, "*.*", first, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
   double copyMs = 0, clearMs = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -168,7 +177,7 @@ void BM_CopyAndClear(benchmark::State& state) {
   state.counters["copy_ms"] = copyMs;
   state.counters["clear_ms"] = clearMs;
   kx::clearList(first.list, first);
-  kx::changeDirectory(start);
+  enter(start);
 }
 BENCHMARK(BM_CopyAndClear)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -177,9 +186,9 @@ BENCHMARK(BM_CopyAndClear)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseReal
 void BM_IndexAndWalk(benchmark::State& state) {
   std::string dir = fixture(1000000);
   std::string start = kx::currentDirectory();
-  kx::changeDirectory(dir);
+  enter(dir);
   kx::Panel panel;
-  kx::readDirectory(panel.list, "*.*", panel);
+  kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
   size_t names = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(kx::lastNode(panel.list));
@@ -188,7 +197,7 @@ void BM_IndexAndWalk(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(names);
   kx::clearList(panel.list, panel);
-  kx::changeDirectory(start);
+  enter(start);
 }
 BENCHMARK(BM_IndexAndWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -202,10 +211,10 @@ struct PeakChild {
     if (!dir) return;
     double names = 0, entries = 0;
     if (std::getenv("KX_PEAK_READ")) {
-      kx::changeDirectory(dir);
+      enter(dir);
       kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
       kx::Panel panel, second;
-      kx::readDirectory(panel.list, "*.*", panel);
+      kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
       // Both panels of the two-list layout on the same directory.
       if (std::getenv("KX_PEAK_BOTH")) kx::copyReading(second.list, second, panel.list, panel);
       names = static_cast<double>(namesBytes(panel.list));

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/program_run.h"
 #include "platform/unicode.h"
 #include "tui/dialogs.h"
@@ -46,11 +47,6 @@ std::vector<std::string> definitionLines(const std::string& contents) {
     } while (!line.empty());
   }
   return lines;
-}
-
-std::string basenameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::vector<std::string> splitBlanks(const std::string& text) {
@@ -197,7 +193,7 @@ std::vector<std::string> archiverArguments(const ArchiverDef& def, ArchiverTask 
                                                              : def.deleteOptions();
   std::vector<std::string> argv{program};
   for (std::string& word : splitBlanks(options)) argv.push_back(std::move(word));
-  const std::string tool = basenameOf(program);
+  const std::string tool = lastComponent(program);
   if (tool == "unzip") {
     argv.push_back(archive);
     for (const std::string& n : names) argv.push_back(unzipPattern(n));
@@ -230,7 +226,7 @@ std::unique_ptr<ExtractionDirectory> ExtractionDirectory::create(Dialogs& dialog
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = "kx2-";
     for (int i = 0; i < 10; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    std::string path = base + (base.back() == '/' ? "" : "/") + name;
+    std::string path = withTrailingSlash(base) + name;
     int rc = fileSystem().mkdirAt(AT_CWD, path, 0700);
     if (rc == 0) return std::unique_ptr<ExtractionDirectory>(new ExtractionDirectory(path));
     if (rc != -EEXIST) break;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zipinfo/zipinfo.h"
+#include "archive/archive_input.h"
 
 namespace kx {
 

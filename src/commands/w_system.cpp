@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/build_flavour.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/program_run.h"
@@ -178,6 +179,12 @@ void watchKeys(CapturedChild& child) {
     if (event.type == InputEvent::Type::Key && event.key == 1024 + 'c' - 'a' + 1) child.interrupt();
 }
 
+// A child that could not be started at all is not silently passed over:
+// the error code of the start is shown.
+void reportStartError(int rc) {
+  if (rc >= CommandStarter::FIRST_START_ERROR) showMessage("Interner Swapfehler %04x", unsigned(rc));
+}
+
 }  // namespace
 
 InternalPrograms& internalPrograms() {
@@ -225,7 +232,22 @@ void runCaptured(const std::string& command, bool keepScreen, bool wait) {
   if (wait && currentWindow) clearWindow(currentWindow, U' ');
   refreshScreen();
   int err = 0;
-  std::unique_ptr<CapturedChild> child = CapturedChild::start(command, err);
+  std::unique_ptr<CapturedChild> child;
+  if (CommandStarter* starter = buildFlavour().starter) {
+    // The build starts the child itself and hands over what it writes
+    // while it runs, in the one thread there is.
+    OutputDecoder decoder;
+    const int rc = starter->run(command, [&decoder](const char* bytes, size_t n) {
+      MutexGuard lock(MUTEX_OUTPUT);
+      beginDeferredRefresh(1);
+      drawPiece(decoder, bytes, n);
+      endDeferredRefresh(1);
+    });
+    decoder.finish([](char32_t ch) { putChar(ch); });
+    reportStartError(rc);
+  } else {
+    child = CapturedChild::start(command, err);
+  }
   if (child) {
     std::atomic<bool> ended{false};
     std::thread reader(drawOutput, std::ref(*child), std::cref(ended));
@@ -252,12 +274,19 @@ void runOnConsole(const std::string& command, bool keepScreen, bool wait, bool c
   ChildScope scope(keepScreen);
   Console& con = console();
   con.suspend();
-  if (clearFirst) runInForeground("clear");
-  runInForeground(command);
+  int startError = 0;
+  if (CommandStarter* starter = buildFlavour().starter) {
+    startError = starter->run(command, nullptr);
+  } else {
+    // The command's exit status is not shown: its own output tells.
+    if (clearFirst) (void)runInForeground("clear");
+    (void)runInForeground(command);
+  }
   // The child's screen stays in view for the wait message, and as the
   // screen of the last program.
   con.showPreviousScreen(true);
   con.resume();
+  reportStartError(startError);
   if (wait || keepScreen) flushKeys();
   if (wait) waitForAnyKey();
   con.showPreviousScreen(false);
@@ -303,7 +332,10 @@ void saveDirectory() {
 void restoreDirectory() {
   if (!g_saved) return;
   g_saved = false;
-  if (!g_savedDirectory.empty() && g_savedDirectory != currentDirectory()) changeDirectory(g_savedDirectory);
+  // A directory that has gone leaves the process where the command left
+  // it; the panels read the current directory back afterwards.
+  if (!g_savedDirectory.empty() && g_savedDirectory != currentDirectory())
+    (void)changeDirectory(g_savedDirectory);
   g_savedDirectory.clear();
 }
 

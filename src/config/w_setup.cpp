@@ -36,11 +36,19 @@ std::string setupSibling(const std::string& setupPath, const std::string& extens
   return setupPath.substr(0, dot + 1) + extension;
 }
 
-int saveSetup(const std::string& path, SetupSaveFailure* failure) {
+namespace {
+
+// The record as the file holds it, with the colour table copied in.
+std::string setupBytes() {
   if (gColourTable) std::memcpy(gSetup.colours, gColourTable, COLOUR_SLOT_COUNT);
-  std::string bytes(reinterpret_cast<const char*>(&gSetup), sizeof gSetup);
+  return std::string(reinterpret_cast<const char*>(&gSetup), sizeof gSetup);
+}
+
+}  // namespace
+
+int saveSetup(const std::string& path, SetupSaveFailure* failure) {
   AtomicWriteStep failed = AtomicWriteStep::None;
-  int rc = writeFileAtomically(path, bytes, failed);
+  int rc = writeFileAtomically(path, setupBytes(), failed);
   if (failure) {
     *failure = rc == 0                            ? SetupSaveFailure::None
                : failed == AtomicWriteStep::Write ? SetupSaveFailure::Write
@@ -65,11 +73,11 @@ void clampSetupValues(SetupData& setup) {
 namespace {
 
 // Reads as much of the file as there is, up to the record's size, over the
-// record; a missing file leaves the record as it is.
-void readSetupFile(const std::string& path) {
+// record; a missing file leaves the record as it is. Returns the bytes read.
+std::string readSetupFile(const std::string& path) {
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, path, OPEN_READ);
-  if (fd < 0) return;
+  if (fd < 0) return {};
   UniqueFd guard(fd);
   // Read into a scratch copy first so that a read error half-way leaves the
   // part read so far and keeps the rest of the record intact.
@@ -82,6 +90,11 @@ void readSetupFile(const std::string& path) {
     done += static_cast<size_t>(n);
   }
   std::memcpy(&gSetup, &scratch, done);
+  std::string found(reinterpret_cast<const char*>(&scratch), done);
+  // A longer file is not the record as it stands.
+  char more = 0;
+  if (done == sizeof scratch && fs.read(fd, &more, 1) > 0) found += more;
+  return found;
 }
 
 bool anyColourSet() {
@@ -93,7 +106,7 @@ bool anyColourSet() {
 }  // namespace
 
 void loadSetup(const std::string& path) {
-  readSetupFile(path);
+  const std::string found = readSetupFile(path);
   gSetup.reserved017 = 1;
   if (gColourTable && anyColourSet()) std::memcpy(gColourTable, gSetup.colours, COLOUR_SLOT_COUNT);
   setSetupText(gSetup.setupPath, path);
@@ -110,9 +123,12 @@ void loadSetup(const std::string& path) {
     }
   }
   clampSetupValues(gSetup);
-  // The file is written back at every start; one that cannot be written is
-  // not reported here (the start says where the setup cannot be kept).
-  (void)saveSetup(path);
+  // Written back so that the file exists and holds this version; one that
+  // cannot be written is not reported here (the start says where the setup
+  // cannot be kept). A file that already holds exactly the record is left
+  // alone: a new file at every start costs the file system more than the
+  // rest of the start-up.
+  if (setupBytes() != found) (void)saveSetup(path);
 }
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 
 #include "config/w_setup.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/process_info.h"
 
 namespace kx {
@@ -17,12 +18,6 @@ const char kShippedStem[] = "kx2";
 bool isDirectory(const std::string& path) {
   FileStat st;
   return fileSystem().statAt(AT_CWD, path, st, true) == 0 && st.isDirectory();
-}
-
-std::string parentOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Creates the file only when it does not exist yet.
@@ -47,8 +42,8 @@ std::string shareDirectoryFor(const std::string& executable, const char* variabl
   if (!executable.empty()) {
     // Installed: <prefix>/bin/kx2 beside <prefix>/share/kavorex, wherever
     // the prefix was moved; unpacked: a share directory beside the program.
-    std::string dir = parentOf(executable);
-    for (const std::string& candidate : {parentOf(dir) + "/share/kavorex", dir + "/share"})
+    std::string dir = parentPath(executable);
+    for (const std::string& candidate : {parentPath(dir) + "/share/kavorex", dir + "/share"})
       if (isDirectory(candidate)) return candidate;
     // Only a program of the build tree reads the source tree.
     if (executable.rfind(std::string(KX_BUILD_DIR) + "/", 0) == 0) return KX_SHARE_DIR;
@@ -88,7 +83,8 @@ bool followShippedHelp(const std::string& copyPath, const std::string& shipped) 
   bool haveSum = readWholeFile(sumPath, stored) == 0;
   if (copy == shipped) {
     // A checksum that cannot be written only means the copy is not followed next time.
-    if (!haveSum || stored != checksumText(shipped)) (void)writeFileAtomically(sumPath, checksumText(shipped));
+    if (!haveSum || stored != checksumText(shipped))
+      (void)writeFileAtomically(sumPath, checksumText(shipped));
     return false;
   }
   if (!haveSum || stored != checksumText(copy)) return false;  // the user's own text

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -69,12 +70,6 @@ void Tree::clear() {
 
 // --- paths ---
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 std::string fullPathOf(const Tree& tree, const TreeNode* node) {
   std::vector<const TreeNode*> chain;
   for (const TreeNode* n = node; n && n != tree.root(); n = n->parent) {
@@ -100,10 +95,8 @@ bool sameName(const std::string& a, const std::string& b, bool caseInsensitive) 
 // does not lie on the tree's root.
 bool namesBelowRoot(const Tree& tree, const std::string& path, std::vector<std::string>& names) {
   const std::string& rootName = tree.root()->name;
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  std::string base = rootName;
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string p = withoutTrailingSlash(path);
+  std::string base = withoutTrailingSlash(rootName);
   if (p.size() < base.size() || !sameName(p.substr(0, base.size()), base, tree.caseInsensitive)) return false;
   std::string rest = p.substr(base.size());
   if (!rest.empty() && base != "/" && rest[0] != '/') return false;
@@ -138,7 +131,7 @@ TreeNode* findNearestAncestor(const Tree& tree, const std::string& path) {
   std::string p = path;
   for (;;) {
     if (TreeNode* n = findNode(tree, p)) return n;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    p = withoutTrailingSlash(p);
     size_t slash = p.rfind('/');
     if (slash == std::string::npos || p.size() <= 1) return nullptr;
     p = slash == 0 ? std::string("/") : p.substr(0, slash);
@@ -381,8 +374,7 @@ class Scanner {
   std::string pathOf(size_t index) const {
     std::string path = topPath_;
     for (size_t i = 1; i <= index && i < frames_.size(); ++i) {
-      if (path.empty() || path.back() != '/') path += '/';
-      path += frames_[i].name;
+      path = withTrailingSlash(path) + frames_[i].name;
     }
     return path;
   }
@@ -408,8 +400,7 @@ class Scanner {
 
 int scanDirectory(Tree& tree, const std::string& path, uint64_t device, Dialogs& dialogs,
                   ProgressWindow* counter) {
-  std::string dir = path;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string dir = withoutTrailingSlash(path);
   if (dir.empty()) dir.assign(1, '/');
   int fd = openDirectoryPath(tree.rootPath, dir);
   if (fd < 0) {

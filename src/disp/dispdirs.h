@@ -106,7 +106,4 @@ int scanDirectory(Tree& tree, const std::string& path, uint64_t device, Dialogs&
 // rootPath), so that paths longer than PATH_MAX work. Returns fd or -errno.
 int openDirectoryPath(const std::string& rootPath, const std::string& path);
 
-// Joins a directory path and a name without doubling the "/".
-std::string joinPath(const std::string& dir, const std::string& name);
-
 }  // namespace kx

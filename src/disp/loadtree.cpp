@@ -9,6 +9,7 @@
 #include "config/w_setup.h"
 
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace kx {
 

@@ -16,6 +16,7 @@
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
 #include "tui/string.h"
@@ -368,7 +369,9 @@ KeyCode TreeWindow::nextKey(bool first, bool& timedOut) {
 }
 
 void TreeWindow::restoreStartDirectory() {
-  changeDirectory(startDir_);
+  // The caller reads the current directory back; one that has gone since
+  // the start leaves the process where the tree took it.
+  (void)changeDirectory(startDir_);
 }
 
 bool TreeWindow::choose(KeyCode) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "tui/string.h"
 
 namespace kx {
@@ -38,17 +39,6 @@ uint16_t word(const std::vector<uint8_t>& v, size_t at) {
   return static_cast<uint16_t>(v[at] | (v[at + 1] << 8));
 }
 
-std::string lastComponent(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file-system class of the mount that holds path (or, for a path
 // that does not exist yet, its nearest existing ancestor).
 int fsClassOf(const std::string& path) {
@@ -57,7 +47,7 @@ int fsClassOf(const std::string& path) {
     std::string type;
     if (fileSystem().fsTypeName(probe, type) == 0) return fsClassOfType(type);
     if (probe == "/" || probe == ".") return FS_UNKNOWN;
-    probe = directoryOf(probe);
+    probe = parentPath(probe);
   }
 }
 
@@ -258,8 +248,8 @@ int FsClassCache::classOfDirectory(const std::string& dir) {
 }
 
 int fitNameToTarget(const std::string& source, std::string& target, FsClassCache* cache) {
-  int sourceClass = cache ? cache->classOfDirectory(directoryOf(source)) : fsClassOf(directoryOf(source));
-  int targetClass = cache ? cache->classOfDirectory(directoryOf(target)) : fsClassOf(directoryOf(target));
+  int sourceClass = cache ? cache->classOfDirectory(parentPath(source)) : fsClassOf(parentPath(source));
+  int targetClass = cache ? cache->classOfDirectory(parentPath(target)) : fsClassOf(parentPath(target));
   std::string name = lastComponent(target);
   std::string replacement;
   if (sourceClass != FS_FAT && targetClass == FS_FAT) {

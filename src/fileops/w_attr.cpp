@@ -9,6 +9,7 @@
 
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace kx {
 
@@ -18,11 +19,6 @@ constexpr const char* kStoredName = "user.DOSATTRIB";
 constexpr const char* kLongName = "user..LONGNAME";
 constexpr uint16_t kEaAscii = 0xFFFD;
 constexpr uint8_t kStoredBits = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
-
-std::string nameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 uint8_t readStored(const std::string& path) {
   std::vector<uint8_t> value;
@@ -61,7 +57,7 @@ int queryAttrInfo(const std::string& path, AttrInfo& info) {
   FileStat st;
   if (int rc = fileSystem().statAt(AT_CWD, path, st, true); rc != 0) return rc;
   info.stored = readStored(path);
-  std::string name = nameOf(path);
+  std::string name = lastComponent(path);
   info.attributes = attributesOf(name.c_str(), st.mode, info.stored);
   info.mode = st.mode;
   packLocalTime(st.mtimeSec, info.date, info.time);

@@ -8,6 +8,7 @@
 #include "fileops/w_split2.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "tui/w_edit.h"
 
 namespace kx {
@@ -129,7 +130,7 @@ int joinWith(const std::string& partName, const std::string& targetPath, Dialogs
     return 1;
   }
   std::string dir = targetPath.empty() ? currentDirectory() : fullPath(targetPath);
-  std::string target = (!dir.empty() && dir.back() == '/') ? dir + name : dir + "/" + name;
+  std::string target = withTrailingSlash(dir) + name;
   // An existing target (which includes every one of the parts) is never
   // touched.
   if (exists(target)) {

@@ -16,6 +16,7 @@
 #include "config/w_setup.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "tui/string.h"
 #include "tui/string_params.h"
@@ -30,9 +31,9 @@ constexpr size_t kOpenLevels = 24;
 // files while counting (copies and commands check at every file).
 constexpr int kCountEscInterval = 64;
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
+// A name below the walk's directory: "." itself adds no prefix.
+std::string below(const std::string& dir, const std::string& name) {
+  return dir == "." ? name : joinPath(dir, name);
 }
 
 // The mirror of a source directory below the target root: a leading "./"
@@ -41,7 +42,7 @@ std::string mirrorOf(const std::string& root, std::string source) {
   while (source.compare(0, 2, "./") == 0) source.erase(0, 2);
   while (!source.empty() && source.front() == '/') source.erase(0, 1);
   if (source.empty() || source == ".") return root;
-  return joinPath(root, source);
+  return below(root, source);
 }
 
 struct Level {
@@ -127,7 +128,11 @@ class Walker {
     }
     for (const DirEntry& e : entries) {
       if (w_.totals.aborted) break;
-      if (e.type != ENTRY_DIRECTORY || e.name[0] == '.') continue;
+      if (e.type != ENTRY_DIRECTORY || e.name == "." || e.name == "..") continue;
+      // A directory whose name begins with a dot is hidden: passed over
+      // where hidden files are, walked where they are shown, so that a
+      // copied tree is whole (a project's .git among it).
+      if (hidden(level, e.name)) continue;
       if (userAborts()) break;
       int rc = descend(e.name);
       if (rc != 0) result = rc;
@@ -178,7 +183,7 @@ class Walker {
       }
       case WALK_COMMAND:
         ++w_.totals.files;
-        if (w_.runLine) w_.runLine(w_.command + " " + quoteForShell(joinPath(level.path, e.name)));
+        if (w_.runLine) w_.runLine(w_.command + " " + quoteForShell(below(level.path, e.name)));
         return 0;
       default:
         return copyFile(level, e.name);
@@ -210,12 +215,12 @@ class Walker {
   // Moving reads through the directory's descriptor, so that what is
   // deleted afterwards is what was read; a copy reads by the path it shows.
   std::string sourcePath(const Level& level, const std::string& name) const {
-    std::string shown = joinPath(level.path, name);
+    std::string shown = below(level.path, name);
     if (mode_ == WALK_COPY && shown.size() < 2048) return shown;
     return descriptorPath(level.src.get(), name);
   }
   std::string targetPath(const Level& level, const std::string& name) const {
-    std::string shown = joinPath(level.mirror, name);
+    std::string shown = below(level.mirror, name);
     if (shown.size() < 2048) return shown;
     return descriptorPath(level.dst.get(), name);
   }
@@ -227,7 +232,7 @@ class Walker {
     bool complete = fs_.statAt(level.dst.get(), name, copy, false) == 0 && copy.size == before.size &&
                     (copy.mode & MODE_TYPE_MASK) == (before.mode & MODE_TYPE_MASK);
     if (same && complete && removeSource(level, name)) return;
-    w_.dialogs.message("\nFehler : Datei " + joinPath(level.path, name) + " nicht gelöscht !");
+    w_.dialogs.message("\nFehler : Datei " + below(level.path, name) + " nicht gelöscht !");
   }
 
   bool removeSource(Level& level, const std::string& name) {
@@ -269,9 +274,9 @@ class Walker {
     child.src = UniqueFd(fd);
     if (fs_.fstat(fd, child.srcStat) != 0 || !child.srcStat.isDirectory()) return 0;
     if (staysOnDevice() && child.srcStat.device != startDevice_) return 0;
-    child.path = joinPath(parent.path, name);
+    child.path = below(parent.path, name);
     if (copying()) {
-      child.mirror = joinPath(parent.mirror, name);
+      child.mirror = below(parent.mirror, name);
       int rc = fs_.mkdirAt(parent.dst.get(), name, 0777);
       int dfd = rc == 0 || rc == -EEXIST
                     ? fs_.openAt(parent.dst.get(), name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW)
@@ -353,9 +358,7 @@ class Walker {
 }  // namespace
 
 int TreeWalk::walk(const std::string& directory, int mode) {
-  std::string dir = directory;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return Walker(*this, mode).run(dir);
+  return Walker(*this, mode).run(withoutTrailingSlash(directory));
 }
 
 void splitPattern(const std::string& pattern, std::string& directory, std::string& mask) {

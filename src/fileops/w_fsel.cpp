@@ -6,15 +6,13 @@
 #include "config/w_setup.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
+#include "tui/w_inter.h"
 
 namespace kx {
 
 namespace {
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 // Keeps the current directory of the process and gives it back at the end.
 class KeepCurrentDirectory {
@@ -60,78 +58,142 @@ Step onEnter(Run& run) {
   return Step::Chosen;
 }
 
-Step onKey(Run& run, KeyCode key) {
-  FileSelection& sel = run.sel;
-  size_t count = sel.entries.size();
-  size_t page = static_cast<size_t>(std::max(1, run.screen.pageRows()));
-  switch (key) {
-    case KEY_ESC:
-      return Step::Cancelled;
-    case KEY_ENTER:
-      return onEnter(run);
-    case DOWN:
-      if (sel.cursor + 1 < count) ++sel.cursor;
-      return Step::Continue;
-    case UP:
-      if (sel.cursor > 0) --sel.cursor;
-      return Step::Continue;
-    case HOME:
-      sel.cursor = 0;
-      return Step::Continue;
-    case END:
-      sel.cursor = count ? count - 1 : 0;
-      return Step::Continue;
-    case PGDN:
-    case RIGHT:
-      sel.cursor = count ? std::min(count - 1, sel.cursor + page) : 0;
-      return Step::Continue;
-    case PGUP:
-    case LEFT:
-      sel.cursor = sel.cursor > page ? sel.cursor - page : 0;
-      return Step::Continue;
-    case KEY_BACKSPACE:
-      if (!sel.fromSource) enterDirectory(sel, "..");
-      return Step::Continue;
-    case KEY_TAB: {
-      std::string text;
-      if (!run.screen.editName(text) || text.empty()) return Step::Continue;
-      run.result = text;
-      return Step::Chosen;
-    }
-    case ' ':
-      sel.format = (sel.format + 1) % 3;
-      return Step::Continue;
-    case '#':
-      sel.read();
-      return Step::Continue;
-    default:
-      break;
-  }
-  if ((key == 'k' || key == 'K') && !sel.fromSource) {
-    std::string mask = sel.mask;
-    if (run.screen.askMask(mask)) {
-      mask = asciiLower(mask);
-      sel.mask = mask.empty() ? "*.*" : mask;
-      sel.cursor = 0;
-      sel.read();
-    }
-    return Step::Continue;
-  }
-  char drive = 0;
-  if (key == 'l' || key == 'L') drive = run.screen.chooseDrive();
-  if (key >= CTRL_A && key <= CTRL_A + 25) drive = static_cast<char>('A' + (key - CTRL_A));
-  if (drive && !sel.fromSource) {
-    if (findDrive(drive)) {
-      sel.directory = driveCurrentDirectory(drive);
-      sel.cursor = 0;
-      sel.read();
-    } else {
-      run.screen.beep();
-    }
-    return Step::Continue;
-  }
+size_t pageOf(const Run& run) {
+  return static_cast<size_t>(std::max(1, run.screen.pageRows()));
+}
+
+Step cancel(Run&, KeyCode) {
+  return Step::Cancelled;
+}
+
+Step enter(Run& run, KeyCode) {
+  return onEnter(run);
+}
+
+Step down(Run& run, KeyCode) {
+  if (run.sel.cursor + 1 < run.sel.entries.size()) ++run.sel.cursor;
+  return Step::Continue;
+}
+
+Step up(Run& run, KeyCode) {
+  if (run.sel.cursor > 0) --run.sel.cursor;
+  return Step::Continue;
+}
+
+Step first(Run& run, KeyCode) {
+  run.sel.cursor = 0;
+  return Step::Continue;
+}
+
+Step last(Run& run, KeyCode) {
+  size_t count = run.sel.entries.size();
+  run.sel.cursor = count ? count - 1 : 0;
+  return Step::Continue;
+}
+
+Step pageDown(Run& run, KeyCode) {
+  size_t count = run.sel.entries.size();
+  run.sel.cursor = count ? std::min(count - 1, run.sel.cursor + pageOf(run)) : 0;
+  return Step::Continue;
+}
+
+Step pageUp(Run& run, KeyCode) {
+  size_t page = pageOf(run);
+  run.sel.cursor = run.sel.cursor > page ? run.sel.cursor - page : 0;
+  return Step::Continue;
+}
+
+Step parent(Run& run, KeyCode) {
+  if (!run.sel.fromSource) enterDirectory(run.sel, "..");
+  return Step::Continue;
+}
+
+Step typedName(Run& run, KeyCode) {
+  std::string text;
+  if (!run.screen.editName(text) || text.empty()) return Step::Continue;
+  run.result = text;
+  return Step::Chosen;
+}
+
+Step nextFormat(Run& run, KeyCode) {
+  run.sel.format = (run.sel.format + 1) % 3;
+  return Step::Continue;
+}
+
+Step readAgain(Run& run, KeyCode) {
+  run.sel.read();
+  return Step::Continue;
+}
+
+Step refuse(Run& run, KeyCode) {
   run.screen.beep();
   return Step::Continue;
+}
+
+Step mask(Run& run, KeyCode key) {
+  FileSelection& sel = run.sel;
+  if (sel.fromSource) return refuse(run, key);
+  std::string mask = sel.mask;
+  if (run.screen.askMask(mask)) {
+    mask = asciiLower(mask);
+    sel.mask = mask.empty() ? "*.*" : mask;
+    sel.cursor = 0;
+    sel.read();
+  }
+  return Step::Continue;
+}
+
+// A list of files named by the caller has no drives to change to.
+Step toDrive(Run& run, KeyCode key, char drive) {
+  FileSelection& sel = run.sel;
+  if (!drive || sel.fromSource || !findDrive(drive)) return refuse(run, key);
+  sel.directory = driveCurrentDirectory(drive);
+  sel.cursor = 0;
+  sel.read();
+  return Step::Continue;
+}
+
+Step driveBox(Run& run, KeyCode key) {
+  return toDrive(run, key, run.screen.chooseDrive());
+}
+
+Step driveKey(Run& run, KeyCode key) {
+  return toDrive(run, key, static_cast<char>('A' + (key - CTRL_A)));
+}
+
+// The keys of the dialog: first … last run the handler; any other key
+// beeps.
+struct KeyRow {
+  KeyCode first;
+  KeyCode last;
+  Step (*run)(Run& run, KeyCode key);
+};
+constexpr KeyRow KEYS[] = {
+    {KEY_ESC, KEY_ESC, cancel},
+    {KEY_ENTER, KEY_ENTER, enter},
+    {DOWN, DOWN, down},
+    {UP, UP, up},
+    {HOME, HOME, first},
+    {END, END, last},
+    {PGDN, PGDN, pageDown},
+    {RIGHT, RIGHT, pageDown},
+    {PGUP, PGUP, pageUp},
+    {LEFT, LEFT, pageUp},
+    {KEY_BACKSPACE, KEY_BACKSPACE, parent},
+    {KEY_TAB, KEY_TAB, typedName},
+    {' ', ' ', nextFormat},
+    {'#', '#', readAgain},
+    {'k', 'k', mask},
+    {'K', 'K', mask},
+    {'l', 'l', driveBox},
+    {'L', 'L', driveBox},
+    {CTRL_A, CTRL_A + 25, driveKey},
+};
+
+Step onKey(Run& run, KeyCode key) {
+  for (const KeyRow& row : KEYS)
+    if (key >= row.first && key <= row.last) return row.run(run, key);
+  return refuse(run, key);
 }
 
 }  // namespace
@@ -145,7 +207,7 @@ void FileSelection::read() {
     Panel panel;
     panel.mask = mask;
     if (changeDirectory(directory) == 0) {
-      (void)readDirectory(panel.list, mask, panel);
+      readDirectory(panel.list, mask, panel, listSettingsOf(gSetup, keyEmulation));
       for (FileNode* n = panel.list.first; n; n = n->next) {
         if (isPlaceholder(n) || !n->entry || !n->entry->name) continue;
         entries.push_back(

@@ -8,6 +8,7 @@
 #include "panels/w_sellst_unlink.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -16,21 +17,6 @@ namespace {
 
 bool samePath(const std::string& a, const std::string& b, bool caseBlind) {
   return caseBlind ? asciiLower(a) == asciiLower(b) : a == b;
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string parentOf(const std::string& full) {
-  size_t slash = full.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : full.substr(0, slash);
 }
 
 // The rename on one file system; an existing target is replaced only
@@ -139,7 +125,7 @@ MoveOutcome moveFile(CopyRun& run, const std::string& source, const std::string&
   const DialogPolicy& policy = run.policy();
   bool directory = (attributes & ATTR_DIRECTORY) != 0;
   std::string from = fullPath(source);
-  std::string to = fullPath(joinPath(targetDir, baseName(source)));
+  std::string to = fullPath(joinPath(targetDir, lastComponent(source)));
   std::string shownFrom = policy.lowerCaseNames ? asciiLower(from) : from;
   std::string shownTo = policy.lowerCaseNames ? asciiLower(to) : to;
   MoveOutcome out;
@@ -152,7 +138,7 @@ MoveOutcome moveFile(CopyRun& run, const std::string& source, const std::string&
     out.result = COPY_SAME_FILE;
     return out;
   }
-  if (directory && targetInsideSource(from, parentOf(to), policy.caseBlindNames)) {
+  if (directory && targetInsideSource(from, parentPath(to), policy.caseBlindNames)) {
     run.dialogs().message(" Zyklische Kopie nicht möglich ! ");
     out.result = COPY_SAME_FILE;
     return out;

@@ -16,6 +16,7 @@
 #include "fileops/w_mdsub.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -85,7 +86,7 @@ class TreeRemover {
       FileStat st;
       if (e.name[0] == '.' || !listedDirectory(fd, e, st)) continue;
       if (userWantsToStop()) break;
-      result = removeTree(fd, e.name, st, joinPaths(path, e.name));
+      result = removeTree(fd, e.name, st, joinPath(path, e.name));
     }
     return result;
   }
@@ -252,13 +253,13 @@ class TreeRemover {
   std::string pathOf(size_t index) const {
     std::string path = topPath_;
     for (size_t i = 1; i <= index && i < levels_.size(); ++i) {
-      if (path.empty() || path.back() != '/') path += '/';
+      path = withTrailingSlash(path);
       path += levels_[i].name;
     }
     return path;
   }
   std::string pathBelow(const std::string& name) const {
-    return levels_.empty() ? topPath_ : joinPaths(pathOf(levels_.size() - 1), name);
+    return levels_.empty() ? topPath_ : joinPath(pathOf(levels_.size() - 1), name);
   }
 
   void message(const std::string& text) {
@@ -266,10 +267,6 @@ class TreeRemover {
     dialogs_.message(text);
   }
   void show(int row, const std::string& text) { counterWindow_.setLine(row, text); }
-  static std::string joinPaths(const std::string& dir, const std::string& name) {
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-  }
-
   bool reported_ = false;
   Dialogs& dialogs_;
   ProgressWindow& counterWindow_;
@@ -282,11 +279,6 @@ class TreeRemover {
   std::vector<Level> levels_;
   size_t lowestOpen_ = 0;  // the levels below it have their descriptor closed
 };
-
-std::string withoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
 
 void showFinalCount(Dialogs& dialogs, const DeleteCounters& c) {
   dialogs.message(std::to_string(c.files) + " Dateien und " + std::to_string(c.directories) +
@@ -480,9 +472,7 @@ DeleteEntryResult deleteEntry(const DeleteTarget& target, Dialogs& dialogs, Dial
   DeleteEntryResult out;
   const int level = policy.userLevel;
   std::string shown = target.selection ? "alle selektierten Dateien" : nameInDialog(target.name);
-  std::string full = target.directory.empty() || target.directory.back() == '/'
-                         ? target.directory + target.name
-                         : target.directory + "/" + target.name;
+  std::string full = joinPath(target.directory, target.name);
 
   if (!target.selection && target.isDirectory) {
     if (target.inArchive || target.name.empty() || isDotOrDotDot(target.name)) return out;

@@ -4,6 +4,7 @@
 
 #include "fileops/w_selexe_steps.h"
 #include "panels/w_selbas.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -14,10 +15,6 @@ bool hasSelectedDirectory(const FileList& list) {
   for (const FileNode* n = list.first; n; n = n->next)
     if ((n->marks & MARK_SELECTED) && !isPlaceholder(n) && isDirectory(n->entry)) return true;
   return false;
-}
-
-std::string withSlash(const std::string& path) {
-  return !path.empty() && path.back() == '/' ? path : path + "/";
 }
 
 // The questions an operation asks once; false cancels the run.
@@ -70,13 +67,13 @@ bool prepare(SelectionRun& run, int operation, SelectionStep& step) {
     }
     case SEL_COMPARE:
       if (!askTarget()) return false;
-      step.text = withSlash(run.targetPath);
+      step.text = withTrailingSlash(run.targetPath);
       return true;
     case SEL_DIFFERENCES: {
       if (!programReady(s.differencesProgram)) return false;
       if (!askTarget()) return false;
       step.text = s.differencesProgram + " ";
-      step.targetWithSlash = withSlash(run.targetPath);
+      step.targetWithSlash = withTrailingSlash(run.targetPath);
       step.resultFile = "CON";
       if (!d.inputLine("Ergebnis nach Datei :", step.resultFile, 30)) return false;
       step.outputWindow = asciiUpper(step.resultFile) == "CON";

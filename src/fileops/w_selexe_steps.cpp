@@ -12,17 +12,13 @@
 #include "panels/w_sellst_unlink.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "tui/string_params.h"
 
 namespace kx {
 
 namespace {
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 bool needsContent(int operation) {
   switch (operation) {

@@ -7,6 +7,7 @@
 
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "tui/string.h"
 #include "tui/w_edit.h"
@@ -19,11 +20,6 @@ constexpr const char* kIdentification = "KAVOREX split file";
 
 std::string cannotOpen(const std::string& name) {
   return "Datei " + name + " kann nicht geöffnet werden\n";
-}
-
-std::string lastComponent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool onDiskette(const std::string& path) {

@@ -78,15 +78,33 @@ void linkInOrder(FileList& head, std::vector<FileNode*>& nodes) {
 // full comparison of the order, so the result is that of the comparison
 // alone.
 
+// An item is a node (sorting a shown list again) or an entry (a reading,
+// sorted before its nodes are made).
+template <typename Item>
 struct Keyed {
   uint64_t key;
-  FileNode* node;
+  Item* node;
 };
+
+const FileEntry& entryOf(const FileNode* n) {
+  return *n->entry;
+}
+const FileEntry& entryOf(const FileEntry* e) {
+  return *e;
+}
+uint32_t marksOf(const FileNode* n) {
+  return n->marks;
+}
+uint32_t marksOf(const FileEntry*) {
+  return 0;
+}
 
 enum class KeyKind { Name, Size, Date, Marks, Extension, ExtensionResort, None };
 
-const char* nameOf(const FileNode* n) {
-  return n->entry->name ? n->entry->name : "";
+template <typename Item>
+const char* nameOf(const Item* n) {
+  const FileEntry& e = entryOf(n);
+  return e.name ? e.name : "";
 }
 
 // The entries lie wherever the last sort left them: their records and
@@ -96,8 +114,8 @@ constexpr size_t AHEAD = 16;
 
 template <typename At>
 void prefetchAhead(size_t i, size_t n, At nodeAt) {
-  if (i + AHEAD < n) __builtin_prefetch(nodeAt(i + AHEAD)->entry);
-  if (i + AHEAD / 2 < n) __builtin_prefetch(nodeAt(i + AHEAD / 2)->entry->name);
+  if (i + AHEAD < n) __builtin_prefetch(&entryOf(nodeAt(i + AHEAD)));
+  if (i + AHEAD / 2 < n) __builtin_prefetch(entryOf(nodeAt(i + AHEAD / 2)).name);
 }
 
 // Runs work(begin, end) over parts of [0, n) on the worker pool.
@@ -108,7 +126,8 @@ void inParts(size_t n, Work work) {
 }
 
 // The length of the prefix all names share.
-size_t commonPrefix(const std::vector<Keyed>& group) {
+template <typename Item>
+size_t commonPrefix(const std::vector<Keyed<Item>>& group) {
   if (group.empty()) return 0;
   const char* first = nameOf(group.front().node);
   const size_t full = std::strlen(first);
@@ -137,8 +156,9 @@ uint64_t nameKey(const char* name, size_t from) {
   return i == 0 ? 0 : key << (8 * (8 - i));  // names shorter than the key end in zero bytes
 }
 
-uint64_t keyOf(const Keyed& k, KeyKind kind, size_t offset) {
-  const FileEntry& e = *k.node->entry;
+template <typename Item>
+uint64_t keyOf(const Keyed<Item>& k, KeyKind kind, size_t offset) {
+  const FileEntry& e = entryOf(k.node);
   switch (kind) {
     case KeyKind::Name:
       return nameKey(nameOf(k.node), offset);
@@ -147,13 +167,14 @@ uint64_t keyOf(const Keyed& k, KeyKind kind, size_t offset) {
     case KeyKind::Date:  // newest first
       return ~((static_cast<uint64_t>(e.date) << 32) | e.time);
     case KeyKind::Marks:  // highest first
-      return ~static_cast<uint64_t>(k.node->marks);
+      return ~static_cast<uint64_t>(marksOf(k.node));
     default:
       return 0;
   }
 }
 
-void fillKeys(std::vector<Keyed>& group, KeyKind kind, size_t& offset) {
+template <typename Item>
+void fillKeys(std::vector<Keyed<Item>>& group, KeyKind kind, size_t& offset) {
   offset = kind == KeyKind::Name ? commonPrefix(group) : 0;
   const size_t from = offset;
   inParts(group.size(), [&](size_t begin, size_t end) {
@@ -165,11 +186,12 @@ void fillKeys(std::vector<Keyed>& group, KeyKind kind, size_t& offset) {
   });
 }
 
-void sortByName(std::vector<Keyed>& group) {
+template <typename Item>
+void sortByName(std::vector<Keyed<Item>>& group) {
   if (group.size() < 2) return;
   size_t offset = 0;
   fillKeys(group, KeyKind::Name, offset);
-  parallelStableSort(group, [offset](const Keyed& a, const Keyed& b) {
+  parallelStableSort(group, [offset](const Keyed<Item>& a, const Keyed<Item>& b) {
     if (a.key != b.key) return a.key < b.key;
     if ((a.key & 0xFF) == 0) return false;  // both names end inside the key
     return std::strcmp(nameOf(a.node) + offset + 8, nameOf(b.node) + offset + 8) < 0;
@@ -178,14 +200,16 @@ void sortByName(std::vector<Keyed>& group) {
 
 // Orders whose ties go by name: sorted by name first, then stably by the
 // primary key alone, which keeps the name order among equal keys.
-void sortByKeyThenName(std::vector<Keyed>& group, KeyKind kind) {
+template <typename Item>
+void sortByKeyThenName(std::vector<Keyed<Item>>& group, KeyKind kind) {
   sortByName(group);
   size_t offset = 0;
   fillKeys(group, kind, offset);
-  parallelStableSort(group, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  parallelStableSort(group, [](const Keyed<Item>& a, const Keyed<Item>& b) { return a.key < b.key; });
 }
 
-const char* extensionAfterDot(const FileNode* n) {
+template <typename Item>
+const char* extensionAfterDot(const Item* n) {
   const char* dot = std::strchr(nameOf(n), '.');
   return dot ? dot + 1 : nullptr;
 }
@@ -193,8 +217,9 @@ const char* extensionAfterDot(const FileNode* n) {
 // The extension order: names with an extension first, by extension and
 // then by name; the names without one after them, by name when reading
 // and in their order when sorting again.
-void sortByExtension(std::vector<Keyed>& group, bool again) {
-  std::vector<Keyed> without;
+template <typename Item>
+void sortByExtension(std::vector<Keyed<Item>>& group, bool again) {
+  std::vector<Keyed<Item>> without;
   auto eachWithPrefetch = [&group](auto work) {
     inParts(group.size(), [&](size_t begin, size_t end) {
       auto at = [&](size_t i) { return group[i].node; };
@@ -204,13 +229,14 @@ void sortByExtension(std::vector<Keyed>& group, bool again) {
       }
     });
   };
-  eachWithPrefetch([](Keyed& k) { k.key = extensionAfterDot(k.node) != nullptr; });
-  auto split = std::stable_partition(group.begin(), group.end(), [](const Keyed& k) { return k.key != 0; });
+  eachWithPrefetch([](Keyed<Item>& k) { k.key = extensionAfterDot(k.node) != nullptr; });
+  auto split =
+      std::stable_partition(group.begin(), group.end(), [](const Keyed<Item>& k) { return k.key != 0; });
   without.assign(split, group.end());
   group.erase(split, group.end());
   sortByName(group);
-  eachWithPrefetch([](Keyed& k) { k.key = nameKey(extensionAfterDot(k.node), 0); });
-  parallelStableSort(group, [](const Keyed& a, const Keyed& b) {
+  eachWithPrefetch([](Keyed<Item>& k) { k.key = nameKey(extensionAfterDot(k.node), 0); });
+  parallelStableSort(group, [](const Keyed<Item>& a, const Keyed<Item>& b) {
     if (a.key != b.key) return a.key < b.key;
     if ((a.key & 0xFF) == 0) return false;  // the same extension
     return std::strcmp(extensionAfterDot(a.node) + 8, extensionAfterDot(b.node) + 8) < 0;
@@ -219,7 +245,8 @@ void sortByExtension(std::vector<Keyed>& group, bool again) {
   group.insert(group.end(), without.begin(), without.end());
 }
 
-void sortGroup(std::vector<Keyed>& group, KeyKind kind) {
+template <typename Item>
+void sortGroup(std::vector<Keyed<Item>>& group, KeyKind kind) {
   if (group.size() < 2 || kind == KeyKind::None) return;
   switch (kind) {
     case KeyKind::Name:
@@ -264,21 +291,22 @@ bool isParentEntry(const FileEntry& e) {
 // Puts the nodes in the order of the reading (again = false) or of sorting
 // again: ".." first in every order, then the directories, then the files,
 // each group by its order.
-void sortNodes(std::vector<FileNode*>& nodes, int order, bool again) {
-  std::vector<Keyed> parents, dirs, files;
+template <typename Item>
+void sortNodes(std::vector<Item*>& nodes, int order, bool again) {
+  std::vector<Keyed<Item>> parents, dirs, files;
   files.reserve(nodes.size());
   const size_t n = nodes.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i + AHEAD < n) __builtin_prefetch(nodes[i + AHEAD]->entry);
-    const FileEntry& e = *nodes[i]->entry;
-    (isParentEntry(e) ? parents : isDirectory(&e) ? dirs : files).push_back(Keyed{0, nodes[i]});
+    if (i + AHEAD < n) __builtin_prefetch(&entryOf(nodes[i + AHEAD]));
+    const FileEntry& e = entryOf(nodes[i]);
+    (isParentEntry(e) ? parents : isDirectory(&e) ? dirs : files).push_back(Keyed<Item>{0, nodes[i]});
   }
   sortGroup(dirs, again ? fileKind(order, true) : KeyKind::Name);
   sortGroup(files, fileKind(order, again));
   size_t i = 0;
-  for (const Keyed& k : parents) nodes[i++] = k.node;
-  for (const Keyed& k : dirs) nodes[i++] = k.node;
-  for (const Keyed& k : files) nodes[i++] = k.node;
+  for (const Keyed<Item>& k : parents) nodes[i++] = k.node;
+  for (const Keyed<Item>& k : dirs) nodes[i++] = k.node;
+  for (const Keyed<Item>& k : files) nodes[i++] = k.node;
 }
 
 }  // namespace
@@ -336,7 +364,7 @@ bool resortPrecedes(const FileNode& a, const FileNode& b, int sortOrder) {
   }
 }
 
-FileNode* insertSorted(FileList& head, const FileEntry& entry) {
+FileNode* insertSorted(FileList& head, const FileEntry& entry, int sortOrder) {
   FileNode* first = head.first;
   if (first && !first->next && isPlaceholder(first)) {
     // The placeholder of an empty reading takes the first entry.
@@ -346,7 +374,7 @@ FileNode* insertSorted(FileList& head, const FileEntry& entry) {
     return first;
   }
   FileNode* node = newNode();
-  const int order = gSetup.sortOrder;
+  const int order = sortOrder;
   FileNode* at = first;
   FileNode* tail = nullptr;  // the last node walked over
   if (isDirectory(&entry)) {
@@ -413,6 +441,10 @@ void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder) {
   linkInOrder(head, merged);
 }
 
+void sortForReading(std::vector<FileEntry*>& entries, int sortOrder) {
+  sortNodes(entries, sortOrder, false);
+}
+
 void resort(FileList& head, int sortOrder) {
   size_t length = listLength(head);
   if (length < 2) return;
@@ -438,10 +470,6 @@ void resort(FileList& head, int sortOrder) {
     nodes[i]->marks = contents[i].marks;
     nodes[i]->dir = contents[i].dir;
   }
-}
-
-void resort(FileList& head) {
-  resort(head, gSetup.sortOrder);
 }
 
 }  // namespace kx

@@ -17,19 +17,21 @@ bool readingPrecedes(const FileEntry& a, const FileEntry& b, int sortOrder);
 bool resortPrecedes(const FileNode& a, const FileNode& b, int sortOrder);
 
 // A new node with a zeroed entry, linked where an entry with these fields
-// belongs by the sort order of the setup (the caller fills the entry). A
-// list that holds only a placeholder gives that node for the new entry.
-// One linear walk per call: for adding many entries use addSorted.
-FileNode* insertSorted(FileList& head, const FileEntry& entry);
+// belongs by the sort order (the caller fills the entry). A list that
+// holds only a placeholder gives that node for the new entry. One linear
+// walk per call: for adding many entries use addSorted.
+FileNode* insertSorted(FileList& head, const FileEntry& entry, int sortOrder);
 
 // Links the nodes into the list exactly where adding them one by one with
 // insertSorted would have put them, in O(n log n). The nodes must be
 // filled and unlinked.
 void addSorted(FileList& head, std::vector<FileNode*>& nodes, int sortOrder);
+// Puts the entries of a reading in the order addSorted gives their nodes
+// (so that the nodes can be made afterwards, in list order).
+void sortForReading(std::vector<FileEntry*>& entries, int sortOrder);
 
 // Sorts a shown list again: the nodes stay where they are and their
 // contents (entry, marks, directory record) are exchanged into order.
-void resort(FileList& head);
 void resort(FileList& head, int sortOrder);
 
 // The first node from `from` on whose name passes the mask list, or null.

@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "platform/unicode.h"
 
@@ -72,7 +71,8 @@ bool caseBlind(const Panel& panel) {
 
 }  // namespace
 
-void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members) {
+void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members,
+                       int sortOrder) {
   const bool blind = caseBlind(panel);
   // Each name once: those already listed, then the first member of a name.
   // The set looks at the names the nodes keep (lower-case copies where
@@ -106,11 +106,12 @@ void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveLi
     if (!isDirectory(&entry)) panel.totalSize += entry.size;
     ++panel.entryCount;
   }
-  if (!nodes.empty()) addSorted(head, nodes, gSetup.sortOrder);
+  if (!nodes.empty()) addSorted(head, nodes, sortOrder);
 }
 
-void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName) {
-  addArchiveMembers(head, panel, {ArchiveListingEntry{member, memberName}});
+void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName,
+                      int sortOrder) {
+  addArchiveMembers(head, panel, {ArchiveListingEntry{member, memberName}}, sortOrder);
 }
 
 }  // namespace kx

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
@@ -124,15 +123,15 @@ bool searchFinds(uint32_t attributes, uint32_t mask) {
 namespace {
 
 // The work shared by the readers: each candidate is tested and becomes a
-// filled node in the reading's blocks; the nodes are put in order at the
-// end.
+// filled entry in the reading's blocks. The entries are put in order at
+// the end, and only then are the nodes made, so that a large reading
+// never holds nodes and the sort's buffers at once.
 struct Reading {
   Panel& panel;
   const std::string& mask;
   uint32_t searchMask;
   std::shared_ptr<EntryArena> entries = std::make_shared<EntryArena>();
-  std::shared_ptr<NodeArena> nodes = std::make_shared<NodeArena>();
-  std::vector<FileNode*> accepted;
+  std::vector<FileEntry*> accepted;
   bool allFiles = mask == "*.*";
 
   // name must be writable (it may be turned to lower case). A packed name
@@ -153,7 +152,7 @@ struct Reading {
     e->time = time;
     e->date = date;
     e->size = directory ? 0 : size;
-    accepted.push_back(nodes->add(e));
+    accepted.push_back(e);
     if (!directory && !(attributes & ATTR_LINK)) panel.totalSize += size;
     ++panel.entryCount;
   }
@@ -182,70 +181,61 @@ void readVolume(Panel& panel, const std::string& dir) {
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
 }
 
-// After sorting, the records are laid out again in list order: the
-// entries are permuted in their blocks, the i-th node of the blocks
-// becomes the i-th of the list and the names are packed anew in that
-// order, so that walking the list (drawing, searching, counting) reads
-// memory from front to back. The nodes of the reading lie in one block,
-// the i-th node beside the i-th entry.
-void layOutInListOrder(FileList& head, EntryArena& entries, FileNode* base, size_t n) {
-  // from[k]: where the entry that goes to place k was added.
-  std::vector<uint32_t> from(n);
-  for (size_t k = 0; k < n; ++k) from[k] = static_cast<uint32_t>(head.index[k] - base);
-  std::vector<bool> placed(n, false);
-  for (size_t start = 0; start < n; ++start) {
-    if (placed[start]) continue;
-    FileEntry held = *entries.at(start);
-    size_t k = start;
-    for (;;) {
-      placed[k] = true;
-      size_t source = from[k];
-      if (source == start) {
-        *entries.at(k) = held;
-        break;
-      }
-      *entries.at(k) = *entries.at(source);
-      k = source;
-    }
+// The sorted entries are copied into new blocks in list order, their
+// names packed in the same order, and the old blocks (with the scan's
+// names) are given back; then the nodes are made in one block, the i-th
+// node for the i-th entry. Walking the list (drawing, searching,
+// counting) reads memory from front to back, and the block is the index.
+void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted, std::shared_ptr<EntryArena>& old) {
+  const size_t n = sorted.size();
+  auto ordered = std::make_shared<EntryArena>();
+  for (size_t k = 0; k < n; ++k) {
+    const FileEntry& from = *sorted[k];
+    FileEntry* to = ordered->add(from.name, std::strlen(from.name));
+    to->attributes = from.attributes;
+    to->time = from.time;
+    to->date = from.date;
+    to->size = from.size;
   }
-  entries.repackNames();
-  std::vector<FileNode*>().swap(head.index);
+  // The old blocks (and what the sort held) go back to the system before
+  // the nodes come.
+  std::vector<FileEntry*>().swap(sorted);
+  old.reset();
+  if (n >= LARGE_READING) trimHeap();
+  head.entries = std::move(ordered);
+  head.nodes = std::make_shared<NodeArena>();
+  head.nodes->reserve(n);
   FileNode* prev = nullptr;
   for (size_t k = 0; k < n; ++k) {
-    FileNode* node = base + k;
-    node->entry = entries.at(k);
+    FileNode* node = head.nodes->add(head.entries->at(k));
     node->prev = prev;
-    node->next = nullptr;
-    if (prev) prev->next = node;
+    if (prev)
+      prev->next = node;
+    else
+      head.first = node;
     prev = node;
   }
-  head.first = n ? base : nullptr;
   head.run = head.first;
   head.runLength = n;
   head.indexed = true;
+  head.allInArena = true;
 }
 
-void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode) {
+void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode, int sortOrder) {
   if (reading.accepted.empty()) {
     FileNode* node = newNode();
     head.first = node;
     writePlaceholderName(node, endCode);
   } else {
-    head.entries = std::move(reading.entries);
-    head.nodes = std::move(reading.nodes);
-    size_t n = reading.accepted.size();
-    FileNode* base = head.nodes->lastBlock();
-    bool oneBlock = base && reading.accepted.front() == base && head.nodes->usedInLastBlock() == n &&
-                    head.entries->size() == n;
-    addSorted(head, reading.accepted, gSetup.sortOrder);
-    if (oneBlock && listLength(head) == n) layOutInListOrder(head, *head.entries, base, n);
-    head.allInArena = true;
+    // The scan's records went back in small pieces between the blocks of
+    // the entries; a large reading gives the emptied pages back to the
+    // system before the sort and the copy take more.
+    if (panel.entryCount >= LARGE_READING) trimHeap();
+    sortForReading(reading.accepted, sortOrder);
+    layOutInListOrder(head, reading.accepted, reading.entries);
   }
   panel.selectedCount = 0;
   panel.selectedSize = 0;
-  // The scan's records went back in small pieces between the blocks of
-  // the list; a large reading gives the emptied pages back to the system.
-  if (panel.entryCount >= LARGE_READING) trimHeap();
 }
 
 bool askToStop() {
@@ -255,15 +245,14 @@ bool askToStop() {
 
 }  // namespace
 
-int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
+void readDirectory(FileList& head, const std::string& mask, Panel& panel, const ListSettings& settings) {
   std::unique_ptr<ProgressWindow> notice;
-  if (gSetup.panelLayout == LAYOUT_ONE_LIST && keyEmulation == EMULATION_OWN)
-    notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
+  if (settings.readingNotice) notice = activeDialogs().openNotice(" Lese Verzeichnis  ");
   beginReading(head, panel);
   std::string dir = currentDirectory();
   readVolume(panel, dir);
 
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, settings.userLevel)};
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, ".", OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
@@ -287,13 +276,12 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
       packLocalTime(up.mtimeSec, date, time);
       reading.offer(attributesOf(dotDot, up.mode, 0), date, time, 0, dotDot, 2, false);
     }
-    finishReading(head, panel, reading, -rc);
-    return 0;
+    finishReading(head, panel, reading, -rc, settings.sortOrder);
+    return;
   }
   // The scan is used up from the front, so its memory goes back while the
   // list grows; its names stay where they are and become the entries'.
   reading.accepted.reserve(scan.entries.size());
-  reading.nodes->reserve(scan.entries.size());
   std::vector<char*> nameBlocks;
   std::vector<std::unique_ptr<char[]>> blocks = scan.names.takeBlocks();
   for (auto& block : blocks) nameBlocks.push_back(block.get());
@@ -311,15 +299,14 @@ int readDirectory(FileList& head, const std::string& mask, Panel& panel) {
     reading.offer(attributesOf(name, e.mode, e.storedAttributes) | link, date, time,
                   static_cast<int64_t>(e.size), name, e.nameLength, true);
   }
-  finishReading(head, panel, reading, ERROR_NO_MORE_FILES);
-  return 0;
+  finishReading(head, panel, reading, ERROR_NO_MORE_FILES, settings.sortOrder);
 }
 
-int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
-                     void* context) {
+void readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
+                      void* context, const ListSettings& settings) {
   beginReading(head, panel);
   readVolume(panel, currentDirectory());
-  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, gSetup.userLevel)};
+  Reading reading{panel, mask, searchAttributeMask(panel.layoutKind, settings.userLevel)};
   FileEntry entry{};
   std::string name;
   int rc = source(0, entry, name, context);
@@ -333,11 +320,10 @@ int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Entr
     rc = source(1, entry, name, context);
     code = rc;
   }
-  finishReading(head, panel, reading, code > 0 ? code : ERROR_NO_MORE_FILES);
-  return 0;
+  finishReading(head, panel, reading, code > 0 ? code : ERROR_NO_MORE_FILES, settings.sortOrder);
 }
 
-int refreshEntry(FileNode* node, Panel& panel) {
+int refreshEntry(FileNode* node, Panel& panel, const ListSettings& settings) {
   if (!node || !node->entry || !node->entry->name || std::strcmp(node->entry->name, ".") == 0) return 0;
   std::string path = node->dir ? entryFullPath(node) : std::string(node->entry->name);
   FileSystem& fs = fileSystem();
@@ -353,7 +339,7 @@ int refreshEntry(FileNode* node, Panel& panel) {
     if (text.rfind("0x", 0) == 0) stored = static_cast<uint32_t>(std::strtoul(text.c_str() + 2, nullptr, 16));
   }
   uint32_t attributes = attributesOf(node->entry->name, st.mode, stored);
-  if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, gSetup.userLevel))) return -ENOENT;
+  if (!searchFinds(attributes, searchAttributeMask(panel.layoutKind, settings.userLevel))) return -ENOENT;
   FileEntry& e = *node->entry;
   uint32_t link = e.attributes & (ATTR_LINK | ATTR_DANGLING);
   bool wasCounted = !isDirectory(&e) && !link;

@@ -14,6 +14,21 @@ namespace kx {
 
 struct Window;
 struct TreeNode;
+struct SetupData;
+
+// What the list code takes from the setup: the order of a list, the user
+// level (hidden entries are left out below the beginner level), whether a
+// reading of the current directory shows its notice, and the date form of
+// the collection's progress line. The callers pass it; the list code reads
+// no setup of its own.
+struct ListSettings {
+  int sortOrder = 0;
+  int userLevel = 0;
+  bool readingNotice = false;
+  bool dayFirstDates = true;
+};
+// The settings of a setup record under the key emulation in force.
+ListSettings listSettingsOf(const SetupData& setup, int emulation);
 
 // Attribute bits of FileEntry::attributes.
 inline constexpr uint32_t ATTR_READONLY = 0x01;
@@ -31,14 +46,17 @@ inline constexpr uint32_t ATTR_LINK = 0x4000;
 inline constexpr uint32_t ATTR_DANGLING = 0x8000;
 
 // One directory entry.
+// The where-it-lives word fills the gap before the size, so that a record
+// takes 32 bytes; records are initialised by field name.
 struct FileEntry {
   uint32_t attributes;
   uint32_t time;   // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
   uint32_t date;   // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
+  uint32_t store;  // STORE_* bits: where the record and its name live
   int64_t size;    // a directory: 0, or the size of its contents once computed
   char* name;      // owned; exactly its length + 1 (placeholders: 256)
-  uint32_t store;  // STORE_* bits: where the record and its name live
 };
+static_assert(sizeof(FileEntry) == 32, "a million entries: every word counts");
 
 // A directory of a global list: the full path the entries were found in.
 struct DirRecord {
@@ -162,7 +180,7 @@ struct Panel {
   std::string title;
   int archiveKind = 0;
   std::string archiveDir;
-  DirRecord* dirRecords = nullptr;  // global lists: the records the nodes point to, owned
+  DirRecord* dirRecords = nullptr;             // global lists: the records the nodes point to, owned
   std::unique_ptr<PanelAttachment> treeStore;  // the tree behind `tree`
   std::unique_ptr<Panel> second;               // the second list of the two-list layout
 };
@@ -237,15 +255,14 @@ uint32_t attributesOf(const char* name, uint32_t mode, uint32_t stored);
 bool searchFinds(uint32_t attributes, uint32_t mask);
 
 // Reads the current directory of the process into the panel's list.
-// Always 0.
-int readDirectory(FileList& head, const std::string& mask, Panel& panel);
+void readDirectory(FileList& head, const std::string& mask, Panel& panel, const ListSettings& settings);
 // An entry source for readDirectoryVia: first call with 0, later with 1;
 // nonzero result: no more entries.
 using EntrySource = int (*)(int again, FileEntry& out, std::string& name, void* context);
-int readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
-                     void* context);
+void readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, EntrySource source,
+                      void* context, const ListSettings& settings);
 // Reads one entry again from the disk. 0 or the system's (negative) error.
-int refreshEntry(FileNode* node, Panel& panel);
+int refreshEntry(FileNode* node, Panel& panel, const ListSettings& settings);
 // Frees all nodes and resets the counters.
 void clearList(FileList& head, Panel& panel);
 // Frees all nodes of the chain (heap nodes one by one, blocks at once).
@@ -253,13 +270,15 @@ void freeList(FileList& head);
 // Gives an empty list one node with a 256-character name buffer.
 FileNode* newPlaceholder(FileList& head);
 // Adds one archive member path to an archive panel's list.
-void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName);
+void addArchiveMember(FileList& head, Panel& panel, const FileEntry& member, const std::string& memberName,
+                      int sortOrder);
 // Adds the members of a whole listing at once (one sort for all of them).
 struct ArchiveListingEntry {
   FileEntry entry;   // its name is not used
   std::string name;  // the member's stored path
 };
-void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members);
+void addArchiveMembers(FileList& head, Panel& panel, const std::vector<ArchiveListingEntry>& members,
+                       int sortOrder);
 
 // Filter for collectTree: 1 keeps a candidate, 27 keeps it and stops, any
 // other value drops it.
@@ -267,11 +286,11 @@ using CollectFilter = int (*)(const std::string& fullPath, void* context);
 // Adds the matching files of a directory and (in a global list) of all its
 // subdirectories. pattern is the directory path, "/" and a mask list.
 void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRecord* dir,
-                 CollectFilter filter, void* context);
+                 CollectFilter filter, void* context, const ListSettings& settings);
 // Builds a global list of the files under path matching pattern. Returns
 // the number of files found; the nested command loop is run by the caller.
 int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,
-              Panel& result);
+              Panel& result, const ListSettings& settings);
 
 // The full path of a global-list entry (directory record path and name).
 std::string entryFullPath(const FileNode* node);

@@ -43,25 +43,6 @@ void EntryArena::adoptNames(std::unique_ptr<char[]> block) {
   nameBlocks_.insert(nameBlocks_.begin(), std::move(block));
 }
 
-void EntryArena::repackNames() {
-  std::vector<std::unique_ptr<char[]>> old = std::move(nameBlocks_);
-  nameBlocks_.clear();
-  nameUsed_ = kNameBlock;
-  for (size_t i = 0; i < count_; ++i) {
-    FileEntry* e = at(i);
-    if (!(e->store & STORE_NAME_IN_ARENA) || !e->name) continue;
-    size_t length = std::strlen(e->name);
-    if (nameUsed_ + length + 1 > kNameBlock) {
-      nameBlocks_.emplace_back(new char[std::max(kNameBlock, length + 1)]);
-      nameUsed_ = 0;
-    }
-    char* to = nameBlocks_.back().get() + nameUsed_;
-    std::memcpy(to, e->name, length + 1);
-    nameUsed_ += length + 1;
-    e->name = to;
-  }
-}
-
 void NodeArena::reserve(size_t count) {
   if (capacity_ - used_ >= count) return;
   blocks_.emplace_back(new FileNode[count]());

@@ -34,13 +34,11 @@ class EntryArena {
   size_t size() const { return count_; }
   // The entry added i-th.
   FileEntry* at(size_t i) const { return &entryBlocks_[i / kEntriesPerBlock][i % kEntriesPerBlock]; }
-  // Copies the names of all entries (in the order they were added) into
-  // new blocks and gives the old ones back; names from the heap stay.
-  void repackNames();
 
  private:
-  static constexpr size_t kEntriesPerBlock = 4096;
-  static constexpr size_t kNameBlock = 1 << 16;
+  // A block and the allocator's header fill whole pages.
+  static constexpr size_t kEntriesPerBlock = 4095;
+  static constexpr size_t kNameBlock = (1 << 16) - 64;
   std::vector<std::unique_ptr<FileEntry[]>> entryBlocks_;
   std::vector<std::unique_ptr<char[]>> nameBlocks_;
   size_t count_ = 0;
@@ -58,9 +56,6 @@ class NodeArena {
   FileNode* add(FileEntry* entry);
   // Room for count more nodes in one block.
   void reserve(size_t count);
-  // The block the last reserve made, and how many of its nodes are used.
-  FileNode* lastBlock() const { return blocks_.empty() ? nullptr : blocks_.back().get(); }
-  size_t usedInLastBlock() const { return used_; }
 
  private:
   std::vector<std::unique_ptr<FileNode[]>> blocks_;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "config/w_setup.h"
 #include "panels/w_selbas.h"
 #include "panels/w_sellst.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "tui/dialogs.h"
 
@@ -18,15 +18,15 @@ namespace {
 constexpr int FILTER_KEEP = 1;
 constexpr int FILTER_KEEP_AND_STOP = 27;
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+// A name below a directory of the walk; the root's empty path stands
+// for "/".
+std::string below(const std::string& dir, const std::string& name) {
+  return joinPath(dir.empty() ? std::string("/") : dir, name);
 }
 
-std::string progressText(const std::string& path, const FileEntry& e) {
+std::string progressText(const std::string& path, const FileEntry& e, bool german) {
   char line[600];
   int yy = entryYear(e.date) % 100;
-  bool german = gSetup.timeFlags & TIME_24_HOURS;
   std::snprintf(line, sizeof line,
                 german ? "%-40s Bytes : %-9lld %02d.%02d.%d" : "%-40s Bytes : %-9lld %02d-%02d-%d",
                 path.c_str(), static_cast<long long>(e.size), german ? entryDay(e.date) : entryMonth(e.date),
@@ -39,6 +39,7 @@ struct Collection {
   CollectFilter filter;
   void* context;
   uint32_t searchMask;
+  bool dayFirstDates;
   bool stop = false;
   std::vector<FileNode*> found;
 };
@@ -52,7 +53,7 @@ bool isLink(const ScanEntry& e, int dirFd, const char* name) {
 
 void collectLevel(Collection& c, const std::string& dirPath, const std::string& mask, DirRecord* record,
                   int depth) {
-  activeDialogs().bottomLine(joinPath(dirPath, ""));
+  activeDialogs().bottomLine(below(dirPath, ""));
   FileSystem& fs = fileSystem();
   int fd = fs.openAt(AT_CWD, dirPath, OPEN_READ | OPEN_DIRECTORY);
   DirScan scan;
@@ -65,7 +66,7 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
     rc = fs.scanDir(fd, scan, options);
   }
   if (rc < 0) {
-    std::string pattern = joinPath(dirPath, "*.*");
+    std::string pattern = below(dirPath, "*.*");
     activeDialogs().flash((rc == -EACCES || rc == -EPERM ? "ACCESS ERROR\n" : "NOENTRY\n") + pattern, 500);
     return;
   }
@@ -80,26 +81,30 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
     if (attributes & ATTR_DIRECTORY) {
       bool descend = global && name[0] != '.' && !isLink(e, fd, scan.names.at(e));
       if (!descend) continue;
-      DirRecord* sub = newDirRecord(joinPath(dirPath, name), depth + 1);
+      DirRecord* sub = newDirRecord(below(dirPath, name), depth + 1);
       sub->next = record->next;
       record->next = sub;
       collectLevel(c, sub->name, mask, sub, depth + 1);
-      activeDialogs().bottomLine(joinPath(dirPath, ""));
+      activeDialogs().bottomLine(below(dirPath, ""));
     } else if (matchMaskList(mask, name)) {
-      std::string full = joinPath(dirPath, name);
+      std::string full = below(dirPath, name);
       int verdict = c.filter ? c.filter(full, c.context) : FILTER_KEEP;
       if (verdict == FILTER_KEEP_AND_STOP) c.stop = true;
       if ((verdict == FILTER_KEEP || verdict == FILTER_KEEP_AND_STOP) && name[0] != '.') {
         FileNode* node = new FileNode{};
         uint32_t date = 0, time = 0;
         packLocalTime(e.mtimeSec, date, time);
-        node->entry = new FileEntry{attributes, time, date, static_cast<int64_t>(e.size),
-                                    newName(name.data(), name.size())};
+        node->entry = new FileEntry{.attributes = attributes,
+                                    .time = time,
+                                    .date = date,
+                                    .store = 0,
+                                    .size = static_cast<int64_t>(e.size),
+                                    .name = newName(name.data(), name.size())};
         node->dir = record;
         c.found.push_back(node);
         c.panel.totalSize += node->entry->size;
         ++c.panel.entryCount;
-        activeDialogs().progressLine(progressText(full, *node->entry));
+        activeDialogs().progressLine(progressText(full, *node->entry, c.dayFirstDates));
       }
     }
     if (activeDialogs().escapePending() &&
@@ -120,7 +125,7 @@ void readVolumeOf(Panel& panel, const std::string& dir) {
 }  // namespace
 
 void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRecord* dir,
-                 CollectFilter filter, void* context) {
+                 CollectFilter filter, void* context, const ListSettings& settings) {
   size_t slash = pattern.rfind('/');
   std::string dirPath = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
   std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -135,13 +140,14 @@ void collectTree(FileList& head, const std::string& pattern, Panel& panel, DirRe
     dir->next = panel.dirRecords;
     panel.dirRecords = dir;
   }
-  Collection c{panel, filter, context, searchAttributeMask(PANEL_ONE_LIST, gSetup.userLevel)};
+  Collection c{panel, filter, context, searchAttributeMask(PANEL_ONE_LIST, settings.userLevel),
+               settings.dayFirstDates};
   collectLevel(c, dirPath, mask, dir, dir->depth);
-  addSorted(head, c.found, gSetup.sortOrder);
+  addSorted(head, c.found, settings.sortOrder);
 }
 
 int findFiles(const std::string& path, const std::string& pattern, CollectFilter filter, void* context,
-              Panel& result) {
+              Panel& result, const ListSettings& settings) {
   clearList(result.list, result);
   result.displayFlags = DISPLAY_GLOBAL_LIST | DISPLAY_LONG;
   std::string root = path.empty() || path.back() != '/' ? path + "/" : path;
@@ -152,7 +158,7 @@ int findFiles(const std::string& path, const std::string& pattern, CollectFilter
   newPlaceholder(result.list);
   {
     std::unique_ptr<ProgressWindow> notice = activeDialogs().openNotice("  Dateien Suchen  ");
-    collectTree(result.list, root + pattern, result, record, filter, context);
+    collectTree(result.list, root + pattern, result, record, filter, context, settings);
   }
   int64_t count = result.entryCount;
   if (count == 0) activeDialogs().message(" Keine Dateien gefunden ! ");

@@ -2,6 +2,8 @@
 // program.
 #include "platform/dir_scan_pool.h"
 
+#include "platform/build_flavour.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -92,7 +94,9 @@ class WorkPool {
   bool quit_ = false;
 };
 
+// A build without threads does every job on the calling thread.
 unsigned hardwareWidth() {
+  if (buildFlavour().singleThreaded) return 1;
   return std::clamp(std::thread::hardware_concurrency(), 1u, MAX_WIDTH);
 }
 

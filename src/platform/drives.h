@@ -34,7 +34,7 @@ char driveOfPath(const std::string& path);
 
 // Changes the current directory of the process and remembers it as the
 // current directory of its drive. 0 or -errno.
-int changeDirectory(const std::string& path);
+[[nodiscard]] int changeDirectory(const std::string& path);
 // The current directory of a drive (its root until one was set).
 std::string driveCurrentDirectory(char letter);
 char currentDrive();

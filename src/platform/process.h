@@ -13,9 +13,9 @@ class CommandPipe {
  public:
   virtual ~CommandPipe() = default;
   // Bytes written (possibly fewer than len), or -errno.
-  virtual int64_t write(const void* data, size_t len) = 0;
+  [[nodiscard]] virtual int64_t write(const void* data, size_t len) = 0;
   // Closes the pipe and waits for the command: its exit status, or -errno.
-  virtual int close() = 0;
+  [[nodiscard]] virtual int close() = 0;
 };
 
 // The command processor: $COMSPEC when set, else /bin/sh.

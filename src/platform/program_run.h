@@ -48,7 +48,7 @@ std::string commandProcessorForLines();
 // foreground (so Ctrl+C and Ctrl+Z reach it, not us) with our standard
 // descriptors, and the terminal comes back to us when it ends. The exit
 // status (128 + signal), or -errno when it could not be started.
-int runInForeground(const std::string& commandLine);
+[[nodiscard]] int runInForeground(const std::string& commandLine);
 
 // A command line running with its output going into a pipe: standard
 // output and error both, standard input from /dev/null, in a process group
@@ -64,11 +64,11 @@ class CapturedChild {
   int outputFd() const { return fd_; }
   // Reads what is there within timeoutMs: bytes, 0 at the end of the
   // output, -EAGAIN when nothing came in time, other -errno on errors.
-  int64_t read(char* buf, size_t len, int timeoutMs);
+  [[nodiscard]] int64_t read(char* buf, size_t len, int timeoutMs);
   // True when the child has ended (status then holds its exit status).
   bool finished(int& status);
   // Waits for the end: its exit status.
-  int wait();
+  [[nodiscard]] int wait();
   // Sends SIGINT to the child's process group (Ctrl+C for a captured run).
   void interrupt();
 

@@ -47,17 +47,17 @@ inline constexpr int MUTEX_WAIT_FOREVER = -1;
 
 // 0 on success, MUTEX_ERROR_TIMEOUT when the timeout ran out,
 // MUTEX_ERROR_INVALID_INDEX for an index above 19.
-int requestMutex(int index, int timeoutMs);
-int releaseMutex(int index);
+[[nodiscard]] int requestMutex(int index, int timeoutMs);
+[[nodiscard]] int releaseMutex(int index);
 // request, then release at once.
-int waitForMutex(int index, int timeoutMs);
+[[nodiscard]] int waitForMutex(int index, int timeoutMs);
 
 // Holds a table mutex for a scope.
 class MutexGuard {
  public:
   explicit MutexGuard(int index) : index_(index), held_(requestMutex(index, MUTEX_WAIT_FOREVER) == 0) {}
   ~MutexGuard() {
-    if (held_) releaseMutex(index_);
+    if (held_) (void)releaseMutex(index_);  // a held mutex is always released
   }
   MutexGuard(const MutexGuard&) = delete;
   MutexGuard& operator=(const MutexGuard&) = delete;

@@ -1,7 +1,9 @@
 #include "shell/w_selalg_keybars.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/keycodes.h"
 #include "platform/unicode.h"
 
 namespace kx {
@@ -38,10 +40,33 @@ BarLine renderHotText(std::string_view caretText) {
   return line;
 }
 
+namespace {
+
+// The labels of the bar whose keys have no row in the panel command table:
+// F1 is the help of the input layer, "#" has no command in the loop.
+const BarKey KEYS_WITHOUT_COMMAND[] = {{1, "F1=HILFE", F1}, {1, "#", '#'}};
+
+std::string letterRow() {
+  std::vector<BarKey> keys;
+  for (const BarKey& k : ownBarKeys())
+    if (k.row == 2) keys.push_back(k);
+  std::sort(keys.begin(), keys.end(), [](const BarKey& a, const BarKey& b) { return a.key < b.key; });
+  std::string row;
+  for (const BarKey& k : keys) row += (row.empty() ? "" : " ") + std::string(k.label);
+  return row;
+}
+
+}  // namespace
+
+std::vector<BarKey> ownBarKeys() {
+  std::vector<BarKey> keys = commandBarKeys();
+  keys.insert(keys.end(), std::begin(KEYS_WITHOUT_COMMAND), std::end(KEYS_WITHOUT_COMMAND));
+  return keys;
+}
+
 const std::array<std::string, 2>& ownKeyBarText() {
   static const std::array<std::string, 2> bar = {
-      " F1=HILFE ESC=Beenden       *, LEER, SH_F3, Mas^ke, ^Print ,#,.,CTR^L-,   Insert ",
-      "^Att ^Cop ^Del ^Ed ^Fed ^Go f^Ind ^Move I^nv c^Om ^Qck ^Ren ^Sel ^Tree ^Unsel ^View ^Word e^Xe"};
+      " F1=HILFE ESC=Beenden       *, LEER, SH_F3, Mas^ke, ^Print ,#,.,CTR^L-,   Insert ", letterRow()};
   return bar;
 }
 

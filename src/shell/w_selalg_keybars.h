@@ -24,8 +24,23 @@ BarLine renderHotText(std::string_view caretText);
 // growing the line when needed.
 void overlayHotText(BarLine& line, int col, std::string_view caretText);
 
-// The two rows of the own emulation's key bar (also emulation 2's).
+// The two rows of the own emulation's key bar (also emulation 2's). The
+// second row is the labels of the letter keys in the order of the
+// alphabet, one blank apart.
 const std::array<std::string, 2>& ownKeyBarText();
+
+// A key the own key bar shows: the bar's row (1 or 2), the label as the
+// bar writes it, and the key a click on it gives.
+struct BarKey {
+  int row;
+  const char* label;
+  int key;
+};
+// The keys of the panel command table that the own bar shows (the rows of
+// the table that name a bar label).
+std::vector<BarKey> commandBarKeys();
+// Those and the keys the bar shows without a command in the table.
+std::vector<BarKey> ownBarKeys();
 
 enum class ShiftState { None, Ctrl, Alt };
 // The commander's one-row bar for the held shift key.

@@ -1,5 +1,7 @@
 #include "shell/w_selalg_regions.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/keycodes.h"
@@ -117,43 +119,42 @@ void addDriveBar(TableBuilder& t, int row, const std::string& letters) {
   }
 }
 
-// The first key-bar row: each label gives its key.
-void addOwnBarFirstRow(TableBuilder& t, int row) {
-  struct Label {
-    const char32_t* text;
-    int code;
-  };
-  static const Label labels[] = {
-      {U"F1=HILFE", F1},    {U"ESC=Beenden", KEY_ESC}, {U"*", '*'},     {U"LEER", ' '},
-      {U"SH_F3", SHIFT_F3}, {U"Maske", 'k'},           {U"Print", 'p'}, {U"#", '#'},
-      {U".", '.'},          {U"CTRL-", 'L'},           {U"Insert", INS}};
-  BarLine bar = renderHotText(ownKeyBarText()[0]);
-  size_t from = 0;
-  for (const Label& label : labels) {
-    size_t at = bar.cells.find(label.text, from);
-    if (at == std::u32string::npos) continue;
-    size_t length = std::char_traits<char32_t>::length(label.text);
-    t.add(int(at), row, int(at + length - 1), row, label.code, 0);
-    from = at + length;
+// The labels of one bar row with the keys they give, left to right.
+struct PlacedKey {
+  size_t at;
+  size_t length;
+  int key;
+};
+std::vector<PlacedKey> placeBarKeys(int barRow) {
+  BarLine bar = renderHotText(ownKeyBarText()[size_t(barRow - 1)]);
+  std::vector<PlacedKey> placed;
+  for (const BarKey& k : ownBarKeys()) {
+    if (k.row != barRow) continue;
+    std::u32string label = renderHotText(k.label).cells;
+    size_t at = bar.cells.find(label);
+    if (at != std::u32string::npos) placed.push_back(PlacedKey{at, label.size(), k.key});
   }
+  std::sort(placed.begin(), placed.end(), [](const PlacedKey& a, const PlacedKey& b) { return a.at < b.at; });
+  return placed;
 }
 
-// The second row: each word's hot letter gives the command on the cursor
-// entry (left button) and its Alt form (right button).
+// The places are the same for every table (the labels and the bar are
+// fixed): they are found once.
+const std::vector<PlacedKey>& placedBarKeys(int barRow) {
+  static const std::array<std::vector<PlacedKey>, 2> placed = {placeBarKeys(1), placeBarKeys(2)};
+  return placed[size_t(barRow - 1)];
+}
+
+// The first key-bar row: each label gives its key.
+void addOwnBarFirstRow(TableBuilder& t, int row) {
+  for (const PlacedKey& p : placedBarKeys(1)) t.add(int(p.at), row, int(p.at + p.length - 1), row, p.key, 0);
+}
+
+// The second row: each word gives the command on the cursor entry (left
+// button) and its Alt form (right button).
 void addOwnBarSecondRow(TableBuilder& t, int row) {
-  BarLine bar = renderHotText(ownKeyBarText()[1]);
-  size_t n = bar.cells.size();
-  for (size_t start = 0; start < n;) {
-    while (start < n && bar.cells[start] == U' ') ++start;
-    size_t end = start;
-    char letter = 0;
-    while (end < n && bar.cells[end] != U' ') {
-      if (bar.hot[end]) letter = char(std::tolower(int(bar.cells[end])));
-      ++end;
-    }
-    if (end > start && letter) t.add(int(start), row, int(end - 1), row, letter, altCodeOfLetter(letter));
-    start = end;
-  }
+  for (const PlacedKey& p : placedBarKeys(2))
+    t.add(int(p.at), row, int(p.at + p.length - 1), row, p.key, altCodeOfLetter(char(p.key)));
 }
 
 // F1-F10 of the commander's bar: each label from its digit to the next.

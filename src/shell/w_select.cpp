@@ -9,6 +9,7 @@
 #include "panels/w_selbas.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "shell/w_selalg_keybars.h"
 #include "shell/w_selalg_regions.h"
@@ -164,7 +165,7 @@ void CommandLoop::applyLayoutGeometry() {
 
 void CommandLoop::makeTitle(Panel& p) {
   const std::string& path = p.path;
-  p.title = (!path.empty() && path.back() == '/') ? path + p.mask : path + "/" + p.mask;
+  p.title = withTrailingSlash(path) + p.mask;
   if (&p == panel_ && hasConsole()) console().setTitle("KAVOREX " + path);
   if (p.window) {
     p.window->title = p.title.c_str();
@@ -202,23 +203,25 @@ void CommandLoop::openWindows() {
     drawInfoCaptions(other->window, screen_.info);
     otherState_ = OtherPanel::Redraw;
   }
+  // A bar whose window cannot be had stays empty: its drawing looks for
+  // the window first.
   if (screen_.info == InfoKind::Column) {
     const WinRect& r = screen_.infoWindow;
-    openWindow(&infoWindow_, r.x, r.y, r.width, r.height, slotAttr(COLOR_MAIN), slotAttr(COLOR_MAIN_FRAME),
-               WIN_CLEAR | WIN_SINGLE, nullptr);
-    drawInfoCaptions(infoWindow_, screen_.info);
+    (void)infoWindow_.open(r.x, r.y, r.width, r.height, slotAttr(COLOR_MAIN), slotAttr(COLOR_MAIN_FRAME),
+                           WIN_CLEAR | WIN_SINGLE, nullptr);
+    drawInfoCaptions(infoWindow_.get(), screen_.info);
   } else {
     drawInfoCaptions(panel_->window, screen_.info);
   }
   if (screen_.statusRow)
-    openWindow(&statusWindow_, 1, screen_.statusRow, screenCols, 1, slotAttr(COLOR_MAIN),
-               slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
+    (void)statusWindow_.open(1, screen_.statusRow, screenCols, 1, slotAttr(COLOR_MAIN),
+                             slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
   if (screen_.keyBarRow)
-    openWindow(&keyBarWindow_, 1, screen_.keyBarRow, screenCols, screen_.keyBarRows, slotAttr(COLOR_MENU),
-               slotAttr(COLOR_MENU), WIN_CLEAR, nullptr);
+    (void)keyBarWindow_.open(1, screen_.keyBarRow, screenCols, screen_.keyBarRows, slotAttr(COLOR_MENU),
+                             slotAttr(COLOR_MENU), WIN_CLEAR, nullptr);
   if (screen_.driveBarRow)
-    openWindow(&driveBarWindow_, 1, screen_.driveBarRow, 52, 1, slotAttr(COLOR_SELECTED_FILE),
-               slotAttr(COLOR_SELECTED_FILE), WIN_CLEAR, nullptr);
+    (void)driveBarWindow_.open(1, screen_.driveBarRow, 52, 1, slotAttr(COLOR_SELECTED_FILE),
+                               slotAttr(COLOR_SELECTED_FILE), WIN_CLEAR, nullptr);
   selectWindow(panel_->window);
   drawKeyBar();
   drawDriveBar();
@@ -239,12 +242,8 @@ void CommandLoop::closeWindows() {
   // The preview lies over the other panel's or the tree's window.
   preview_.close();
   closeTreePanelHint();
-  closeWindowSlot(&treeWindow_);
-  closeWindowSlot(&commandWindow_);
-  closeWindowSlot(&driveBarWindow_);
-  closeWindowSlot(&keyBarWindow_);
-  closeWindowSlot(&statusWindow_);
-  closeWindowSlot(&infoWindow_);
+  for (WindowHandle* w : {&treeWindow_, &driveBarWindow_, &keyBarWindow_, &statusWindow_, &infoWindow_})
+    w->close();
   // The panel windows go in the reverse order of their opening, whichever
   // panel is active now.
   if (secondOpened_ && secondOpened_->window) closeWindowSlot(&secondOpened_->window);
@@ -268,8 +267,8 @@ void CommandLoop::showTreePanel() {
   std::string chosen;
   Window* previous = currentWindow;
   withScreenShown([&] {
-    showTree(panel_->path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
-             panel_->layoutKind, chosen);
+    showTree(panel_->path, TREE_MODE_PANEL_SHOW, TREE_PLACE_PANEL, treeWindow_.slot(), out,
+             panelTree(*panel_), panel_->layoutKind, chosen);
   });
   if (previous) selectWindow(previous);
 }
@@ -280,10 +279,10 @@ KeyCode CommandLoop::treeKey() {
   KeyCode out = 0;
   std::string chosen;
   Window* previous = currentWindow;
-  if (showTree(panel_->path, TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, treeWindow_, out, panelTree(*panel_),
-               panel_->layoutKind, chosen) &&
+  if (showTree(panel_->path, TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, treeWindow_.slot(), out,
+               panelTree(*panel_), panel_->layoutKind, chosen) &&
       !chosen.empty())
-    changeDirectory(chosen);
+    (void)changeDirectory(chosen);  // the refresh reads back where the process is
   if (previous) selectWindow(previous);
   refresh_ = Refresh::DirectoryMayChange;
   driveInfoForPath(panel_->path, panel_->drive);
@@ -351,7 +350,7 @@ void CommandLoop::drawCursor(bool highlight) {
 
 void CommandLoop::drawInfo(Panel& p) {
   if (!panelsShown()) return;
-  Window* w = screen_.info == InfoKind::Column ? infoWindow_ : p.window;
+  Window* w = screen_.info == InfoKind::Column ? infoWindow_.get() : p.window;
   drawListInfo(w, screen_.info, p, p.cursor, loopState().ordinaryNesting);
 }
 
@@ -359,11 +358,11 @@ void CommandLoop::drawKeyBar() {
   if (!keyBarWindow_ || !panelsShown()) return;
   if (currentEmulation() == EMULATION_COMMANDER) {
     ShiftState shift = ctrlHeld() ? ShiftState::Ctrl : altHeld() ? ShiftState::Alt : ShiftState::None;
-    writeLine(keyBarWindow_, 1, commanderKeyBar(shift, nullptr));
+    writeLine(keyBarWindow_.get(), 1, commanderKeyBar(shift, nullptr));
     return;
   }
-  writeLine(keyBarWindow_, 1, renderHotText(ownKeyBarText()[0]));
-  writeLine(keyBarWindow_, 2, renderHotText(ownKeyBarText()[1]));
+  writeLine(keyBarWindow_.get(), 1, renderHotText(ownKeyBarText()[0]));
+  writeLine(keyBarWindow_.get(), 2, renderHotText(ownKeyBarText()[1]));
 }
 
 namespace {
@@ -382,7 +381,7 @@ void CommandLoop::drawDriveBar() {
     text += ' ';
     text += letter;
   }
-  writeLine(driveBarWindow_, 1, renderHotText(text));
+  writeLine(driveBarWindow_.get(), 1, renderHotText(text));
 }
 
 void CommandLoop::showStatus() {
@@ -393,12 +392,12 @@ void CommandLoop::showStatus() {
     if (charCount(text) < 80) text.append(80 - charCount(text), ' ');
   } else {
     const std::string& path = panel_->path;
-    text = (!path.empty() && path.back() == '/') ? path + name : path + "/" + name;
+    text = withTrailingSlash(path) + name;
     if (charCount(text) > 80) text = text.substr(0, byteOffsetOfChar(text, 80));
   }
   if (currentEmulation() != EMULATION_OWN || !panelsShown() || !statusWindow_) return;
   Window* previous = currentWindow;
-  selectWindow(statusWindow_);
+  selectWindow(statusWindow_.get());
   putText(text, 1, 1, screenCols - 1, PUT_PAD);
   if (previous) selectWindow(previous);
 }
@@ -484,7 +483,7 @@ void CommandLoop::updateOtherPanel() {
     makeTitle(*o);
     if (driveReady(o->path) && changeDirectory(o->path) == 0) {
       if (otherState_ == OtherPanel::Read || refresh_ == Refresh::Read)
-        withScreenShown([&] { readDirectory(o->list, o->mask, *o); });
+        withScreenShown([&] { readDirectory(o->list, o->mask, *o, listSettings()); });
       o->cursor = o->list.first;
       o->cursorIndex = 0;
       o->cursorRow = 1;
@@ -501,7 +500,8 @@ void CommandLoop::updateOtherPanel() {
         drawListPage(frameOf(*o, o->width, height_, cw), *o, first ? first : o->list.first);
         drawInfo(*o);
       }
-      changeDirectory(panel_->path);
+      // Back to this panel's directory, which was entered before.
+      (void)changeDirectory(panel_->path);
     }
   }
   otherState_ = OtherPanel::Nothing;
@@ -532,9 +532,9 @@ void CommandLoop::readPanelAgain() {
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
   withScreenShown([&] {
     if (inArchive())
-      listArchive(*head_, *panel_, activeDialogs());
+      listArchive(*head_, *panel_, activeDialogs(), gSetup.sortOrder);
     else
-      readDirectory(*head_, panel_->mask, *panel_);
+      readDirectory(*head_, panel_->mask, *panel_, listSettings());
   });
   countEntries();
   placeCursorOnReading();
@@ -549,12 +549,14 @@ void CommandLoop::applyRefresh() {
       std::string shown = panel_->path;
       panel_->path = currentDirectory();
       if (panel_->path.empty()) panel_->path = enterNearestExisting(shown);
+      // The panel takes the directory the process is in after each change,
+      // whether the change worked or not.
       if (!driveReady(panel_->path)) {
-        changeDirectory(driveCurrentDirectory('C'));
+        (void)changeDirectory(driveCurrentDirectory('C'));
         panel_->path = currentDirectory();
       }
       if (refresh_ == Refresh::NestedEnded && !rememberedPath_.empty()) {
-        changeDirectory(rememberedPath_);
+        (void)changeDirectory(rememberedPath_);
         panel_->path = currentDirectory();
       }
     }
@@ -564,7 +566,7 @@ void CommandLoop::applyRefresh() {
     bool unchanged = rememberedPath_ == panel_->path || isGlobal();
     if (unchanged && (refresh_ != Refresh::Read || isGlobal())) {
       if (refresh_ == Refresh::Recount) recountSelection(head_->first, *panel_);
-      if (refresh_ == Refresh::Sort) resort(*head_);
+      if (refresh_ == Refresh::Sort) resort(*head_, gSetup.sortOrder);
       refresh_ = Refresh::Redraw;
     } else {
       readPanelAgain();

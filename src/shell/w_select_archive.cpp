@@ -82,7 +82,7 @@ void CommandLoop::openArchive(KeyCode) {
   {
     StandIn standIn(*panel_, archive);
     showDeferred();
-    listArchive(archive.list, archive, activeDialogs());
+    listArchive(archive.list, archive, activeDialogs(), gSetup.sortOrder);
     result = commandLoop(columnWidth_, archive.mask, archive.list, archive);
   }
   clearList(archive.list, archive);

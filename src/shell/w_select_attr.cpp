@@ -9,6 +9,7 @@
 #include "fileops/w_split2.h"
 #include "panels/w_sellst.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "shell/w_select_loop.h"
 #include "tui/string.h"
 #include "tui/w_edit.h"
@@ -51,7 +52,7 @@ void CommandLoop::attributes(KeyCode key) {
     eaView(path);
   else
     attributeDialog(path, cursor_->entry->attributes);
-  (void)refreshEntry(cursor_, *panel_);
+  (void)refreshEntry(cursor_, *panel_, listSettings());
   driveInfoForPath(panel_->path, panel_->drive);
   refresh_ = Refresh::Redraw;
 }
@@ -101,13 +102,13 @@ void CommandLoop::findFilesInTree(KeyCode) {
   splitStartAndPattern(text, dir, pattern);
   auto found = std::make_unique<Panel>();
   int count = 0;
-  withScreenShown([&] { count = findFiles(dir, pattern, nullptr, nullptr, *found); });
+  withScreenShown([&] { count = findFiles(dir, pattern, nullptr, nullptr, *found, listSettings()); });
   showFound(*found, count);
 }
 
 void CommandLoop::searchTextInTree(KeyCode) {
   TextSearchSettings& settings = searchSettings();
-  std::string files = panel_->path + (panel_->path.empty() || panel_->path.back() != '/' ? "/" : "") + "*";
+  std::string files = withTrailingSlash(panel_->path) + "*";
   if (!recursiveSearchForm(settings, files) || files.empty()) return;
   std::string dir, pattern;
   splitStartAndPattern(files, dir, pattern);
@@ -117,7 +118,8 @@ void CommandLoop::searchTextInTree(KeyCode) {
   search.display = &screenHitDisplay();
   auto found = std::make_unique<Panel>();
   int count = 0;
-  withScreenShown([&] { count = findFiles(dir, pattern, treeSearchFilter, &search, *found); });
+  withScreenShown(
+      [&] { count = findFiles(dir, pattern, treeSearchFilter, &search, *found, listSettings()); });
   showFound(*found, count);
 }
 

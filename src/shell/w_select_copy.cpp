@@ -10,6 +10,7 @@
 #include "fileops/w_dosub.h"
 #include "fileops/w_mdsub.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
@@ -27,20 +28,15 @@ std::string lowerAscii(std::string s) {
   return s;
 }
 
-std::string withoutSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 bool samePath(const std::string& a, const std::string& b, bool caseBlind) {
-  std::string x = withoutSlash(a), y = withoutSlash(b);
+  std::string x = withoutTrailingSlash(a), y = withoutTrailingSlash(b);
   return caseBlind ? lowerAscii(x) == lowerAscii(y) : x == y;
 }
 
 // The first level of path below dir ("/a/b/c" below "/a" is "b"); empty
 // when path does not lie below dir.
 std::string firstLevelBelow(const std::string& path, const std::string& dir, bool caseBlind) {
-  std::string p = withoutSlash(path), d = withoutSlash(dir);
+  std::string p = withoutTrailingSlash(path), d = withoutTrailingSlash(dir);
   if (d != "/") d += "/";
   if (p.size() <= d.size()) return {};
   if (caseBlind ? lowerAscii(p.substr(0, d.size())) != lowerAscii(d) : p.compare(0, d.size(), d) != 0)
@@ -129,7 +125,7 @@ void CommandLoop::printCursorEntry(KeyCode) {
   if (!cursor_ || isPlaceholder(cursor_) || cursorIsDirectory() || inArchive()) return;
   std::string name = cursorName();
   if (activeDialogs().ask(" Wollen Sie '" + name + "' drucken ? ", true) != Answer::Yes) return;
-  std::string path = withoutSlash(panel_->path);
+  std::string path = withoutTrailingSlash(panel_->path);
   (void)printFile((path == "/" ? "/" : path + "/") + name);
 }
 

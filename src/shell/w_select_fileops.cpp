@@ -8,8 +8,13 @@
 #include "panels/w_sellst_unlink.h"
 #include "shell/w_select_loop.h"
 #include "tui/dialogs.h"
+#include "tui/w_inter.h"
 
 namespace kx {
+
+ListSettings CommandLoop::listSettings() const {
+  return listSettingsOf(gSetup, keyEmulation);
+}
 
 DialogPolicy CommandLoop::policy() const {
   DialogPolicy p;
@@ -32,7 +37,8 @@ void CommandLoop::deleteCursorEntry(KeyCode) {
   DeleteEntryResult r = deleteEntry(target, activeDialogs(), policy());
   driveInfoForPath(panel_->path, panel_->drive);
   if (r.treeChanged && hasTreePanel())
-    withScreenShown([&] { updateTreeAfterChange(*panel_, panel_->path, treeWindow_, panel_->layoutKind); });
+    withScreenShown(
+        [&] { updateTreeAfterChange(*panel_, panel_->path, treeWindow_.slot(), panel_->layoutKind); });
   if (r.outcome != DELETE_DONE) return;
   bool wasLast = cursor_->next == nullptr;
   FileNode* next = removeListEntry(*head_, *panel_, cursor_);
@@ -56,7 +62,7 @@ void CommandLoop::makeDirectoryPath(KeyCode) {
   refresh_ = Refresh::Read;
   otherState_ = OtherPanel::ReadIfSame;
   if (r.created && hasTreePanel())
-    withScreenShown([&] { updateTreeAfterChange(*panel_, text, treeWindow_, panel_->layoutKind); });
+    withScreenShown([&] { updateTreeAfterChange(*panel_, text, treeWindow_.slot(), panel_->layoutKind); });
 }
 
 }  // namespace kx

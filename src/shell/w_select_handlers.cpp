@@ -13,6 +13,7 @@
 #include "panels/w_sellst_display.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
 #include "shell/w_select_codes.h"
@@ -41,17 +42,6 @@ std::string lower(std::string s) {
 bool quickMatch(const FileNode* n, const std::string& lowerPattern) {
   if (isPlaceholder(n) || !n->entry || !n->entry->name) return false;
   return matchMaskList(lowerPattern, lower(n->entry->name)) != 0;
-}
-
-std::string parentOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string lastComponent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Why a directory could not be entered (the error of the change).
@@ -90,16 +80,15 @@ void driveInformationWindow() {
   }
   int w = std::min(int(width) + 4, screenCols);
   int h = std::min(int(lines.size()) + 2, screenRows);
-  Window* box = nullptr;
-  if (openWindow(&box, (screenCols - w) / 2 + 1, (screenRows - h) / 2 + 1, w, h, slotAttr(COLOR_MESSAGE),
-                 slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, " Drive Information ") != 0)
+  WindowHandle box;
+  if (box.open((screenCols - w) / 2 + 1, (screenRows - h) / 2 + 1, w, h, slotAttr(COLOR_MESSAGE),
+               slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, " Drive Information ") != 0)
     return;
   for (size_t i = 0; i < lines.size() && int(i) < h - 2; ++i)
     putText(lines[i], 2, int(i) + 1, w - 4, PUT_PAD);
   KeyCode k;
   do k = readKey();
   while (k == KEY_SHIFT_CHANGE);
-  closeWindowSlot(&box);
 }
 
 }  // namespace
@@ -371,11 +360,9 @@ void CommandLoop::enterOrLeave(KeyCode key) {
   if (leaving) {
     placeName_ = lastComponent(panel_->path);
     placeByName_ = !placeName_.empty();
-    target = parentOf(panel_->path);
+    target = parentPath(panel_->path);
   } else {
-    target = panel_->path;
-    if (target.empty() || target.back() != '/') target += '/';
-    target += name;
+    target = withTrailingSlash(panel_->path) + name;
   }
   if (int error = changeDirectory(target); error != 0) {
     // A directory that cannot be entered leaves the panel as it is.
@@ -415,11 +402,11 @@ void CommandLoop::driveBox(KeyCode) {
     text += l;
     text += ": ";
   }
-  Window* box = nullptr;
+  WindowHandle box;
   int width = int(text.size()) + 3;
   if (width > screenCols) width = screenCols;
-  if (openWindow(&box, (screenCols - width) / 2 + 1, screenRows / 2 - 1, width, 3, slotAttr(COLOR_MESSAGE),
-                 slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, nullptr) != 0)
+  if (box.open((screenCols - width) / 2 + 1, screenRows / 2 - 1, width, 3, slotAttr(COLOR_MESSAGE),
+               slotAttr(COLOR_MESSAGE), WIN_DOUBLE | WIN_CLEAR | WIN_SHADOW, nullptr) != 0)
     return;
   putText(text, 1, 1, width - 3, PUT_PAD);
   for (;;) {
@@ -430,14 +417,13 @@ void CommandLoop::driveBox(KeyCode) {
     if (letters.find(letter) == std::string::npos) continue;
     int previous = 0;
     if (selectDrive(letter - 'A' + 1, previous) != 0) {
-      closeWindowSlot(&box);
+      box.close();  // the message comes after the box has gone
       showMessage("Laufwerk nicht bereit");
       return;
     }
     placeByName_ = false;
     break;
   }
-  closeWindowSlot(&box);
   refresh_ = Refresh::Read;
 }
 
@@ -591,7 +577,7 @@ void CommandLoop::stepLayout(bool toSetupLayout) {
     second->columnWidth = 13;
     second->caseFlag = panel_->caseFlag;
     second->layoutKind = LAYOUT_TWO_LISTS;
-    readDirectory(second->list, second->mask, *second);
+    readDirectory(second->list, second->mask, *second, listSettings());
   }
   panel_->layoutKind = layout;
   if (Panel* other = otherPanel()) other->layoutKind = layout;
@@ -634,11 +620,8 @@ void CommandLoop::askToQuit(KeyCode) {
     quit_ = true;
     return;
   }
-  Window* w = currentWindow;
-  int saved = w ? w->helpTopic : 0;
-  if (w) w->helpTopic = 60;
+  // The question has the help topic of the Esc row.
   quit_ = activeDialogs().ask(" Wollen Sie das Programm beenden ? ", true) == Answer::Yes;
-  if (w) w->helpTopic = saved;
 }
 
 void CommandLoop::rebuildAfterResize() {
@@ -665,7 +648,7 @@ void CommandLoop::tree(KeyCode) {
   setFrameStyle(*panel_, 2);
   std::string chosen = loopServices().chooseDirectory(panel_->path, placement);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1);
-  if (!chosen.empty()) changeDirectory(chosen);
+  if (!chosen.empty()) (void)changeDirectory(chosen);  // both lists are read again below
   // The tree may have made or removed directories in the lists shown, the
   // one it returns to as well: both are read again.
   refresh_ = Refresh::Read;

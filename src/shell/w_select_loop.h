@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "shell/w_selalg.h"
 #include "shell/w_selalg_commander.h"
+#include "shell/w_selalg_keybars.h"
 #include "shell/w_select.h"
 #include "shell/w_select_cursor.h"
 #include "tui/dialogs.h"
@@ -60,12 +61,19 @@ class CommandLoop {
   int run();
 
   // One row of the key table (w_select_commands.cpp): the keys first … last
-  // run the handler.
+  // run the handler. While it runs, the current window has the row's help
+  // topic (0: the loop's own stays), so that F1 in the command's dialogs
+  // shows it. A row whose key the own key bar shows names the bar's row (1
+  // or 2) and the label there ("^" before the hot letter); the mouse
+  // regions of the bar are made from these rows.
   struct Command {
     KeyCode first;
     KeyCode last;
     const char* name;
     void (CommandLoop::*run)(KeyCode key);
+    int helpTopic = 0;
+    int barRow = 0;
+    const char* barLabel = nullptr;
   };
   // The row of key, or null for a key without a command here.
   static const Command* commandFor(KeyCode key);
@@ -73,6 +81,7 @@ class CommandLoop {
  private:
   static const Command COMMANDS[];
   friend class CommanderHostImpl;
+  friend std::vector<BarKey> commandBarKeys();
 
   // --- set-up and the steps of a cycle (w_select.cpp) ---
   bool start();
@@ -204,6 +213,8 @@ class CommandLoop {
   // What the file operations consult: the user level, and whether the
   // panel's file system keeps names in lower case.
   DialogPolicy policy() const;
+  // What the list readings and sorts of this loop take from the setup.
+  ListSettings listSettings() const;
   // The target path dialog of copy and move ("Zielpfad :" preset with
   // target, then the tree when the answer gives no usable path); the
   // answer is left in target; false when cancelled. created (when given):
@@ -291,13 +302,14 @@ class CommandLoop {
   PanelScreen screen_;
   std::vector<MouseRegion> regions_;
   InstalledMouseRegions regionsInstalled_;  // gone from the input layer with the loop
-  Window* infoWindow_ = nullptr;
-  Window* statusWindow_ = nullptr;
-  Window* keyBarWindow_ = nullptr;
-  Window* driveBarWindow_ = nullptr;
-  Window* commandWindow_ = nullptr;
-  Window* treeWindow_ = nullptr;  // the tree beside or above the list
-  Preview preview_;               // the autoview's window, open while it is on
+  // The loop's own windows in the order they are opened; closeWindows
+  // (and the loop's end) closes them the other way round.
+  WindowHandle infoWindow_;
+  WindowHandle statusWindow_;
+  WindowHandle keyBarWindow_;
+  WindowHandle driveBarWindow_;
+  WindowHandle treeWindow_;  // the tree beside or above the list
+  Preview preview_;          // the autoview's window, open while it is on
   int emulationAtRead_ = 0;
   std::string otherKeptCursor_;
   ListCursor clickPrevious_;

@@ -176,7 +176,7 @@ bool askCommandLine(std::string& command) {
 }
 
 // The programs and runners the operations on the selection use.
-void fillProgramServices(SelectionServices& s, Window*& outputWindow) {
+void fillProgramServices(SelectionServices& s, WindowHandle& outputWindow) {
   Dialogs& dialogs = activeDialogs();
   s.viewerProgram = setupText(gSetup.viewer);
   s.editorProgram = setupText(gSetup.editor);
@@ -198,11 +198,12 @@ void fillProgramServices(SelectionServices& s, Window*& outputWindow) {
   };
   s.outputWindow = [&outputWindow](bool open) {
     if (!open) {
-      closeWindowSlot(&outputWindow);
+      outputWindow.close();
       return;
     }
-    openWindow(&outputWindow, 1, 3, screenCols, screenRows - 5, slotAttr(COLOR_MAIN),
-               slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
+    // Without the window the programs' output goes to the screen below.
+    (void)outputWindow.open(1, 3, screenCols, screenRows - 5, slotAttr(COLOR_MAIN),
+                            slotAttr(COLOR_MAIN_FRAME), WIN_CLEAR, nullptr);
   };
 }
 
@@ -234,9 +235,9 @@ void CommandLoop::selectionOperation(KeyCode key) {
   sel.otherPanel = otherPanel();
   sel.progressWidth = screenCols;
   sel.services.askTarget = [this](std::string& t) { return askMoveTarget(t); };
-  Window* outputWindow = nullptr;
+  WindowHandle outputWindow;  // closed at the end, should the engine leave it open
   fillProgramServices(sel.services, outputWindow);
-  sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_); };
+  sel.services.refreshEntry = [this](FileNode* n) { (void)kx::refreshEntry(n, *panel_, listSettings()); };
   sel.services.deleteMember = [this](const std::string& name) { return deleteArchiveMember(name); };
   fillContentServices(sel.services);
   withScreenShown([&] { (void)applyToSelection(sel, operation); });
@@ -320,10 +321,10 @@ void CommandLoop::recursiveCommand(KeyCode) {
   std::string directory, fileMask;
   splitPattern(pattern, directory, fileMask);
   withScreenShown([&] {
-    Window* window = nullptr;
+    WindowHandle window;
     std::string title = directory;
-    if (openWindow(&window, 2, 3, screenCols - 2, screenRows - 3, slotAttr(COLOR_MAIN),
-                   slotAttr(COLOR_MAIN_FRAME), WIN_DOUBLE | WIN_CLEAR, title.c_str()) != 0)
+    if (window.open(2, 3, screenCols - 2, screenRows - 3, slotAttr(COLOR_MAIN), slotAttr(COLOR_MAIN_FRAME),
+                    WIN_DOUBLE | WIN_CLEAR, title.c_str()) != 0)
       return;
     Dialogs& dialogs = activeDialogs();
     (void)runRecursive(dialogs, policy(), pattern, command, [&](const std::string& line) {
@@ -332,7 +333,6 @@ void CommandLoop::recursiveCommand(KeyCode) {
     });
     // The output stays readable until a key is pressed.
     dialogs.message("Beliebige Taste betätigen !");
-    closeWindowSlot(&window);
   });
   refresh_ = Refresh::Read;
 }

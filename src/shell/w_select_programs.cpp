@@ -97,7 +97,8 @@ void CommandLoop::withCursorFile(const std::function<void(const std::string& pat
 }
 
 void CommandLoop::afterProgram(bool readAgain) {
-  if (cursor_ && !isPlaceholder(cursor_) && !inArchive()) (void)refreshEntry(cursor_, *panel_);
+  if (cursor_ && !isPlaceholder(cursor_) && !inArchive())
+    (void)refreshEntry(cursor_, *panel_, listSettings());
   refresh_ = readAgain ? Refresh::Read : Refresh::DirectoryMayChange;
   otherState_ = OtherPanel::ReadIfSame;
   lastScrollPercent_ = -1;

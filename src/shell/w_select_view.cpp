@@ -6,6 +6,7 @@
 
 #include "archive/w_sonder.h"
 #include "config/w_setup.h"
+#include "platform/paths.h"
 #include "shell/w_select_codes.h"
 #include "shell/w_select_loop.h"
 #include "view/v_allg.h"
@@ -21,7 +22,7 @@ std::string CommandLoop::cursorFilePath() const {
   if (isGlobal()) return entryFullPath(cursor_);
   const std::string& path = panel_->path;
   std::string name = cursorName();
-  return (!path.empty() && path.back() == '/') ? path + name : path + "/" + name;
+  return withTrailingSlash(path) + name;
 }
 
 namespace {

@@ -48,7 +48,7 @@ int emulation() {
 // that reading instead.
 void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefore = nullptr) {
   std::string dir = startDirectory(typed);
-  changeDirectory(dir);
+  (void)changeDirectory(dir);  // the panel shows where the process is
   panel.path = currentDirectory();
   panel.mask = "*.*";
   if (readBefore && readBefore->path == panel.path && readBefore->mask == panel.mask &&
@@ -60,7 +60,7 @@ void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefor
   }
   driveInfoForPath(panel.path, panel.drive);
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
-  readDirectory(panel.list, panel.mask, panel);
+  readDirectory(panel.list, panel.mask, panel, listSettingsOf(gSetup, keyEmulation));
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
     other->layoutKind = LAYOUT_TWO_LISTS;
     other->displayFlags = panel->displayFlags;
     enterAndRead(*other, second, panel.get());
-    changeDirectory(panel->path);
+    (void)changeDirectory(panel->path);  // the first panel's directory, entered just before
   }
   bool longFormat = (panel->displayFlags & DISPLAY_FORMAT_MASK) != DISPLAY_SHORT;
   bool wide = isWideScreenMode(gSetup.videoMode);
@@ -103,7 +103,8 @@ int runPanels(int columnWidth, int flags, int layout, const std::string& firstPa
 
   int result = commandLoop(width, "*.*", panel->list, *panel);
 
-  if (state.nesting() != 0) changeDirectory(returnTo);
+  // The outer loop reads the current directory back when it goes on.
+  if (state.nesting() != 0) (void)changeDirectory(returnTo);
   // The screen is rebuilt at the new size only after every window of the
   // old one is closed.
   if (result == cmd::PANELS_RESTART && state.nesting() == 0 && hasConsole()) {
@@ -120,7 +121,7 @@ int runGlobalList(Panel& list) {
   list.layoutKind = LAYOUT_ONE_LIST;
   std::string returnTo = currentDirectory();
   int result = commandLoop(58, "*.*", list.list, list);
-  changeDirectory(returnTo);
+  (void)changeDirectory(returnTo);  // the calling loop reads the directory back
   return result;
 }
 

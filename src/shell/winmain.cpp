@@ -10,6 +10,7 @@
 #include "fileops/w_grep.h"
 #include "list/w_efile.h"
 #include "panels/w_sellst_display.h"
+#include "platform/build_flavour.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
@@ -76,40 +77,41 @@ void clockThread() {
   }
 }
 
+// The clock's step when the platform's timer calls it about once a second.
+void timerClockTick(const struct tm* now) {
+  if (clockStop.load() || clockPaused.load()) return;
+  clockCycle(now, 0);
+}
+
 uint8_t bannerColour() {
   uint8_t bg = slotAttr(COLOR_BACKGROUND);
   if ((bg & 0x0F) == (bg >> 4)) return 0x4F;
   return static_cast<uint8_t>((bg << 4) | (bg >> 4));
 }
 
+// The windows of one pass, in the order they are opened: they close the
+// other way round when the pass ends.
 struct PassWindows {
-  Window* background = nullptr;
-  Window* banner = nullptr;
-  Window* version = nullptr;
+  WindowHandle background;
+  WindowHandle banner;
+  WindowHandle version;
 };
 
 void openPassWindows(PassWindows& w) {
   if (keyEmulation == EMULATION_OWN) {
-    openWindow(&w.background, 1, 1, screenCols, screenRows, slotAttr(COLOR_BACKGROUND),
-               slotAttr(COLOR_BACKGROUND), WIN_CLEAR, nullptr);
+    (void)w.background.open(1, 1, screenCols, screenRows, slotAttr(COLOR_BACKGROUND),
+                            slotAttr(COLOR_BACKGROUND), WIN_CLEAR, nullptr);
   }
   setCursorShape(2);
   std::string banner = bannerText();
   int bannerLength = static_cast<int>(charCount(banner));
-  if (openWindow(&w.banner, 53, 2, bannerLength + 2, 1, bannerColour(), bannerColour(), WIN_CLEAR, nullptr) ==
-      0)
+  if (w.banner.open(53, 2, bannerLength + 2, 1, bannerColour(), bannerColour(), WIN_CLEAR, nullptr) == 0)
     putText(banner, 2, 1, bannerLength - 1, 0);
   // The version in the key-bar colour.
   int versionLength = static_cast<int>(charCount(gVersionText));
-  if (openWindow(&w.version, screenCols - versionLength, 2, versionLength + 1, 1, slotAttr(COLOR_MENU),
-                 slotAttr(COLOR_MENU), WIN_CLEAR, nullptr) == 0)
+  if (w.version.open(screenCols - versionLength, 2, versionLength + 1, 1, slotAttr(COLOR_MENU),
+                     slotAttr(COLOR_MENU), WIN_CLEAR, nullptr) == 0)
     putText(gVersionText, 1, 1, versionLength - 1, 0);
-}
-
-void closePassWindows(PassWindows& w) {
-  closeWindowSlot(&w.version);
-  closeWindowSlot(&w.banner);
-  closeWindowSlot(&w.background);
 }
 
 }  // namespace
@@ -119,23 +121,24 @@ int restartLoop(const CommandLine& cl, const RestartHooks& hooks) {
   int passes = 0;
   for (;;) {
     ++passes;
-    PassWindows windows;
-    openPassWindows(windows);
-    flushKeys();
-    clockPaused = 0;
     int result = 0;
-    if (!cl.editFile.empty()) {
-      if (hooks.editor) hooks.editor(cl.editFile);
-      result = 27;
+    {
+      PassWindows windows;
+      openPassWindows(windows);
+      flushKeys();
+      clockPaused = 0;
+      if (!cl.editFile.empty()) {
+        if (hooks.editor) hooks.editor(cl.editFile);
+        result = 27;
+      }
+      if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
+      if (result != 27) {
+        result = hooks.panels(15, 0, int(gSetup.panelLayout), cl.firstPath, cl.secondPath);
+        menuFirst = result == PANELS_MENU_RESTART;
+      }
+      clockPaused = 1;
+      sleepMs(200);
     }
-    if (menuFirst && result != 27 && hooks.userMenu) hooks.userMenu(gSetupPath);
-    if (result != 27) {
-      result = hooks.panels(15, 0, int(gSetup.panelLayout), cl.firstPath, cl.secondPath);
-      menuFirst = result == PANELS_MENU_RESTART;
-    }
-    clockPaused = 1;
-    sleepMs(200);
-    closePassWindows(windows);
     if (result != PANELS_RESTART && result != PANELS_MENU_RESTART) return passes;
     // The sizes above 80 x 25 are asked for by the screen's set-up; 80 x 25
     // chosen in the setup is asked for too, so that a terminal made larger
@@ -216,7 +219,8 @@ int winMain(int argc, char** argv) {
   int cursorCol = 0, cursorRow = 0;
   if (hasConsole()) console().cursorPos(cursorCol, cursorRow);
   CommandLine cl = parseCommandLine(argc, argv);
-  gVersionText = systemVersionText();
+  const BuildFlavour& flavour = buildFlavour();
+  gVersionText = flavour.versionText.empty() ? systemVersionText() : flavour.versionText;
   gKeyTest = cl.keyTest;
   asciiMode = cl.asciiFrames;
   setPageMode(cl.debugAlloc);
@@ -250,7 +254,13 @@ int winMain(int argc, char** argv) {
 
   clockStop = false;
   clockPaused = 1;
-  std::thread clock(clockThread);
+  // Where a timer drives the clock, it calls the tick itself; otherwise a
+  // thread of its own does.
+  std::thread clock;
+  if (flavour.timerClock)
+    buildFlavour().clockTick = timerClockTick;
+  else
+    clock = std::thread(clockThread);
   installProgramCommands();
   RestartHooks hooks;
   hooks.panels = runPanels;
@@ -260,7 +270,8 @@ int winMain(int argc, char** argv) {
 
   clockPaused = 1;
   clockStop = true;
-  clock.join();
+  buildFlavour().clockTick = nullptr;
+  if (clock.joinable()) clock.join();
   console().setCursorPos(cursorCol, cursorRow);
   sleepMs(500);
   stopMouse();

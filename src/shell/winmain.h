@@ -100,6 +100,9 @@ extern std::atomic<bool> clockStop;        // ends the thread (tests, shutdown)
 // One cycle of the clock (without the sleeping): counts the tick, beeps on
 // the hour, runs the blanker and writes the status line.
 void clockCycle(const struct tm& now, uint64_t swapBytes);
+// The same where the time may be unknown (null): the tick is counted and
+// the blanker served, but no clock is drawn and no hour beeps.
+void clockCycle(const struct tm* now, uint64_t swapBytes);
 
 // The editor and the user menu, opened from here; installed by the Parts
 // that provide them (null: not available).

@@ -6,6 +6,7 @@
 #include "config/w_setup.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/process_info.h"
 #include "shell/winmain.h"
 #include "tui/string.h"
@@ -180,14 +181,9 @@ void makeDirectories(const std::string& path) {
   }
 }
 
-std::string baseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The program's base name with its extension replaced by "SET".
 std::string setupFileName(const std::string& argv0) {
-  std::string base = baseName(argv0);
+  std::string base = lastComponent(argv0);
   if (base.empty()) base = "kx2";
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
@@ -232,7 +228,7 @@ SetupPathResult findSetupPath(const SetupPathInputs& in) {
     result.usedFallback = true;
     return result;
   }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  dir = withoutTrailingSlash(dir);
   result.directory = dir;
   result.setupPath = (dir == "/" ? dir : dir + "/") + setupFileName(in.argv0);
   return result;

@@ -69,17 +69,20 @@ void writeStatusLine(const ClockLine& line) {
 }  // namespace
 
 void clockCycle(const struct tm& now, uint64_t swapBytes) {
+  clockCycle(&now, swapBytes);
+}
+
+void clockCycle(const struct tm* now, uint64_t swapBytes) {
   ticks.fetch_add(1);
-  if (now.tm_min == 0 && now.tm_sec == 0) beep(3000, 1);
+  if (now && now->tm_min == 0 && now->tm_sec == 0) beep(3000, 1);
   bool german = gSetup.timeFlags & TIME_24_HOURS;
-  ClockLine line = clockLine(swapBytes, now, gSetup.clockSeconds != 0, german);
   bool child = childOwnsScreen.load() || programRunning.load() != 0;
   bool wasOn = blankerOn();
   // Starts the blanker when it is due, or lets it draw its next step.
   blankerClockTick(child);
   if (wasOn || blankerOn() || child || clockPaused.load() || panelsHidden.load()) return;
-  if (!(gSetup.timeFlags & TIME_CLOCK_ON)) return;
-  writeStatusLine(line);
+  if (!(gSetup.timeFlags & TIME_CLOCK_ON) || !now) return;
+  writeStatusLine(clockLine(swapBytes, *now, gSetup.clockSeconds != 0, german));
 }
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/build_flavour.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
 #include "tui/string.h"
@@ -81,6 +82,11 @@ std::string driveInformationLines() {
     if (fillRecord(d.root, &d, record) != 0) continue;
     std::string type = d.fsType;
     if (type.empty()) (void)fileSystem().fsTypeName(d.root, type);  // unknown: the type stays empty
+    if (auto driveLine = buildFlavour().driveLine) {
+      out += driveLine(d.letter, record.label, formatSize(record.freeBytes(), 10),
+                       formatSize(record.totalBytes(), 10), type);
+      continue;
+    }
     char line[512];
     std::snprintf(line, sizeof line, "[%c:],%c,%5s,%3s,'%10s',F %8s,T %8s,[%s]\n", d.letter,
                   attachmentType(type), type.c_str(), d.source.c_str(), record.label.c_str(),

@@ -17,7 +17,9 @@ void showDriveInformation() {
   setCursor(1, 1);
   size_t pos = 0;
   while (pos < lines.size()) putChar(decodeUtf8(lines, pos));
-  if (!before.empty()) changeDirectory(before);
+  // Asking the drives may change the directory; a failed return leaves the
+  // process where the panels find it when they read it back.
+  if (!before.empty()) (void)changeDirectory(before);
   showHint(0, "%s", ANY_KEY_TEXT);
   closeInfoWindow(window);
 }

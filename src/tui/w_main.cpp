@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/build_flavour.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
@@ -278,7 +279,8 @@ std::string hexDumpLine(const uint8_t* data, size_t count) {
 
 void hexDump(const void* address, size_t length, const char* title) {
   WindowHandle w;
-  if (w.open(2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL, title) != 0)
+  if (w.open(2, 2, screenCols - 2, screenRows - 2, 0x17, 0x17, WIN_SINGLE | WIN_SHADOW | WIN_FILL, title) !=
+      0)
     return;
   const uint8_t* bytes = static_cast<const uint8_t*>(address);
   int lastRow = w->height - 2;
@@ -378,6 +380,7 @@ long parseMemAvailable(std::string_view meminfo) {
 }
 
 long freeMemory() {
+  if (const auto& own = buildFlavour().freeMemory) return own();
   UniqueFd fd(fileSystem().openAt(AT_CWD, "/proc/meminfo", OPEN_READ));
   if (!fd.valid()) return 0;
   std::string text;

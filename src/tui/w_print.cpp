@@ -97,7 +97,9 @@ int printFile(const std::string& path) {
     }
     if (got < static_cast<int64_t>(sizeof block)) break;
   }
-  printer->close();
+  // The print command's exit status is not shown; a write that failed
+  // was reported above.
+  (void)printer->close();
   closeStatus(status);
   return aborted;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
 #include "tui/w_allg.h"
@@ -598,7 +599,7 @@ void putLine(Window* w, const char* name, int joinDir, int col, int row, const c
   std::string text;
   if (joinDir == 1) {
     text = dir ? dir : "";
-    if (text.empty() || text.back() != '/') text += '/';
+    text = withTrailingSlash(text);
     if (name) text += name;
   } else if (name) {
     text = name;
@@ -828,6 +829,17 @@ WindowHandle& WindowHandle::operator=(WindowHandle&& other) noexcept {
   window_ = other.window_;
   other.window_ = nullptr;
   return *this;
+}
+
+HelpTopicScope::HelpTopicScope(int topic) {
+  if (topic == 0 || !currentWindow) return;
+  window_ = currentWindow;
+  saved_ = window_->helpTopic;
+  window_->helpTopic = topic;
+}
+
+HelpTopicScope::~HelpTopicScope() {
+  if (window_ && isOnStack(window_)) window_->helpTopic = saved_;
 }
 
 int WindowHandle::open(int col, int row, int width, int height, uint8_t textAttr, uint8_t frameAttr,

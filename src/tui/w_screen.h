@@ -123,10 +123,30 @@ class WindowHandle {
   void close();
   Window* get() const { return window_; }
   Window* operator->() const { return window_; }
+  explicit operator bool() const { return window_ != nullptr; }
+  // The slot itself, for the functions that open and close a window in the
+  // slot they are given (the tree); what they leave open the handle closes.
+  Window*& slot() { return window_; }
 
  private:
   Window* window_ = nullptr;
 };
+// Gives the current window another help topic for a scope, so that the
+// dialogs opened meanwhile take it over (0 leaves the topic alone); the
+// old topic comes back when the scope ends, should the window still be
+// open.
+class HelpTopicScope {
+ public:
+  explicit HelpTopicScope(int topic);
+  ~HelpTopicScope();
+  HelpTopicScope(const HelpTopicScope&) = delete;
+  HelpTopicScope& operator=(const HelpTopicScope&) = delete;
+
+ private:
+  Window* window_ = nullptr;
+  int32_t saved_ = 0;
+};
+
 // Pops and frees without restoring the screen.
 void discardWindow(Window* w);
 // Makes w current for output without touching the stack.

@@ -5,10 +5,9 @@
 // records give counts, sizes and offsets beyond the 16- and 32-bit fields.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "zipinfo/archive_input.h"
+#include "archive/archive_input.h"
 
 namespace kx {
 
@@ -23,8 +22,6 @@ inline constexpr int ZIP_NO_MEMORY = 4;
 inline constexpr int ZIP_NOT_FOUND = 9;    // archive missing (no message) or not openable
 inline constexpr int ZIP_MULTI_DISK = 11;  // a part of a multi-disk set without the directory
 inline constexpr int ZIP_CUT_OFF = 51;     // end of data inside a header or name
-
-using ArchiveMemberSink = std::function<void(const ArchiveMember&)>;
 
 // The longest member name handed on; longer names are cut with a warning.
 inline constexpr size_t ZIP_MAX_NAME = 259;

@@ -5,6 +5,7 @@
 
 #include "arj/arj.h"
 #include "panels/w_sellst.h"
+#include "platform/paths.h"
 #include "tui/dialogs.h"
 #include "zipinfo/archive_kinds.h"
 #include "zipinfo/zipinfo.h"
@@ -14,8 +15,7 @@ namespace kx {
 std::string archiveFileOf(const Panel& panel) {
   std::string name = panel.mask.substr(0, panel.mask.find('/'));
   if (!name.empty() && name[0] == '/') return name;
-  const std::string& dir = panel.path;
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+  return joinPath(panel.path, name);
 }
 
 std::string memberPathOf(const Panel& panel, const std::string& shownName) {
@@ -34,7 +34,7 @@ std::string archiveMask(const std::string& archive, const std::string& innerDir,
   return archive + "/" + innerDir + memberMask;
 }
 
-int listArchive(FileList& head, Panel& panel, Dialogs& dialogs) {
+int listArchive(FileList& head, Panel& panel, Dialogs& dialogs, int sortOrder) {
   std::unique_ptr<ProgressWindow> notice = dialogs.openNotice(" Lese Verzeichnis  ");
   clearList(head, panel);
   // Names in an archive are kept as stored.
@@ -64,7 +64,7 @@ int listArchive(FileList& head, Panel& panel, Dialogs& dialogs) {
       if (listedByLibrary(panel.archiveKind)) result = listLibraryArchive(file, dialogs, take);
       break;
   }
-  addArchiveMembers(head, panel, members);
+  addArchiveMembers(head, panel, members, sortOrder);
   return result;
 }
 

@@ -22,7 +22,8 @@ std::string archiveMask(const std::string& archive, const std::string& innerDir,
 // The member mask of an archive panel's mask (after its last separator).
 std::string memberMaskOf(const std::string& panelMask);
 
-// Lists the archive into the panel's list; the reader's result code.
-int listArchive(FileList& head, Panel& panel, Dialogs& dialogs);
+// Lists the archive into the panel's list in the sort order; the reader's
+// result code.
+int listArchive(FileList& head, Panel& panel, Dialogs& dialogs, int sortOrder);
 
 }  // namespace kx

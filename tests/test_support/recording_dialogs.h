@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tui/dialogs.h"
+#include "tui/w_screen.h"
 
 namespace kx {
 
@@ -28,6 +29,9 @@ class RecordingDialogs final : public Dialogs {
   std::string noInput = "\x1b";
   // The maxChars of each inputLine(), in order.
   std::vector<int> inputLimits;
+  // The help topic of the current window (-1 without one) at each question
+  // and input, in order: what F1 there would show.
+  std::vector<int> helpTopics;
   // escapePending() answers true on the calls with these (1-based) numbers.
   std::vector<int> escapeAtCall;
   bool escapeAlways = false;  // true on every call
@@ -40,6 +44,7 @@ class RecordingDialogs final : public Dialogs {
   Answer ask(const std::string& question, bool defaultYes) override {
     log.push_back("ask: " + question);
     askDefaults.push_back(defaultYes);
+    helpTopics.push_back(currentWindow ? currentWindow->helpTopic : -1);
     if (answers.empty()) return noAnswer;
     Answer a = answers.front();
     answers.pop_front();
@@ -58,6 +63,7 @@ class RecordingDialogs final : public Dialogs {
   bool inputLine(const std::string& prompt, std::string& text, int maxChars) override {
     log.push_back("input: " + prompt);
     inputLimits.push_back(maxChars);
+    helpTopics.push_back(currentWindow ? currentWindow->helpTopic : -1);
     std::string next = noInput;
     if (!inputs.empty()) {
       next = inputs.front();

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   setTreeFileDirectory(argv[1]);
   ScreenDialogs dialogs;
   DialogsInUse dialogsInUse(dialogs);
-  changeDirectory(currentDirectory());
+  (void)changeDirectory(currentDirectory());  // the drive's directory is the one we are in
   int rc = panel ? tools::runPanel() : tools::runNavigate();
   endScreen();
   setConsole(nullptr);

@@ -56,7 +56,7 @@ class DriveUseTest : public ::testing::Test {
     start_ = currentDirectory();
   }
   void TearDown() override {
-    changeDirectory(start_);
+    EXPECT_EQ(changeDirectory(start_), 0);
     setDriveTable(saved_);
   }
   TempDir dir_;

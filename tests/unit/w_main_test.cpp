@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/build_flavour.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
 
@@ -244,6 +245,14 @@ TEST(FreeMemoryTest, MemAvailableInBytes) {
             12345L * 1024);
   EXPECT_EQ(parseMemAvailable("MemTotal: 5 kB\n"), 0);
   EXPECT_GT(freeMemory(), 0);
+}
+
+TEST(FreeMemoryTest, ABuildMayCountItsOwnFreeMemory) {
+  buildFlavour().freeMemory = [] { return 655360L; };
+  const long own = freeMemory();
+  buildFlavour().freeMemory = nullptr;
+  EXPECT_EQ(own, 655360L);
+  EXPECT_NE(freeMemory(), 655360L);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(MakePath, DriveLettersAndRelativePathsBecomeFullPaths) {
   ASSERT_EQ(changeDirectory(dir.path("sub")), 0);
   EXPECT_EQ(makePath("new/deeper", dialogs, policy), PATH_MISSING);
   EXPECT_TRUE(dir.exists("sub/new/deeper"));
-  changeDirectory("/");
+  EXPECT_EQ(changeDirectory("/"), 0);
   reloadDriveTable();
 }
 

@@ -90,10 +90,10 @@ TEST_F(TextTest, PutTextWaitsForTheScreenLock) {
   std::atomic<bool> held{false};
   std::atomic<bool> release{false};
   std::thread clock([&] {
-    requestMutex(MUTEX_SCREEN, MUTEX_WAIT_FOREVER);
+    EXPECT_EQ(requestMutex(MUTEX_SCREEN, MUTEX_WAIT_FOREVER), 0);
     held = true;
     while (!release) std::this_thread::yield();
-    releaseMutex(MUTEX_SCREEN);
+    EXPECT_EQ(releaseMutex(MUTEX_SCREEN), 0);
   });
   while (!held) std::this_thread::yield();
   std::thread writer([] { putText("12:00", 76, 0, 4, PUT_ABSOLUTE); });

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "panels/w_selbas.h"
+#include "platform/build_flavour.h"
+#include "platform/dos/dos_bios.h"
 #include "platform/posix/drives.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tui_screen_fixture.h"
@@ -86,6 +88,26 @@ TEST(DriveInformationTest, OneLinePerReadyDrive) {
   EXPECT_NE(line.find(",F "), std::string::npos);
   EXPECT_NE(line.find(",T "), std::string::npos);
   EXPECT_EQ(lines.find("[E:]"), std::string::npos);  // does not answer: left out
+}
+
+TEST(DriveInformationTest, TheDosBuildHasItsOwnLine) {
+  TempDir dir;
+  auto saved = driveTable();
+  setDriveTable(buildDriveTable("", "D=" + dir.root()));
+  buildFlavour().driveLine = dos::driveInformationLine;
+  std::string lines = driveInformationLines();
+  buildFlavour().driveLine = nullptr;
+  setDriveTable(saved);
+  size_t d = lines.find("[D:],'");
+  ASSERT_NE(d, std::string::npos) << lines;
+  std::string line = lines.substr(d, lines.find('\n', d) - d);
+  // Drive, label in 12, free and total in 10 cells each, file system.
+  ASSERT_GT(line.size(), 42u) << line;
+  EXPECT_EQ(line[18], '\'');
+  EXPECT_EQ(line.substr(19, 3), ",F:");
+  EXPECT_EQ(line.substr(32, 3), ",T:");
+  EXPECT_EQ(line.substr(45, 2), ",[");
+  EXPECT_EQ(line.back(), ']');
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(SortOrderTest, AddingToAFilledListAndSingleInsertionsAgree) {
       for (int i = 0; i < single; ++i) {
         FileNode* source = randomNode(rng);
         referenceInsert(expected, source->entry, order);
-        FileNode* placed = insertSorted(list, *source->entry);
+        FileNode* placed = insertSorted(list, *source->entry, order);
         // Move the source's entry into the placed node, as a reader fills it.
         freeEntry(placed->entry);
         placed->entry = source->entry;

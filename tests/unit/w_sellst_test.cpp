@@ -17,9 +17,15 @@
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "tui/dialogs.h"
+#include "tui/w_inter.h"
 
 namespace kx {
 namespace {
+
+// The list settings of the setup record as the tests set it.
+ListSettings setupSettings() {
+  return listSettingsOf(gSetup, keyEmulation);
+}
 
 // Reports a chosen file-system type for every path.
 class TypedFileSystem : public FaultInjectingFileSystem {
@@ -46,7 +52,7 @@ class ReadDirectoryTest : public ::testing::Test {
   void TearDown() override {
     clearList(panel_.list, panel_);
     setFileSystem(nullptr);
-    changeDirectory(start_);
+    EXPECT_EQ(changeDirectory(start_), 0);
     gSetup = SetupData{};
   }
   std::vector<std::string> names() const {
@@ -59,7 +65,7 @@ class ReadDirectoryTest : public ::testing::Test {
       if (std::strcmp(n->entry->name, name) == 0) return n;
     return nullptr;
   }
-  void read(const std::string& mask = "*.*") { readDirectory(panel_.list, mask, panel_); }
+  void read(const std::string& mask = "*.*") { readDirectory(panel_.list, mask, panel_, setupSettings()); }
 
   TempDir dir_;
   Panel panel_;
@@ -133,7 +139,7 @@ TEST_F(ReadDirectoryTest, NothingMatchingLeavesTheErrorPlaceholder) {
   struct Source {
     static int none(int, FileEntry&, std::string&, void*) { return 18; }
   };
-  readDirectoryVia(panel_.list, "*.*", panel_, Source::none, nullptr);
+  readDirectoryVia(panel_.list, "*.*", panel_, Source::none, nullptr, setupSettings());
   ASSERT_NE(panel_.list.first, nullptr);
   EXPECT_EQ(panel_.list.first->next, nullptr);
   EXPECT_EQ(panel_.list.first->marks, MARKS_PLACEHOLDER);
@@ -291,12 +297,12 @@ TEST_F(ReadDirectoryTest, RefreshEntryReadsSizeAgain) {
   ASSERT_NE(f, nullptr);
   f->marks = MARK_SELECTED;
   dir_.writeFile("f", "12345");
-  EXPECT_EQ(refreshEntry(f, panel_), 0);
+  EXPECT_EQ(refreshEntry(f, panel_, setupSettings()), 0);
   EXPECT_EQ(f->entry->size, 5);
   EXPECT_EQ(panel_.totalSize, 5);
   EXPECT_EQ(f->marks, MARK_SELECTED);
   ::unlink(dir_.path("f").c_str());
-  EXPECT_EQ(refreshEntry(f, panel_), -ENOENT);
+  EXPECT_EQ(refreshEntry(f, panel_, setupSettings()), -ENOENT);
 }
 
 TEST_F(ReadDirectoryTest, CollectingATreeFindsFilesInSubdirectories) {
@@ -306,7 +312,7 @@ TEST_F(ReadDirectoryTest, CollectingATreeFindsFilesInSubdirectories) {
   dir_.writeFile(".hidden/z.c", "");
   ::symlink(dir_.path("sub").c_str(), dir_.path("loop").c_str());
   Panel result;
-  int found = findFiles(dir_.root(), "*.c", nullptr, nullptr, result);
+  int found = findFiles(dir_.root(), "*.c", nullptr, nullptr, result, setupSettings());
   EXPECT_EQ(found, 2);
   std::vector<std::string> paths;
   for (FileNode* n = result.list.first; n; n = n->next) paths.push_back(entryFullPath(n));
@@ -324,11 +330,11 @@ TEST_F(ReadDirectoryTest, CollectionFilterDecidesAndCanStop) {
   };
   int seen = 0;
   Panel result;
-  EXPECT_EQ(findFiles(dir_.root(), "*.c", Filter::keepFirstAndStop, &seen, result), 1);
+  EXPECT_EQ(findFiles(dir_.root(), "*.c", Filter::keepFirstAndStop, &seen, result, setupSettings()), 1);
   EXPECT_EQ(seen, 1);
   clearList(result.list, result);
   Panel none;
-  EXPECT_EQ(findFiles(dir_.root(), "*.zzz", nullptr, nullptr, none), 0);
+  EXPECT_EQ(findFiles(dir_.root(), "*.zzz", nullptr, nullptr, none, setupSettings()), 0);
   EXPECT_EQ(messages().back(), " Keine Dateien gefunden ! ");
   clearList(none.list, none);
 }
@@ -359,7 +365,7 @@ TEST_F(ReadDirectoryTest, CollectionWritesAProgressLinePerFile) {
   ::utimensat(AT_FDCWD, dir_.path("sub/x.c").c_str(), times, 0);
   gSetup.timeFlags = TIME_24_HOURS;
   Panel result;
-  findFiles(dir_.root(), "*.c", nullptr, nullptr, result);
+  findFiles(dir_.root(), "*.c", nullptr, nullptr, result, setupSettings());
   std::vector<std::string> lines = dialogs_.texts("progress line: ");
   ASSERT_EQ(lines.size(), 1u);
   char expected[300];
@@ -374,11 +380,11 @@ TEST(ArchiveMemberTest, MembersBelowTheArchiveDirectoryBecomeOneDirectory) {
   panel.caseFlag = 1;
   panel.mask = "/tmp/a.zip/*.*";
   newPlaceholder(panel.list);
-  FileEntry member{0, 0, 0, 7, nullptr};
+  FileEntry member{.size = 7};
   for (const char* m : {"sub/dir/file.txt", "sub/other.txt", "top.txt", "SUB/x", "zz/"})
-    addArchiveMember(panel.list, panel, member, m);
-  FileEntry up{ATTR_DIRECTORY, 0, 0, 0, nullptr};
-  addArchiveMember(panel.list, panel, up, "..");
+    addArchiveMember(panel.list, panel, member, m, SORT_NAME);
+  FileEntry up{.attributes = ATTR_DIRECTORY};
+  addArchiveMember(panel.list, panel, up, "..", SORT_NAME);
   std::vector<std::string> names;
   for (FileNode* n = panel.list.first; n; n = n->next) names.push_back(n->entry->name);
   EXPECT_EQ(names, (std::vector<std::string>{"..", "SUB", "sub", "zz", "top.txt"}));
@@ -388,7 +394,7 @@ TEST(ArchiveMemberTest, MembersBelowTheArchiveDirectoryBecomeOneDirectory) {
   panel.caseFlag = 1;
   newPlaceholder(panel.list);
   for (const char* m : {"sub/dir/file.txt", "sub/other.txt", "top.txt", "Sub/Third.txt"})
-    addArchiveMember(panel.list, panel, member, m);
+    addArchiveMember(panel.list, panel, member, m, SORT_NAME);
   names.clear();
   for (FileNode* n = panel.list.first; n; n = n->next) names.push_back(n->entry->name);
   EXPECT_EQ(names, (std::vector<std::string>{"dir", "Third.txt", "other.txt"}));

@@ -124,6 +124,38 @@ TEST_F(SetupFileTest, ExactAndLongerFilesOfThisVersionKeepTheirValues) {
   }
 }
 
+// The write-back at load leaves a file alone that already holds exactly the
+// record; any difference (older version, a longer or shorter file, colours
+// that come from the table) writes it anew.
+TEST_F(SetupFileTest, TheWriteBackLeavesAnUpToDateFileAlone) {
+  loadSetup(path_);
+  const std::string current = dir_.readFile("kx2.SET");
+  struct Case {
+    const char* what;
+    std::string file;
+    bool rewritten;
+  } cases[] = {
+      {"up to date", current, false},
+      {"longer", current + "x", true},
+      {"shorter", current.substr(0, current.size() - 1), true},
+      {"older version", imageWithVersion("6.48"), true},
+      {"no colours: the table's go in", std::string(15, '\0') + current.substr(15), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    dir_.writeFile("kx2.SET", c.file);
+    struct stat before {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    loadSetup(path_);
+    struct stat after {};
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+    EXPECT_EQ(dir_.readFile("kx2.SET").size(), SETUP_FILE_SIZE);
+    EXPECT_STREQ(savedRecord().version, "6.49");
+  }
+}
+
 TEST_F(SetupFileTest, OlderVersionResetsEmulationPanelStateAndTimeFlags) {
   struct Case {
     const char* version;

@@ -36,8 +36,14 @@ struct LinuxDirent64 {
 };
 
 constexpr size_t DENTS_BUFFER = 1 << 20;
+// The stat calls of a directory of a thousand entries (links among them,
+// each followed to its target) already take milliseconds: a few hundred
+// entries are worth a thread, and the blocks are cut small enough that
+// every thread gets several.
 constexpr size_t STAT_BLOCK = 512;
-constexpr size_t ENTRIES_PER_THREAD = 4096;
+constexpr size_t MIN_STAT_BLOCK = 32;
+constexpr size_t BLOCKS_PER_THREAD = 4;
+constexpr size_t ENTRIES_PER_THREAD = 256;
 constexpr unsigned MAX_THREADS = 8;
 
 bool isDotOrDotDot(const char* n) {
@@ -198,22 +204,32 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
   if (rc != 0) return rc;
 
   const size_t count = out.entries.size();
-  const size_t blocks = (count + STAT_BLOCK - 1) / STAT_BLOCK;
+  const unsigned threads = threadCount(count, options.threads);
+  const size_t block = std::clamp(count / (threads * BLOCKS_PER_THREAD), MIN_STAT_BLOCK, STAT_BLOCK);
+  const size_t blocks = (count + block - 1) / block;
   std::atomic<size_t> nextBlock{0};
   std::atomic<bool> stopped{false};
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[blocks]);
   for (size_t b = 0; b < blocks; ++b) done[b] = false;
 
   // Part 0 runs on the calling thread, which between its blocks asks
-  // whether to stop.
+  // whether to stop. The first block is done by it alone, so that an Esc
+  // already waiting is asked about before the other threads have read
+  // the whole directory.
   ScanOptions local = options;
   if (local.storedAttributes && !userXattrsPossible(dirFd)) local.storedAttributes = false;
+  if (blocks > 1 && local.stop) {
+    statRange(dirFd, out, local, 0, block);
+    done[0] = true;
+    nextBlock = 1;
+    if (local.stop()) stopped = true;
+  }
   auto work = [&](unsigned part) {
     for (;;) {
       if (stopped.load(std::memory_order_relaxed)) return;
       size_t b = nextBlock.fetch_add(1);
       if (b >= blocks) return;
-      statRange(dirFd, out, local, b * STAT_BLOCK, std::min(count, (b + 1) * STAT_BLOCK));
+      statRange(dirFd, out, local, b * block, std::min(count, (b + 1) * block));
       done[b].store(true, std::memory_order_release);
       if (part == 0 && local.stop && local.stop()) {
         stopped = true;
@@ -221,12 +237,12 @@ int posixScanDirectory(int dirFd, DirScan& out, const ScanOptions& options) {
       }
     }
   };
-  runInPool(threadCount(count, options.threads), work);
+  if (!stopped) runInPool(threads, work);
 
   if (stopped) {
     size_t complete = 0;
     while (complete < blocks && done[complete].load(std::memory_order_acquire)) ++complete;
-    out.entries.resize(std::min(count, complete * STAT_BLOCK));
+    out.entries.resize(std::min(count, complete * block));
   }
   return 0;
 }

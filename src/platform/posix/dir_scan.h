@@ -16,7 +16,4 @@ int readFatAttributes(int dirFd, const char* name, uint32_t& attributes);
 // (asked once of the directory; false when it has none at all).
 bool userXattrsPossible(int dirFd);
 
-// "0x21" -> 0x21; anything else 0.
-uint32_t parseStoredAttributes(const char* text, size_t length);
-
 }  // namespace kx

@@ -1,5 +1,6 @@
 // The drive table of the running system and the process's current directory.
 #include "platform/posix/drives.h"
+#include "platform/paths.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -56,11 +57,6 @@ std::string unescapeMountField(const std::string& field) {
   return out;
 }
 
-std::string stripTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 std::string readText(const char* path) {
   std::ifstream in(path);
   std::stringstream ss;
@@ -82,7 +78,7 @@ std::vector<DriveMapping> buildDriveTable(const std::string& mountinfo, const st
       char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
       if (letter < 'A' || letter > 'Z') continue;
       if (letter == 'C') haveC = true;
-      table.push_back(DriveMapping{letter, stripTrailingSlash(item.substr(2)), "", ""});
+      table.push_back(DriveMapping{letter, withoutTrailingSlash(item.substr(2)), "", ""});
     }
     if (!haveC) table.insert(table.begin(), DriveMapping{'C', "/", "", ""});
     return table;

@@ -118,7 +118,7 @@ std::unique_ptr<CapturedChild> CapturedChild::start(const std::string& commandLi
 
 CapturedChild::~CapturedChild() {
   if (fd_ >= 0) ::close(fd_);
-  if (!done_) wait();
+  if (!done_) (void)wait();  // nobody asks for the status of a dropped child
 }
 
 int64_t CapturedChild::read(char* buf, size_t len, int timeoutMs) {

@@ -372,7 +372,8 @@ TEST_F(ShellLoopTest, GlobalListShowsFullPathsAndGoToStartsANestedLoop) {
   tmp.writeFile("tree/sub/deeper/c.txt", "x");
   tmp.writeFile("tree/sub/other.dat", "x");
   Panel found;
-  ASSERT_EQ(findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found), 3);
+  ASSERT_EQ(
+      findFiles(tmp.path("tree"), "*.txt", nullptr, nullptr, found, listSettingsOf(gSetup, keyEmulation)), 3);
   // DOWN to the second hit, "g" with the preset directory of the cursor
   // entry, Esc back into the list, Esc out.
   con->pushKeys({DOWN, 'g', KEY_ENTER, KEY_ESC, KEY_ESC});
@@ -522,6 +523,34 @@ TEST_F(ShellLoopTest, DeleteAndMakeDirectoryChangeTheDiskAndTheList) {
   EXPECT_FALSE(std::filesystem::exists(tmp.path("work/f001")));
   EXPECT_TRUE(std::filesystem::is_directory(tmp.path("work/made/inner")));
   EXPECT_EQ(seen[4].entries, seen[3].entries + 1);  // read again with "made"
+}
+
+TEST_F(ShellLoopTest, ACommandsDialogsHaveTheHelpTopicOfItsRow) {
+  makeFiles("work", 2);
+  gSetup.userLevel = LEVEL_BEGINNER;  // Esc asks before the program ends
+  dialogs.answers = {Answer::No};     // keep the file
+  // Rename, the path to make and the copy's target are cancelled.
+  con->pushKeys({DOWN, 'd', 'r', SHIFT_F5, 'c', KEY_ESC});
+  run(LAYOUT_ONE_LIST, tmp.path("work"));
+  struct Case {
+    const char* shown;
+    int topic;
+  } cases[] = {
+      {"ask:  Wollen Sie 'f000' löschen ? ", 63},
+      {"input:  Rename Datei : f000  Neuer Name  :", 68},
+      {"input: Pfad anlegen :", 78},
+      {"input: Zielpfad :", 62},
+      {"ask:  Wollen Sie das Programm beenden ? ", 60},
+  };
+  std::vector<std::string> asked;
+  for (const std::string& e : dialogs.log)
+    if (e.rfind("ask: ", 0) == 0 || e.rfind("input: ", 0) == 0) asked.push_back(e);
+  ASSERT_EQ(asked.size(), std::size(cases));
+  ASSERT_EQ(dialogs.helpTopics.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(asked[i], cases[i].shown);
+    EXPECT_EQ(dialogs.helpTopics[i], cases[i].topic) << cases[i].shown;
+  }
 }
 
 TEST_F(ShellLoopTest, CommanderAltLetterSearchesAndCtrlPgUpLeaves) {

@@ -1,11 +1,13 @@
 // Random-access reading of an archive for the directory readers: a file
 // read through the file-system interface in blocks, or a byte buffer (for
-// crafted archives and the fuzzers). Reads past the end are short, never
-// an error, so a reader sees a cut-off archive as an end of data.
+// crafted archives and the fuzzers), and the member record the readers
+// hand on. Reads past the end are short, never an error, so a reader sees
+// a cut-off archive as an end of data.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,5 +80,8 @@ struct ArchiveMember {
   uint64_t size = 0;        // uncompressed size
   std::string name;         // stored name (the folder's closing separator removed)
 };
+
+// Where a reader hands each member, in the archive's order.
+using ArchiveMemberSink = std::function<void(const ArchiveMember&)>;
 
 }  // namespace kx

@@ -17,13 +17,17 @@ class ScriptedSelect final : public FileSelectScreen {
   std::deque<std::string> texts;  // for editName and askMask
   std::vector<std::vector<std::string>> lists;
   std::vector<std::string> directories;
+  std::vector<size_t> cursors;
+  int rows = 17;
   int beeps = 0;
   void draw(const FileSelection& sel) override {
     std::vector<std::string> names;
     for (const SelectEntry& e : sel.entries) names.push_back(e.name);
     lists.push_back(names);
     directories.push_back(sel.directory);
+    cursors.push_back(sel.cursor);
   }
+  int pageRows() const override { return rows; }
   KeyCode readKey() override {
     if (keys.empty()) return KEY_ESC;
     KeyCode k = keys.front();
@@ -73,6 +77,22 @@ TEST_F(FileSelectTest, AMaskListsOnlyItsFilesAndEscLeavesTheDirectory) {
   EXPECT_TRUE(has(names, "sub"));
   EXPECT_EQ(screen.directories[0], tmp.path("kx"));
   EXPECT_EQ(currentDirectory(), before);
+}
+
+TEST_F(FileSelectTest, CursorKeysMoveByOneByAPageAndToTheEnds) {
+  for (int i = 0; i < 6; ++i) tmp.writeFile("many/f" + std::to_string(i), "x");  // with ".." 7 entries
+  screen.rows = 3;
+  struct Case {
+    KeyCode key;
+    size_t cursor;
+  } cases[] = {{DOWN, 1}, {RIGHT, 4}, {PGDN, 6}, {DOWN, 6}, {UP, 5},   {LEFT, 2},
+               {PGUP, 0}, {UP, 0},    {END, 6},  {HOME, 0}, {PGDN, 3}, {PGUP, 0}};
+  for (const Case& c : cases) screen.keys.push_back(c.key);
+  runFileSelection(tmp.path("many/*"), 0, nullptr, screen);
+  ASSERT_EQ(screen.lists[0].size(), 7u);
+  ASSERT_EQ(screen.cursors.size(), std::size(cases) + 1);  // drawn once more for each key
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(screen.cursors[i + 1], cases[i].cursor) << i;
+  EXPECT_EQ(screen.beeps, 0);
 }
 
 TEST_F(FileSelectTest, KeysChooseEnterAndLeave) {

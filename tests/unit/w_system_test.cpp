@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/build_flavour.h"
 #include "platform/drives.h"
 #include "test_support/recording_dialogs.h"
 #include "test_support/temp_dir.h"
@@ -24,7 +25,7 @@ class RunProgramsTest : public TuiScreenTest {
   }
   void TearDown() override {
     closeWindowSlot(&window);
-    changeDirectory(start);
+    EXPECT_EQ(changeDirectory(start), 0);
     internalPrograms() = InternalPrograms{};
     TuiScreenTest::TearDown();
   }
@@ -111,6 +112,42 @@ TEST_F(RunProgramsTest, LongOutputLeavesItsLastLinesInOrder) {
     EXPECT_EQ(rowText(row, 0, 8), want + std::string(8 - want.size(), ' ')) << row;
   }
   EXPECT_EQ(rowText(19, 0, 10), std::string(10, ' '));
+}
+
+// A build that starts its children itself (the DOS build).
+class ScriptedStarter : public CommandStarter {
+ public:
+  int run(const std::string& line, const std::function<void(const char*, size_t)>& output) override {
+    lines.push_back(line);
+    withOutput.push_back(output != nullptr);
+    if (output) output("vom Kind: Grüße\n", std::string("vom Kind: Grüße\n").size());
+    return rc;
+  }
+  std::vector<std::string> lines;
+  std::vector<bool> withOutput;
+  int rc = 0;
+};
+
+TEST_F(RunProgramsTest, ABuildsOwnStarterRunsTheLinesAndAFailedStartIsShown) {
+  ScriptedStarter starter;
+  buildFlavour().starter = &starter;
+  runCaptured("dir /w", false, false);
+  EXPECT_TRUE(screenShows("vom Kind: Grüße"));
+  runOnConsole("ver", true, false, false);
+  EXPECT_EQ(con->suspends, 1);
+  starter.rc = 0x0502;
+  con->pushKey(KEY_ENTER);
+  runCaptured("dir", false, false);
+  buildFlavour().starter = nullptr;
+  EXPECT_EQ(starter.lines, (std::vector<std::string>{"dir /w", "ver", "dir"}));
+  EXPECT_EQ(starter.withOutput, (std::vector<bool>{true, false, true}));
+  bool shown = false;
+  for (size_t n = 0; n < con->shownAtInput.size(); ++n)
+    for (int row = 0; row < 25; ++row)
+      shown |= con->capturedRow(n, row).find("Interner Swapfehler 0502") != std::string::npos;
+  EXPECT_TRUE(shown);
+  // A child's own return value is no start error.
+  EXPECT_FALSE(screenShows("Swapfehler"));
 }
 
 TEST_F(RunProgramsTest, ConsoleRunGivesTheTerminalAwayAndBack) {

@@ -117,6 +117,31 @@ TEST(ShellMouseRegions, OwnEmulationOneList) {
   }
 }
 
+// Every key the own bar shows comes from one row: its label stands in
+// the bar row the row names, and a click on any cell of the label gives the
+// row's key (the letters of the second row give their Alt form on the
+// right button).
+TEST(ShellMouseRegions, EachBarLabelGivesTheKeyOfItsRow) {
+  LayoutRequest request{80, 25, 0, 0, true};
+  PanelScreen screen = computePanelScreen(request);
+  auto table = panelMouseRegions(request, screen, "C");
+  std::vector<BarKey> keys = ownBarKeys();
+  ASSERT_EQ(keys.size(), 29u);  // 11 labels in the first row, 18 words in the second
+  for (const BarKey& k : keys) {
+    SCOPED_TRACE(k.label);
+    BarLine bar = renderHotText(ownKeyBarText()[size_t(k.row - 1)]);
+    std::u32string label = renderHotText(k.label).cells;
+    size_t at = bar.cells.find(label);
+    ASSERT_NE(at, std::u32string::npos);
+    int screenRow = screen.keyBarRow - 1 + (k.row - 1);
+    for (size_t cell = at; cell < at + label.size(); ++cell) {
+      Hit h = hitAt(table, 80, 25, int(cell), screenRow);
+      EXPECT_EQ(h.left, k.key);
+      EXPECT_EQ(h.right, k.row == 2 ? altCodeOfLetter(char(k.key)) : 0);
+    }
+  }
+}
+
 TEST(ShellMouseRegions, TwoListsOnAWideScreen) {
   LayoutRequest request{100, 40, 3, 0, true};
   PanelScreen screen = computePanelScreen(request);

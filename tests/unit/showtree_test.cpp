@@ -43,7 +43,7 @@ class TreeWindowTest : public TuiScreenTest {
     keyEmulation = EMULATION_OWN;
     gSetup.commandWindow = 0;
     closeTreePanelHint();  // a panel-mode run may have kept it
-    changeDirectory(oldCwd);
+    EXPECT_EQ(changeDirectory(oldCwd), 0);
     reloadDriveTable();
     TuiScreenTest::TearDown();
   }
@@ -205,7 +205,7 @@ TEST_F(TreeWindowTest, PanelModeFollowsTheCursorAfterAPause) {
   EXPECT_EQ(window->col, 80 / 2 + 11 - 1);
 
   // Tab leaves the panel without changing directory.
-  changeDirectory(drive.root());
+  ASSERT_EQ(changeDirectory(drive.root()), 0);
   EXPECT_FALSE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {KEY_TAB}));
   EXPECT_EQ(outKey, KEY_TAB);
   EXPECT_EQ(currentDirectory(), drive.root());
@@ -294,14 +294,14 @@ TEST_F(TreeWindowTest, FirstEmulationHandsThePanelKeysBack) {
   // emulation it belongs to the panels (select) and ends the tree.
   keyEmulation = EMULATION_COMMANDER;
   for (KeyCode key : {GREY_PLUS, GREY_STAR, CTRL_PGUP, ALT_D, ALT_F10}) {
-    changeDirectory(drive.root());
+    ASSERT_EQ(changeDirectory(drive.root()), 0);
     EXPECT_FALSE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {'p', key})) << key;
     EXPECT_EQ(outKey, key);
     EXPECT_EQ(currentDirectory(), drive.root()) << key;
     EXPECT_EQ(findNode(tree, drive.path("programme/sub")), nullptr) << "no branch was read: " << key;
   }
   // The tree's own keys go on working: F7 makes a directory there.
-  changeDirectory(drive.root());
+  ASSERT_EQ(changeDirectory(drive.root()), 0);
   con->pushKeys({'a', F7});
   con->pushText("neu");
   EXPECT_TRUE(run(TREE_MODE_PANEL_WORK, TREE_PLACE_PANEL, {KEY_ENTER}));

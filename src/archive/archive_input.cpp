@@ -1,4 +1,4 @@
-#include "zipinfo/archive_input.h"
+#include "archive/archive_input.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -13,9 +13,15 @@
 #include "panels/w_sellst.h"
 #include "platform/posix/drives.h"
 #include "test_support/temp_dir.h"
+#include "tui/w_inter.h"
 
 namespace kx {
 namespace {
+
+// The list settings of the setup record as the tests set it.
+ListSettings setupSettings() {
+  return listSettingsOf(gSetup, keyEmulation);
+}
 
 std::vector<std::string> namesOf(const FileList& list) {
   std::vector<std::string> out;
@@ -49,7 +55,7 @@ class ListStoreTest : public ::testing::Test {
   void TearDown() override {
     clearList(first_.list, first_);
     clearList(second_.list, second_);
-    changeDirectory(start_);
+    EXPECT_EQ(changeDirectory(start_), 0);
     gSetup = SetupData{};
   }
   TempDir dir_;
@@ -58,7 +64,7 @@ class ListStoreTest : public ::testing::Test {
 };
 
 TEST_F(ListStoreTest, ACopiedReadingIsAListOfItsOwn) {
-  readDirectory(first_.list, "*.*", first_);
+  readDirectory(first_.list, "*.*", first_, setupSettings());
   first_.list.first->next->marks = MARK_SELECTED;
   copyReading(second_.list, second_, first_.list, first_);
   EXPECT_EQ(namesOf(second_.list), namesOf(first_.list));
@@ -83,7 +89,7 @@ TEST_F(ListStoreTest, ACopiedReadingIsAListOfItsOwn) {
 }
 
 TEST_F(ListStoreTest, IndexFollowsLinkingAndAHeadSetByHand) {
-  readDirectory(first_.list, "*.*", first_);
+  readDirectory(first_.list, "*.*", first_, setupSettings());
   expectIndexMatchesChain(first_.list);
   FileNode* extra = newNode();
   setEntryName(extra->entry, "zz-added");
@@ -99,7 +105,7 @@ TEST_F(ListStoreTest, IndexFollowsLinkingAndAHeadSetByHand) {
 // A panel copied for a nested loop must not free the nodes of the one it
 // was copied from; a moved list hands its nodes over.
 TEST_F(ListStoreTest, ACopiedPanelStartsEmptyAndAMovedListTakesTheNodes) {
-  readDirectory(first_.list, "*.*", first_);
+  readDirectory(first_.list, "*.*", first_, setupSettings());
   std::vector<std::string> before = namesOf(first_.list);
   {
     Panel copy = first_;
@@ -114,7 +120,7 @@ TEST_F(ListStoreTest, ACopiedPanelStartsEmptyAndAMovedListTakesTheNodes) {
 
 TEST_F(ListStoreTest, AnEmptyReadingCopiesItsPlaceholder) {
   EntrySource nothing = [](int, FileEntry&, std::string&, void*) { return 18; };
-  readDirectoryVia(first_.list, "*.*", first_, nothing, nullptr);
+  readDirectoryVia(first_.list, "*.*", first_, nothing, nullptr, setupSettings());
   ASSERT_TRUE(isPlaceholder(first_.list.first));
   copyReading(second_.list, second_, first_.list, first_);
   ASSERT_NE(second_.list.first, nullptr);

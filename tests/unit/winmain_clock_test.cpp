@@ -61,6 +61,15 @@ TEST_F(ClockCycleTest, NothingIsWrittenWhilePausedHiddenOrAProgramRuns) {
   EXPECT_EQ(shownText(0, 54, 25), blank);
 }
 
+TEST_F(ClockCycleTest, AnUnknownTimeCountsTheTickButShowsNoClock) {
+  const std::string blank = shownText(0, 54, 25);
+  int before = ticks.load();
+  clockCycle(nullptr, 8192);
+  EXPECT_EQ(ticks.load(), before + 1);
+  EXPECT_EQ(shownText(0, 54, 25), blank);
+  EXPECT_TRUE(con->beeps.empty());
+}
+
 TEST_F(ClockCycleTest, BeepsOnTheFullHour) {
   now_.tm_hour = 10;
   now_.tm_min = 0;
