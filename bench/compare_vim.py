@@ -174,17 +174,25 @@ def run_once(name, command, path, first, last):
     return result
 
 
-def time_cp(path, flush):
-    copy = path + ".kopie"
-    if os.path.exists(copy):
-        os.unlink(copy)
+def time_cp(path, flush, fresh):
+    """cp of the file to a new name. With fresh the previous copy is
+    deleted first, untimed, so the kernel has its pages free for the new
+    one; otherwise it stays until the copy is made, as the editor's old
+    text stays until the new one is in place."""
+    old, new = path + ".kopie1", path + ".kopie2"
+    if not os.path.exists(old):
+        subprocess.run(["cp", path, old], check=True)
+    if fresh:
+        os.unlink(old)
     subprocess.run(["sync"])
     t = time.monotonic()
-    subprocess.run(["cp", path, copy], check=True)
+    subprocess.run(["cp", path, new], check=True)
     if flush:
-        subprocess.run(["sync", copy], check=True)
+        subprocess.run(["sync", new], check=True)
     elapsed = time.monotonic() - t
-    os.unlink(copy)
+    if os.path.exists(old):
+        os.unlink(old)
+    os.rename(new, old)
     return elapsed
 
 
@@ -208,12 +216,13 @@ def main():
         first = f.readline().rstrip("\n")[:60]
     last = last_line(path)[:60]
     size_mib = os.path.getsize(path) / 1048576.0
-    res = {"kx2": [], "vim": [], "cp": [], "cp+sync": []}
+    res = {"kx2": [], "vim": [], "cp": [], "cp+sync": [], "cp fresh": []}
     for _ in range(rounds):
         for name in ("kx2", "vim"):
             res[name].append(run_once(name, PROGRAMS[name][0], path, first, last))
-        res["cp"].append({"save": time_cp(path, False)})
-        res["cp+sync"].append({"save": time_cp(path, True)})
+        res["cp"].append({"save": time_cp(path, False, False)})
+        res["cp+sync"].append({"save": time_cp(path, True, False)})
+        res["cp fresh"].append({"save": time_cp(path, False, True)})
 
     def med(who, key):
         vals = [r[key] for r in res[who] if key in r and r[key] == r[key]]
@@ -230,13 +239,18 @@ def main():
     print("| Ctrl+End to the last line on screen | %.1f ms | %.1f ms | %.2f |" %
           (1000 * med("kx2", "end"), 1000 * med("vim", "end"), med("kx2", "end") / med("vim", "end")))
     kw, vw = med("kx2", "save"), med("vim", "save")
-    cp, cps = med("cp", "save"), med("cp+sync", "save")
+    cp, cps, cpf = med("cp", "save"), med("cp+sync", "save"), med("cp fresh", "save")
     print("| save unchanged (kx2 F2 Enter, vim :w!) | %.0f ms | %.0f ms | %.2f |" % (1000 * kw, 1000 * vw, kw / vw))
     kw2, vw2 = med("kx2", "save2"), med("vim", "save2")
     print("| the same again, over the first save's backup | %.0f ms | %.0f ms | %.2f |" %
           (1000 * kw2, 1000 * vw2, kw2 / vw2))
-    print("| cp / cp + sync of the copy | %.0f ms / %.0f ms | | kx2/cp %.2f / %.2f, kx2/(cp+sync) %.2f / %.2f |" %
+    print("| cp to a new name beside the previous copy / the same + sync of the copy | %.0f ms / %.0f ms | | kx2/cp %.2f / %.2f, kx2/(cp+sync) %.2f / %.2f |" %
           (1000 * cp, 1000 * cps, kw / cp, kw2 / cp, kw / cps, kw2 / cps))
+    print("| cp after deleting the previous copy (its pages free) | %.0f ms | | kx2/cp %.2f / %.2f |" %
+          (1000 * cpf, kw / cpf, kw2 / cpf))
+    for name in (path + ".kopie1", path + ".kopie2"):
+        if os.path.exists(name):
+            os.unlink(name)
 
 
 if __name__ == "__main__":

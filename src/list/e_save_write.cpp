@@ -1,5 +1,6 @@
 #include "list/e_save_write.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,11 @@ namespace kx {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+// The most one write(2) hands the kernel. A whole unchanged file could go
+// out in one call, but writes of many megabytes at once were several times
+// slower on Linux (ext4) than the same bytes in pieces of this size
+// (100 MB: ~420 ms against ~50 ms).
+constexpr size_t kWritePiece = 1 << 17;
 
 // Collects small pieces into one buffer; large ones go straight out.
 class Output {
@@ -39,7 +45,7 @@ class Output {
  private:
   int writeOut(const char* data, size_t length) {
     while (length > 0) {
-      int64_t n = fileSystem().write(fd_, data, length);
+      int64_t n = fileSystem().write(fd_, data, std::min(length, kWritePiece));
       if (n < 0) return static_cast<int>(n);
       if (n == 0) return -EIO;
       data += n;
