@@ -38,7 +38,7 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 		ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Installs kx2, its shipped files, the shell function and the manual page
+# Installs kx2 and kxd, their shipped files, the shell function and the manual page
 # under $(PREFIX) (DESTDIR is honoured); uninstall removes what it wrote.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,6 +1,7 @@
 // The installed program: `cmake --install` into a temporary prefix, then
-// that kx2 runs with the source tree hidden and finds its shipped files
-// (help on F1 included) under the prefix; uninstall takes it all away.
+// that kx2 and the kxd beside it run with the source tree hidden and find
+// their shipped files (help on F1 included) under the prefix; uninstall
+// takes it all away.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,6 +52,23 @@ bool canHideSourceTree() {
              " " KX_SOURCE_DIR " >/dev/null 2>&1") == 0;
 }
 
+// The installed program's command line, inside a namespace where the
+// source tree is an empty file system when the system allows it.
+std::vector<std::string> installedProgram(const std::string& program, bool hideSourceTree) {
+  if (!hideSourceTree) return {program};
+  return {"unshare",     "--mount", "sh", "-c", "mount -t tmpfs none \"$0\" && exec \"$1\"",
+          KX_SOURCE_DIR, program};
+}
+
+void quit(test::Terminal& term) {
+  term.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?")) << term.dump();
+  term.send("J");
+  test::ExitStatus status;
+  ASSERT_TRUE(term.waitExit(status));
+  EXPECT_EQ(status.code, 0);
+}
+
 TEST(Kx2InstallTest, TheInstalledProgramFindsItsFilesWithoutTheSourceTree) {
   TempDir prefix;
   TempDir home;
@@ -58,7 +76,7 @@ TEST(Kx2InstallTest, TheInstalledProgramFindsItsFilesWithoutTheSourceTree) {
   work.writeFile("alpha.txt", "1");
   ASSERT_EQ(run("cmake --install " KX_BIN_DIR " --prefix " + quoted(prefix.root()) + " >/dev/null"), 0);
   for (const char* file :
-       {"bin/kx2", "share/kavorex/kx2.hlp", "share/kavorex/kx2.pre", "share/kavorex/kx2.dat",
+       {"bin/kx2", "bin/kxd", "share/kavorex/kx2.hlp", "share/kavorex/kx2.pre", "share/kavorex/kx2.dat",
         "share/kavorex/kx2.ASE", "share/kavorex/kx2.COL", "share/kavorex/kx.sh", "share/man/man1/kx2.1"})
     EXPECT_TRUE(prefix.exists(file)) << file;
   markInstalledHelp(prefix.path("share/kavorex/kx2.hlp"));
@@ -67,21 +85,10 @@ TEST(Kx2InstallTest, TheInstalledProgramFindsItsFilesWithoutTheSourceTree) {
   o.env = {{"KAVOREX", home.root()}, {"HOME", home.root()}, {"KAVOREX_DRIVES", "D=" + work.root()}};
   o.unsetEnv = {"KAVOREX_SHARE"};
   o.workingDir = work.root();
-  std::vector<std::string> argv = {prefix.path("bin/kx2")};
   bool hidden = canHideSourceTree();
-  if (hidden) {
-    argv = {"unshare",
-            "--mount",
-            "sh",
-            "-c",
-            "mount -t tmpfs none \"$0\" && exec \"$1\"",
-            KX_SOURCE_DIR,
-            prefix.path("bin/kx2")};
-  } else {
-    std::printf("no private mount namespace here: the source tree stays visible\n");
-  }
+  if (!hidden) std::printf("no private mount namespace here: the source tree stays visible\n");
   test::Terminal term(o);
-  ASSERT_TRUE(term.start(argv));
+  ASSERT_TRUE(term.start(installedProgram(prefix.path("bin/kx2"), hidden)));
   ASSERT_TRUE(term.waitForText("alpha"));
   // The defaults copied beside the setup are the installed ones.
   EXPECT_EQ(slurp(home.path("kx2.hlp")), slurp(prefix.path("share/kavorex/kx2.hlp")));
@@ -91,23 +98,37 @@ TEST(Kx2InstallTest, TheInstalledProgramFindsItsFilesWithoutTheSourceTree) {
   EXPECT_TRUE(term.waitForText("AUS DEM INSTALLIERTEN VERZEICHNIS"));
   term.sendKey(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(term.waitSettled(200));
-  term.sendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
-  term.send("J");
-  test::ExitStatus status;
-  ASSERT_TRUE(term.waitExit(status));
-  EXPECT_EQ(status.code, 0);
+  quit(term);
   if (hidden) {
     // The program could not have seen the build tree's files: inside the
     // namespace the whole source tree was an empty file system.
     EXPECT_TRUE(home.exists("kx2.SET"));
   }
 
+  // The DOS build beside it reads the same installed files under its own name.
+  TempDir dosHome;
+  o.env[0].second = dosHome.root();
+  o.env[1].second = dosHome.root();
+  test::Terminal dos(o);
+  ASSERT_TRUE(dos.start(installedProgram(prefix.path("bin/kxd"), hidden)));
+  ASSERT_TRUE(dos.waitForText("DOS V")) << dos.dump();
+  ASSERT_TRUE(dos.waitForText("alpha")) << dos.dump();
+  EXPECT_EQ(slurp(dosHome.path("kxd.hlp")), slurp(prefix.path("share/kavorex/kx2.hlp")));
+  dos.sendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+  ASSERT_TRUE(dos.waitForText("HELP")) << dos.dump();
+  EXPECT_TRUE(dos.waitForText("AUS DEM INSTALLIERTEN VERZEICHNIS")) << dos.dump();
+  dos.sendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(dos.waitSettled(200));
+  quit(dos);
+  if (hidden) {
+    EXPECT_TRUE(dosHome.exists("kxd.SET"));
+  }
+
   ASSERT_EQ(run("cmake -DPREFIX=" + quoted(prefix.root()) +
                 " -DFILES=" KX_BIN_DIR "/kx_installed_files.txt -P " KX_SOURCE_DIR
                 "/cmake/uninstall.cmake >/dev/null"),
             0);
-  for (const char* file : {"bin/kx2", "share/kavorex", "share/man/man1/kx2.1"})
+  for (const char* file : {"bin/kx2", "bin/kxd", "share/kavorex", "share/man/man1/kx2.1"})
     EXPECT_FALSE(prefix.exists(file)) << file;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos_console.h"
 #include "platform/dos/hosted/hosted_pc.h"
@@ -75,6 +76,85 @@ TEST(HostedPcTerminal, ModifiersAndMouseThroughTheirServices) {
   ASSERT_TRUE(con.waitEvent(e, 1000));
   EXPECT_EQ(e.mouse.buttons, 0u);
   EXPECT_FALSE(con.pollEvent(e));
+}
+
+struct MousePoint {
+  int col, row;
+  unsigned buttons;
+  bool operator==(const MousePoint&) const = default;
+};
+
+std::string describe(const std::vector<MousePoint>& points) {
+  std::string text;
+  for (const MousePoint& p : points)
+    text += "(" + std::to_string(p.col) + "," + std::to_string(p.row) + "," + std::to_string(p.buttons) + ")";
+  return text;
+}
+
+// The terminal's mouse changes made between two polls of the console, and
+// what the console reports after them (until it reports nothing more).
+struct MouseStage {
+  std::vector<MousePoint> made;
+  std::vector<MousePoint> reported;
+};
+
+TEST(HostedPcTerminal, ClicksBetweenTwoPollsAreReportedAndNoneIsMadeUp) {
+  const unsigned L = MOUSE_BUTTON_LEFT, R = MOUSE_BUTTON_RIGHT;
+  const struct {
+    const char* what;
+    std::vector<MouseStage> stages;
+  } cases[] = {
+      {"a click in one place", {{{{12, 7, L}, {12, 7, 0}}, {{12, 7, L}, {12, 7, 0}}}}},
+      {"pressed here, let go there", {{{{12, 7, L}, {30, 9, 0}}, {{12, 7, L}, {30, 9, 0}}}}},
+      {"a right click", {{{{5, 3, R}, {5, 3, 0}}, {{5, 3, R}, {5, 3, 0}}}}},
+      {"let go and pressed again while held",
+       {{{{2, 2, L}}, {{2, 2, L}}}, {{{2, 2, 0}, {2, 2, L}}, {{2, 2, 0}, {2, 2, L}}}}},
+      {"a press and a release each seen: nothing after them",
+       {{{{4, 4, L}}, {{4, 4, L}}}, {{{4, 4, 0}}, {{4, 4, 0}}}, {{}, {}}}},
+      {"a move without buttons", {{{{9, 1, 0}}, {{9, 1, 0}}}, {{}, {}}}},
+  };
+  for (const auto& c : cases) {
+    MemoryConsole terminal(80, 25);
+    HostedPc pc(plain(), &terminal);
+    DosConsole con(pc);
+    for (size_t i = 0; i < c.stages.size(); ++i) {
+      for (const MousePoint& p : c.stages[i].made) terminal.pushMouse(p.col, p.row, p.buttons);
+      std::vector<MousePoint> reported;
+      InputEvent e;
+      while (con.pollEvent(e)) {
+        ASSERT_EQ(e.type, InputEvent::Type::Mouse) << c.what;
+        reported.push_back({e.mouse.col, e.mouse.row, e.mouse.buttons});
+      }
+      EXPECT_EQ(reported, c.stages[i].reported) << c.what << ", stage " << i << ": " << describe(reported)
+                                                << " instead of " << describe(c.stages[i].reported);
+    }
+  }
+}
+
+TEST(HostedPcTerminal, TheMouseDriverCountsPressesAndReleasesUntilAsked) {
+  MemoryConsole terminal(80, 25);
+  HostedPc pc(plain(), &terminal);
+  terminal.pushMouse(1, 1, MOUSE_BUTTON_LEFT);
+  terminal.pushMouse(1, 1, 0);
+  terminal.pushMouse(6, 4, MOUSE_BUTTON_LEFT | MOUSE_BUTTON_RIGHT);
+  pc.halt(0);
+  auto ask = [&](uint16_t function, uint16_t button) {
+    Regs r;
+    r.ax = function;
+    r.bx = button;
+    pc.interrupt(0x33, r);
+    return r;
+  };
+  Regs r = ask(0x0005, 0);
+  EXPECT_EQ(r.ax, 3) << "both buttons are down now";
+  EXPECT_EQ(r.bx, 2);
+  EXPECT_EQ(r.cx, 6 * 8);
+  EXPECT_EQ(r.dx, 4 * 8);
+  EXPECT_EQ(ask(0x0005, 0).bx, 0) << "asked once, the count starts again";
+  EXPECT_EQ(ask(0x0006, 0).bx, 1);
+  EXPECT_EQ(ask(0x0005, 1).bx, 1);
+  EXPECT_EQ(ask(0x0006, 1).bx, 0);
+  EXPECT_EQ(ask(0x0005, 7).bx, 0) << "no such button";
 }
 
 TEST(HostedPcTerminal, TheConsoleSizeFollowsTheTerminalAndTheBeepSoundsIt) {

@@ -130,16 +130,57 @@ bool DosConsole::pollShift(InputEvent& event) {
   return true;
 }
 
-// The mouse driver's position (in pixels of eight) and buttons.
+namespace {
+
+struct ButtonReport {
+  unsigned count = 0;
+  int col = 0;
+  int row = 0;
+};
+
+// Presses (0005h) or releases (0006h) of one button since the last call.
+ButtonReport buttonReport(Pc& pc, uint16_t function, uint16_t button) {
+  Regs r;
+  r.ax = function;
+  r.bx = button;
+  pc.interrupt(0x33, r);
+  return {r.bx, r.cx / 8, r.dx / 8};
+}
+
+}  // namespace
+
+// The mouse driver's position (in pixels of eight) and buttons. The state
+// alone would lose a click made between two polls, so the press and
+// release counts are asked as well: a button that is up now and was up
+// at the last poll but was pressed meanwhile is reported as pressed at
+// the place of the press, and the next poll then reports it up again.
 bool DosConsole::pollMouse(InputEvent& event) {
   if (!mouse_) return false;
   Regs r;
   r.ax = 0x0003;
   pc_.interrupt(0x33, r);
-  const unsigned buttons = r.bx & 3u;
-  const int col = r.cx / 8;
-  const int row = r.dx / 8;
+  unsigned buttons = r.bx & 3u;
+  int col = r.cx / 8;
+  int row = r.dx / 8;
   if (keyTest_) showKeyTestLine(keyTestPollLine(lastCode_, r.cx, r.dx, col, row));
+  // Both counts of both buttons are read every time, so none is left to
+  // turn up as a click that never was.
+  ButtonReport presses[2], releases[2];
+  for (uint16_t b = 0; b < 2; ++b) {
+    presses[b] = buttonReport(pc_, 0x0005, b);
+    releases[b] = buttonReport(pc_, 0x0006, b);
+  }
+  if (buttons == mouseButtons_) {
+    for (unsigned b = 0; b < 2; ++b) {
+      const unsigned bit = 1u << b;
+      const ButtonReport& missed = (buttons & bit) ? releases[b] : presses[b];
+      if (missed.count == 0) continue;
+      buttons ^= bit;
+      col = missed.col;
+      row = missed.row;
+      break;
+    }
+  }
   if (buttons == mouseButtons_ && col == mouseCol_ && row == mouseRow_) return false;
   event = InputEvent{};
   event.type = InputEvent::Type::Mouse;

@@ -329,7 +329,7 @@ void HostedPc::pumpTerminal(int timeoutMs) {
         shiftFlags_ = uint16_t((event.ctrl ? 0x04 : 0) | (event.alt ? 0x08 : 0));
         break;
       case InputEvent::Type::Mouse:
-        if (event.mouse.wheel == 0) mouseQueue_.push_back(event.mouse);
+        if (event.mouse.wheel == 0) mouseMoved(event.mouse);
         break;
       default:
         break;
@@ -474,20 +474,43 @@ void HostedPc::multiplex(Regs& regs) {
   }
 }
 
+void HostedPc::mouseMoved(const MouseEvent& event) {
+  for (unsigned b = 0; b < 2; ++b) {
+    const unsigned bit = 1u << b;
+    const bool was = mouse_.buttons & bit;
+    const bool now = event.buttons & bit;
+    if (was == now) continue;
+    ButtonCount& counter = now ? presses_[b] : releases_[b];
+    if (counter.count < 0xFFFF) ++counter.count;
+    counter.col = event.col;
+    counter.row = event.row;
+  }
+  mouse_ = event;
+}
+
+// The driver as a real one answers: 0003h the state now, 0005h/0006h the
+// presses/releases of one button since the last such call (then zero).
 void HostedPc::mouseDriver(Regs& regs) {
   if (regs.ax == 0x0000) {
     regs.ax = terminal_ ? 0xFFFF : 0;
     regs.bx = 2;
   } else if (regs.ax == 0x0003) {
-    // Every change the terminal reported, one per call, so that a click
-    // between two polls is not lost.
-    if (!mouseQueue_.empty()) {
-      mouse_ = mouseQueue_.front();
-      mouseQueue_.pop_front();
-    }
     regs.bx = uint16_t(mouse_.buttons & 3);
     regs.cx = uint16_t(mouse_.col * 8);
     regs.dx = uint16_t(mouse_.row * 8);
+  } else if (regs.ax == 0x0005 || regs.ax == 0x0006) {
+    const bool presses = regs.ax == 0x0005;
+    const uint16_t button = regs.bx;
+    regs.ax = uint16_t(mouse_.buttons & 3);
+    if (button > 1) {
+      regs.bx = regs.cx = regs.dx = 0;
+      return;
+    }
+    ButtonCount& counter = presses ? presses_[button] : releases_[button];
+    regs.bx = counter.count;
+    regs.cx = uint16_t(counter.col * 8);
+    regs.dx = uint16_t(counter.row * 8);
+    counter.count = 0;
   }
 }
 

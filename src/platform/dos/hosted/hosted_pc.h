@@ -151,9 +151,17 @@ class HostedPc : public Pc {
   std::deque<bool> bufferCtrl_;  // Ctrl of each key in the BIOS buffer
   bool readCtrl_ = false;        // Ctrl of the key read last
   uint16_t shiftFlags_ = 0;
-  // Mouse.
-  std::deque<MouseEvent> mouseQueue_;
+  // Mouse: the state now, and per button (left, right) the presses and
+  // releases since the program last asked, with where the last one was.
+  struct ButtonCount {
+    uint16_t count = 0;
+    int col = 0;
+    int row = 0;
+  };
+  void mouseMoved(const MouseEvent& event);
   MouseEvent mouse_;
+  ButtonCount presses_[2];
+  ButtonCount releases_[2];
   // Timer.
   uint64_t startMs_ = 0;
   uint32_t ticksDelivered_ = 0;
