@@ -26,6 +26,7 @@ struct ListSettings {
   int userLevel = 0;
   bool readingNotice = false;
   bool dayFirstDates = true;
+  int emulation = 0;  // the key emulation in force (0: the own)
 };
 // The settings of a setup record under the key emulation in force.
 ListSettings listSettingsOf(const SetupData& setup, int emulation);

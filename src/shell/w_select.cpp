@@ -339,19 +339,19 @@ void writeLine(Window* w, int row, const BarLine& line) {
 
 void CommandLoop::drawPage() {
   if (!panelsShown()) return;
-  drawListPage(frameOf(*panel_, width_, height_, columnWidth_), *panel_, pageFirstNode());
+  drawListPage(frameOf(*panel_, width_, height_, columnWidth_), *panel_, listSettings(), pageFirstNode());
 }
 
 void CommandLoop::drawCursor(bool highlight) {
   if (!panelsShown() || !cursor_) return;
-  drawListEntry(frameOf(*panel_, width_, height_, columnWidth_), *panel_, cursor_, pos_.columnStart, pos_.row,
-                highlight);
+  drawListEntry(frameOf(*panel_, width_, height_, columnWidth_), *panel_, listSettings(), cursor_,
+                pos_.columnStart, pos_.row, highlight);
 }
 
 void CommandLoop::drawInfo(Panel& p) {
   if (!panelsShown()) return;
   Window* w = screen_.info == InfoKind::Column ? infoWindow_.get() : p.window;
-  drawListInfo(w, screen_.info, p, p.cursor, loopState().ordinaryNesting);
+  drawListInfo(w, screen_.info, p, listSettings(), p.cursor, loopState().ordinaryNesting);
 }
 
 void CommandLoop::drawKeyBar() {
@@ -497,7 +497,7 @@ void CommandLoop::updateOtherPanel() {
             o->cursorIndex - pageFirstIndex(g, ListCursor{o->cursorIndex, o->cursorRow, o->columnStart});
         FileNode* first = o->cursor;
         for (; first && first->prev && back > 0; --back) first = first->prev;
-        drawListPage(frameOf(*o, o->width, height_, cw), *o, first ? first : o->list.first);
+        drawListPage(frameOf(*o, o->width, height_, cw), *o, listSettings(), first ? first : o->list.first);
         drawInfo(*o);
       }
       // Back to this panel's directory, which was entered before.
