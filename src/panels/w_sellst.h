@@ -9,6 +9,7 @@
 
 #include "panels/w_sellst_store.h"
 #include "tui/string.h"
+#include "tui/w_screen.h"
 
 namespace kx {
 
@@ -152,8 +153,8 @@ struct Panel {
 
   Panel* otherNext = nullptr;  // the other panel of the two-list layout
   Panel* otherPrev = nullptr;  // the other panel when this one was created second
-  Window* window = nullptr;
-  FileList list;  // the head cell
+  WindowHandle window;         // closed with the panel should the loop not have closed it
+  FileList list;               // the head cell
   FileNode* cursor = nullptr;
   int x = 0, y = 0;
   int height = 0, width = 0;
