@@ -128,7 +128,11 @@ class Walker {
     }
     for (const DirEntry& e : entries) {
       if (w_.totals.aborted) break;
-      if (e.type != ENTRY_DIRECTORY || e.name[0] == '.') continue;
+      if (e.type != ENTRY_DIRECTORY || e.name == "." || e.name == "..") continue;
+      // A directory whose name begins with a dot is hidden: passed over
+      // where hidden files are, walked where they are shown, so that a
+      // copied tree is whole (a project's .git among it).
+      if (hidden(level, e.name)) continue;
       if (userAborts()) break;
       int rc = descend(e.name);
       if (rc != 0) result = rc;

@@ -52,8 +52,8 @@ TEST_F(WalkerTest, DirectorySizeCountsFilesOfAllLevels) {
   EXPECT_EQ(dialogs.openProgressWindows, 0);
 }
 
-// What a walk sees: dot directories never, hidden files not at the
-// beginner level, links to directories never followed, other file systems
+// What a walk sees: hidden files and dot directories not at the beginner
+// level, links to directories never followed, other file systems
 // not while counting.
 TEST_F(WalkerTest, WhatTheCountSees) {
   dir.writeFile("d/plain", "12345");
@@ -72,7 +72,7 @@ TEST_F(WalkerTest, WhatTheCountSees) {
   const uint64_t link = std::filesystem::read_symlink(dir.path("d/link")).string().size();
   const Case cases[] = {
       {LEVEL_BEGINNER, storedHidden ? 2 : 3, 5 + link + (storedHidden ? 0 : 2)},
-      {LEVEL_ADVANCED, 4, 5 + 3 + 2 + link},
+      {LEVEL_ADVANCED, 5, 5 + 3 + 7 + 2 + link},
   };
   for (const Case& c : cases) {
     WalkTotals totals;
@@ -149,13 +149,18 @@ TEST_F(WalkerTest, CopyWithMaskMirrorsEveryDirectory) {
   dir.writeFile("b/.git/z.c", "hidden dir");
   CopyRun run(dialogs, level(LEVEL_ADVANCED));
   EXPECT_EQ(copyTree(run, "b/*.c", dir.path("x"), 0), 0);
+  EXPECT_EQ(dir.readFile("x/b/.git/z.c"), "hidden dir");  // shown, so copied
   EXPECT_EQ(dir.readFile("x/b/a.c"), "int a;");
   EXPECT_EQ(dir.readFile("x/b/sub2/y.c"), "int y;");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path("x/b/sub")));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path("x/b/sub")));
   EXPECT_FALSE(dir.exists("x/b/b.txt"));
-  EXPECT_FALSE(dir.exists("x/b/.git"));
   EXPECT_TRUE(dir.exists("b/a.c"));  // a copy leaves the source
+
+  CopyRun beginner(dialogs, level(LEVEL_BEGINNER));
+  EXPECT_EQ(copyTree(beginner, "b/*.c", dir.path("y"), 0), 0);
+  EXPECT_EQ(dir.readFile("y/b/a.c"), "int a;");
+  EXPECT_FALSE(dir.exists("y/b/.git"));  // hidden at this level
 }
 
 TEST_F(WalkerTest, MovingWalkEmptiesTheSourceBottomUp) {
