@@ -18,14 +18,6 @@ namespace {
 // Far enough to the right for any line anyone types.
 constexpr int MAX_COLUMN = INT_MAX / 4;
 
-std::string unitForKey(KeyCode code) {
-  char32_t ch =
-      code >= KEY_UNICODE_BASE ? static_cast<char32_t>(code - KEY_UNICODE_BASE) : static_cast<char32_t>(code);
-  std::string out;
-  appendUtf8(out, ch);
-  return out;
-}
-
 bool isClick(KeyCode key) {
   return key == MOUSE_LEFT || key == MOUSE_RIGHT;
 }
