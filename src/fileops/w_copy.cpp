@@ -53,9 +53,7 @@ struct SourceList {
 };
 
 int listSources(const std::string& source, SourceList& out) {
-  size_t slash = source.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : source.substr(0, slash));
-  out.directory = dir;
+  out.directory = parentPath(source);
   if (!isMask(source)) {
     out.searchPath = source;
     FileStat st;
@@ -66,12 +64,18 @@ int listSources(const std::string& source, SourceList& out) {
       if (fileSystem().statAt(AT_CWD, source, target, true) == 0 && target.isDirectory())
         return COPY_SOURCE_UNUSABLE;
     }
-    out.names.push_back(slash == std::string::npos ? source : source.substr(slash + 1));
+    out.names.push_back(lastComponent(source));
     out.statKnown = true;
     out.stat = st;
     return COPY_OK;
   }
-  out.searchPath = (slash == std::string::npos ? std::string() : dir + (dir == "/" ? "" : "/")) + "*.*";
+  const std::string& dir = out.directory;
+  // The message names the mask as it was searched: bare in the current
+  // directory, else after the directory as given.
+  if (source.find('/') == std::string::npos)
+    out.searchPath = "*.*";
+  else
+    out.searchPath = dir == "/" ? "/*.*" : dir + "/*.*";
   UniqueFd fd(fileSystem().openAt(AT_CWD, dir, OPEN_READ | OPEN_DIRECTORY));
   if (!fd.valid()) return COPY_SOURCE_UNUSABLE;
   std::vector<DirEntry> entries;
@@ -95,11 +99,6 @@ int listSources(const std::string& source, SourceList& out) {
       out.names.push_back(e.name + kLinkOnly);
   }
   return out.names.empty() ? COPY_SOURCE_UNUSABLE : COPY_OK;
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 // What is known of a target before it is written.
@@ -185,14 +184,14 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
     run_.dialogs().message(cannotOpen(target));
     return COPY_TARGET_UNUSABLE;
   }
-  (void)makePath(directoryOf(target), run_.dialogs(), run_.policy());
+  (void)makePath(parentPath(target), run_.dialogs(), run_.policy());
   // The link is made under a free temporary name beside the target and
   // renamed over it, so that an old target stays until the link exists.
   std::string temporary;
   int rc = -EEXIST;
   for (int n = 0; n < 100 && rc == -EEXIST; ++n) {
-    temporary = joinPath(directoryOf(target), "." + nameOf(target) + ".kx2~" + std::to_string(processId()) +
-                                                  "." + std::to_string(n));
+    temporary = joinPath(parentPath(target), "." + lastComponent(target) + ".kx2~" +
+                                                 std::to_string(processId()) + "." + std::to_string(n));
     rc = fileSystem().symlinkAt(linkTarget, AT_CWD, temporary);
   }
   if (rc != 0) {
@@ -228,8 +227,8 @@ int FileCopy::openTarget(const std::string& target, const TargetState& old, uint
     }
   }
   if (viaTemporary_) {
-    std::string dir = directoryOf(target);
-    std::string base = "." + nameOf(target) + ".kx2~";
+    std::string dir = parentPath(target);
+    std::string base = "." + lastComponent(target) + ".kx2~";
     for (int n = 0; n < 100 && !out_.valid(); ++n) {
       writePath_ = joinPath(dir, base + std::to_string(processId()) + "." + std::to_string(n));
       out_.reset(
@@ -382,7 +381,7 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly,
   }
   uint64_t size = st.size;
 
-  std::string dir = directoryOf(fullTarget);
+  std::string dir = parentPath(fullTarget);
   bool dirExists = false;
   old.freeBytes = run_.freeSpace(dir, size, dirExists);
   // Most targets are new: one exclusive create tells that, and only a name
@@ -490,7 +489,7 @@ int copyFiles(CopyRun& run, const std::string& source, const std::string& target
     return COPY_SOURCE_UNUSABLE;
   }
   std::string mask;
-  if (isMask(source)) mask = asciiLower(nameOf(source));
+  if (isMask(source)) mask = asciiLower(lastComponent(source));
   int result = COPY_OK;
   std::string cwd;
   for (std::string name : sources.names) {

@@ -39,7 +39,7 @@ std::string describe(const std::string& name, int width, const Shown& s) {
 }
 
 std::string moveQuestion(const std::string& source, const Shown& s) {
-  return " DATEI EXISTIERT SCHON : " + describe(nameOf(source), 30, s) +
+  return " DATEI EXISTIERT SCHON : " + describe(lastComponent(source), 30, s) +
          "\n\n Soll Funktion ausgeführt werden ?";
 }
 
@@ -58,7 +58,7 @@ uint64_t freeBytesFor(const std::string& path, bool* found) {
       return info.freeBlocks * info.blockSize;
     }
     if (probe == "/" || probe == ".") break;
-    probe = directoryOf(probe);
+    probe = parentPath(probe);
   }
   if (found) *found = false;
   return 0;
@@ -87,15 +87,15 @@ int confirmOverwrite(Dialogs& dialogs, const std::string& source, const std::str
       question = moveQuestion(source, src);
     } else {
       question = " DATEI EXISTIERT SCHON !, Soll trotzdem kopiert werden ? \n\n Quelle : " +
-                 describe(nameOf(source), 35, src) + "\n Ziel   : " +
+                 describe(lastComponent(source), 35, src) + "\n Ziel   : " +
                  describe(shortenWithTilde(target.empty() ? source : target, 35, 34), 35, dst);
     }
   } else if (dst.found && !target.empty()) {
     dialogs.beep();
-    question = moveWording ? moveQuestion(source, dst) : copyQuestion(nameOf(target), dst);
+    question = moveWording ? moveQuestion(source, dst) : copyQuestion(lastComponent(target), dst);
     defaultYes = !moveWording;
   } else if (!dst.found && mode == CONFIRM_ALWAYS) {
-    question = moveWording ? moveQuestion(source, src) : copyQuestion(nameOf(source), src);
+    question = moveWording ? moveQuestion(source, src) : copyQuestion(lastComponent(source), src);
     defaultYes = !moveWording;
   } else {
     return 1;
@@ -132,7 +132,7 @@ bool targetInsideSource(const std::string& sourceDir, const std::string& target,
         st.inode == source.inode)
       return true;
     if (probe == "/" || probe == "." || probe.empty()) break;
-    probe = directoryOf(probe);
+    probe = parentPath(probe);
   }
   return false;
 }

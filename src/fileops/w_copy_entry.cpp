@@ -6,21 +6,11 @@ namespace kx {
 
 namespace {
 
-std::string withSlash(const std::string& dir) {
-  return (!dir.empty() && dir.back() == '/') ? dir : dir + "/";
-}
-
-std::string directoryPart(const std::string& pattern) {
-  size_t slash = pattern.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : pattern.substr(0, slash);
-}
-
 // The directory's name as a source: ".." stands for the panel's own
 // directory.
 std::string sourceDirectory(const CopyEntryRequest& request) {
   if (request.withSubdirectories || request.name == ".." || request.name == ".") return request.panelDir;
-  return withSlash(request.panelDir) + request.name;
+  return withTrailingSlash(request.panelDir) + request.name;
 }
 
 CopyEntryResult copyDirectory(CopyRun& run, const CopyEntryRequest& request, const TreeCopier& copyTree) {
@@ -29,8 +19,8 @@ CopyEntryResult copyDirectory(CopyRun& run, const CopyEntryRequest& request, con
   if (!run.dialogs().inputLine("Maske :", mask, 80)) return out;
   Answer tree = run.dialogs().ask(" Wollen Sie Unterverzeichnissen mit kopieren ? ", true);
   if (tree == Answer::Cancel) return out;
-  std::string pattern = withSlash(sourceDirectory(request)) + mask;
-  std::string target = withSlash(request.target);
+  std::string pattern = withTrailingSlash(sourceDirectory(request)) + mask;
+  std::string target = withTrailingSlash(request.target);
   out.target = target;
   if (tree == Answer::No) {
     run.setEaCopy(true);
@@ -38,10 +28,10 @@ CopyEntryResult copyDirectory(CopyRun& run, const CopyEntryRequest& request, con
     out.result = copyFiles(run, pattern, target, COPY_INTO_DIRECTORY | COPY_ASK_OVERWRITE);
     return out;
   }
-  std::string source = directoryPart(pattern);
+  std::string source = parentPath(pattern);
   bool caseBlind = run.policy().caseBlindNames;
   if (targetInsideSource(source, target, caseBlind)) {
-    std::string shownSource = caseBlind ? asciiLower(withSlash(source)) : withSlash(source);
+    std::string shownSource = caseBlind ? asciiLower(withTrailingSlash(source)) : withTrailingSlash(source);
     std::string shownTarget = caseBlind ? asciiLower(target) : target;
     run.dialogs().message(" Zyklische Kopie nicht möglich ! ");
     run.dialogs().message(shownSource + " -> " + shownTarget);
@@ -70,10 +60,10 @@ CopyEntryResult copyEntry(CopyRun& run, const CopyEntryRequest& request, const T
   std::string dir = request.panelDir;
   std::string source = request.name;
   if (request.fetchFile && !request.fetchFile(dir, source)) return out;
-  out.target = withSlash(request.target) + name;
+  out.target = withTrailingSlash(request.target) + name;
   run.setEaCopy(true);
   out.copied = true;
-  out.result = copyFiles(run, withSlash(dir) + source, out.target, COPY_ASK_OVERWRITE);
+  out.result = copyFiles(run, withTrailingSlash(dir) + source, out.target, COPY_ASK_OVERWRITE);
   return out;
 }
 

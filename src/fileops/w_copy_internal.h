@@ -4,21 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace kx {
-
-// The directory part of a path ("." without one, "/" for a name in the root).
-inline std::string directoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-// The last component of a path.
-inline std::string nameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The bytes an unprivileged user may still write on the file system that
 // holds path (or would hold it: the nearest existing ancestor counts).

@@ -9,6 +9,7 @@
 
 #include "panels/w_sellst_store.h"
 #include "tui/string.h"
+#include "tui/w_screen.h"
 
 namespace kx {
 
@@ -26,6 +27,7 @@ struct ListSettings {
   int userLevel = 0;
   bool readingNotice = false;
   bool dayFirstDates = true;
+  int emulation = 0;  // the key emulation in force (0: the own)
 };
 // The settings of a setup record under the key emulation in force.
 ListSettings listSettingsOf(const SetupData& setup, int emulation);
@@ -151,8 +153,8 @@ struct Panel {
 
   Panel* otherNext = nullptr;  // the other panel of the two-list layout
   Panel* otherPrev = nullptr;  // the other panel when this one was created second
-  Window* window = nullptr;
-  FileList list;  // the head cell
+  WindowHandle window;         // closed with the panel should the loop not have closed it
+  FileList list;               // the head cell
   FileNode* cursor = nullptr;
   int x = 0, y = 0;
   int height = 0, width = 0;

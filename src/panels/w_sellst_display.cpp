@@ -199,7 +199,8 @@ bool inGlobalList(const Panel& panel) {
 
 }  // namespace
 
-EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, const Panel& panel, int W) {
+EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, const Panel& panel, int W,
+                    const ListSettings& settings) {
   EntryLine line;
   const int format = static_cast<int>(panel.displayFlags & DISPLAY_FORMAT_MASK);
   line.nameCol = x;
@@ -220,8 +221,8 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
   }
 
   if (format == DISPLAY_LONG) {
-    bool wide = panel.layoutKind == PANEL_ONE_LIST && keyEmulation == EMULATION_OWN;
-    bool german = gSetup.timeFlags & TIME_24_HOURS;
+    bool wide = panel.layoutKind == PANEL_ONE_LIST && settings.emulation == EMULATION_OWN;
+    bool german = settings.dayFirstDates;
     line.detailCol = x + (wide ? 26 : 14);
     std::string detail = sizeField(node) + dateTimeField(node->entry, german) +
                          attributeLetters(node->entry->attributes) + " " + longCompareMark(node->marks);
@@ -250,10 +251,10 @@ EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, cons
 }
 
 void drawEntry(const FileNode* node, int x, int row, int width, uint8_t colour, int highlight,
-               const Panel& panel) {
+               const Panel& panel, const ListSettings& settings) {
   if (!node || isPlaceholder(node) || !currentWindow) return;
   Window* w = currentWindow;
-  EntryLine line = entryLine(node, x, width, highlight != 0, panel, w->width);
+  EntryLine line = entryLine(node, x, width, highlight != 0, panel, w->width, settings);
   uint8_t saved = w->textAttr;
   w->textAttr = entryColour(node, colour, highlight != 0);
   beginDeferredRefresh(1);
@@ -265,7 +266,7 @@ void drawEntry(const FileNode* node, int x, int row, int width, uint8_t colour, 
 }
 
 void drawPage(const FileNode* first, int columnStart, int row, int width, int panelX, int W, int H,
-              Window* infoWindow, const std::string& mask, const Panel& panel) {
+              Window* infoWindow, const std::string& mask, const Panel& panel, const ListSettings& settings) {
   (void)panelX;
   (void)mask;
   // A window only a few cells wide (a tiny terminal) has no room for a
@@ -287,7 +288,7 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
     int columnWidth = col + width > W ? width - 1 : width;
     for (; r <= H - 2; ++r) {
       if (!node) continue;
-      drawEntry(node, col, r, columnWidth, colour, 0, panel);
+      drawEntry(node, col, r, columnWidth, colour, 0, panel, settings);
       do node = node->next;
       while (node && isPlaceholder(node));
     }
@@ -296,7 +297,7 @@ void drawPage(const FileNode* first, int columnStart, int row, int width, int pa
     if (col + width > W) break;
   }
   endDeferredRefresh(1);
-  if (infoWindow && keyEmulation == EMULATION_OWN && first) {
+  if (infoWindow && settings.emulation == EMULATION_OWN && first) {
     Window* saved = currentWindow;
     std::string dir = panel.path;
     std::string joined =

@@ -51,22 +51,26 @@ struct EntryLine {
   int markCol = 0;  // 0: no mark cell
   std::string mark;
 };
+// The drawing below takes the date form and the key emulation from
+// settings.
 EntryLine entryLine(const FileNode* node, int x, int width, bool highlight, const Panel& panel,
-                    int windowWidth);
+                    int windowWidth, const ListSettings& settings);
 
 // Draws one entry at window position (x, row) of the current window.
 void drawEntry(const FileNode* node, int x, int row, int width, uint8_t colour, int highlight,
-               const Panel& panel);
+               const Panel& panel, const ListSettings& settings);
 // Draws the page that begins with node first.
 void drawPage(const FileNode* first, int columnStart, int row, int width, int panelX, int W, int H,
-              Window* infoWindow, const std::string& mask, const Panel& panel);
+              Window* infoWindow, const std::string& mask, const Panel& panel, const ListSettings& settings);
 // Writes the counters into the information area of window.
-void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int nesting = 0);
+void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, const ListSettings& settings,
+              int nesting = 0);
 
 // The text of the list file for the nodes from first on.
-std::string listFileText(const FileNode* first, const Panel& panel);
+std::string listFileText(const FileNode* first, const Panel& panel, const ListSettings& settings);
 // ALT_Y: asks for the file name (preset with the drive root and
 // defaultName) and writes the list.
-void writeList(const FileNode* first, const Panel& panel, const std::string& defaultName);
+void writeList(const FileNode* first, const Panel& panel, const std::string& defaultName,
+               const ListSettings& settings);
 
 }  // namespace kx

@@ -37,7 +37,8 @@ std::string label11(const Panel& panel) {
 
 }  // namespace
 
-void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int nesting) {
+void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, const ListSettings& settings,
+              int nesting) {
   if (!window) return;
   Window* saved = currentWindow;
   selectWindow(window);
@@ -46,7 +47,7 @@ void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int ne
   char nest[16];
   std::snprintf(nest, sizeof nest, "[%d]", nesting);
   bool global = panel.displayFlags & DISPLAY_GLOBAL_LIST;
-  int emulation = keyEmulation;
+  const int emulation = settings.emulation;
   // The counters of the column go where the layout has an information
   // window: layout 0 (not in emulation 1), a global list, and emulation 2's
   // tree layouts; its two lists have their counters inside the panels.
@@ -105,10 +106,10 @@ void drawInfo(Window* window, const FileNode* cursor, const Panel& panel, int ne
   selectWindow(saved);
 }
 
-std::string listFileText(const FileNode* first, const Panel& panel) {
+std::string listFileText(const FileNode* first, const Panel& panel, const ListSettings& settings) {
   const int format = static_cast<int>(panel.displayFlags & DISPLAY_FORMAT_MASK);
   const bool global = panel.displayFlags & DISPLAY_GLOBAL_LIST;
-  const bool german = gSetup.timeFlags & TIME_24_HOURS;
+  const bool german = settings.dayFirstDates;
   const bool layout0 = panel.layoutKind == PANEL_ONE_LIST;
   std::string out;
   char buf[1200];
@@ -147,13 +148,14 @@ std::string listFileText(const FileNode* first, const Panel& panel) {
   return out;
 }
 
-void writeList(const FileNode* first, const Panel& panel, const std::string& defaultName) {
+void writeList(const FileNode* first, const Panel& panel, const std::string& defaultName,
+               const ListSettings& settings) {
   const DriveMapping* drive = findDrive(driveOfPath(panel.path.empty() ? currentDirectory() : panel.path));
   std::string root = drive ? drive->root : "/";
   if (root.empty() || root.back() != '/') root += '/';
   std::string name = root + defaultName;
   if (inputBox(name, " Dateiname : ", 20, 15, 45, 256) != KEY_ENTER) return;
-  if (writeFileAtomically(name, listFileText(first, panel)) != 0)
+  if (writeFileAtomically(name, listFileText(first, panel, settings)) != 0)
     showMessage("Datei %s kann nicht geöffnet werden\n", name.c_str());
 }
 

@@ -12,6 +12,7 @@ ListSettings listSettingsOf(const SetupData& setup, int emulation) {
   // The one list of the own key layout tells that a reading is under way.
   s.readingNotice = setup.panelLayout == LAYOUT_ONE_LIST && emulation == EMULATION_OWN;
   s.dayFirstDates = setup.timeFlags & TIME_24_HOURS;
+  s.emulation = emulation;
   return s;
 }
 

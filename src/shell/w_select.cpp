@@ -174,33 +174,34 @@ void CommandLoop::makeTitle(Panel& p) {
 }
 
 void CommandLoop::redrawFrame(Panel& p) {
-  drawFrame(p.window);
+  drawFrame(p.window.get());
   // Separators of an information area inside the panel join its frame;
   // the frame just drawn has covered their joins.
   if (screen_.info == InfoKind::Column) return;
   for (int row : infoCaptions(screen_.info, p.window->height).separatorRows)
-    if (row > 0 && row < p.window->height - 1) drawSeparator(p.window, 1, row);
+    if (row > 0 && row < p.window->height - 1) drawSeparator(p.window.get(), 1, row);
 }
 
 void CommandLoop::setFrameStyle(Panel& p, int style) {
   if (!p.window) return;
-  kx::setFrameStyle(p.window, style == 1 ? WIN_DOUBLE : WIN_SINGLE);
+  kx::setFrameStyle(p.window.get(), style == 1 ? WIN_DOUBLE : WIN_SINGLE);
   if (panelsShown()) redrawFrame(p);
 }
 
 void CommandLoop::openWindows() {
   makeTitle(*panel_);
   int style = panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : 1;
-  openWindow(&panel_->window, panel_->x, panel_->y, panel_->width, panel_->height, slotAttr(COLOR_MAIN),
-             slotAttr(COLOR_MAIN_FRAME), panelWindowFlags(style), panel_->title.c_str());
+  openWindow(&panel_->window.slot(), panel_->x, panel_->y, panel_->width, panel_->height,
+             slotAttr(COLOR_MAIN), slotAttr(COLOR_MAIN_FRAME), panelWindowFlags(style),
+             panel_->title.c_str());
   firstOpened_ = panel_;
   Panel* other = otherPanel();
   if (request_.layout == LAYOUT_TWO_LISTS && other) {
     makeTitle(*other);
-    openWindow(&other->window, other->x, other->y, other->width, other->height, slotAttr(COLOR_MAIN),
+    openWindow(&other->window.slot(), other->x, other->y, other->width, other->height, slotAttr(COLOR_MAIN),
                slotAttr(COLOR_MAIN_FRAME), panelWindowFlags(2), other->title.c_str());
     secondOpened_ = other;
-    drawInfoCaptions(other->window, screen_.info);
+    drawInfoCaptions(other->window.get(), screen_.info);
     otherState_ = OtherPanel::Redraw;
   }
   // A bar whose window cannot be had stays empty: its drawing looks for
@@ -211,7 +212,7 @@ void CommandLoop::openWindows() {
                            WIN_CLEAR | WIN_SINGLE, nullptr);
     drawInfoCaptions(infoWindow_.get(), screen_.info);
   } else {
-    drawInfoCaptions(panel_->window, screen_.info);
+    drawInfoCaptions(panel_->window.get(), screen_.info);
   }
   if (screen_.statusRow)
     (void)statusWindow_.open(1, screen_.statusRow, screenCols, 1, slotAttr(COLOR_MAIN),
@@ -222,7 +223,7 @@ void CommandLoop::openWindows() {
   if (screen_.driveBarRow)
     (void)driveBarWindow_.open(1, screen_.driveBarRow, 52, 1, slotAttr(COLOR_SELECTED_FILE),
                                slotAttr(COLOR_SELECTED_FILE), WIN_CLEAR, nullptr);
-  selectWindow(panel_->window);
+  selectWindow(panel_->window.get());
   drawKeyBar();
   drawDriveBar();
   clearBelowHalfScreen();
@@ -246,8 +247,8 @@ void CommandLoop::closeWindows() {
     w->close();
   // The panel windows go in the reverse order of their opening, whichever
   // panel is active now.
-  if (secondOpened_ && secondOpened_->window) closeWindowSlot(&secondOpened_->window);
-  if (firstOpened_ && firstOpened_->window) closeWindowSlot(&firstOpened_->window);
+  if (secondOpened_) secondOpened_->window.close();
+  if (firstOpened_) firstOpened_->window.close();
   firstOpened_ = secondOpened_ = nullptr;
 }
 
@@ -309,7 +310,7 @@ KeyCode CommandLoop::translateForCommander(KeyCode key, bool fromMouse) {
 namespace {
 ListFrame frameOf(Panel& p, int width, int height, int columnWidth, Window* info = nullptr) {
   ListFrame f;
-  f.window = p.window;
+  f.window = p.window.get();
   f.width = width;
   f.height = height;
   f.columnWidth = columnWidth;
@@ -339,19 +340,19 @@ void writeLine(Window* w, int row, const BarLine& line) {
 
 void CommandLoop::drawPage() {
   if (!panelsShown()) return;
-  drawListPage(frameOf(*panel_, width_, height_, columnWidth_), *panel_, pageFirstNode());
+  drawListPage(frameOf(*panel_, width_, height_, columnWidth_), *panel_, listSettings(), pageFirstNode());
 }
 
 void CommandLoop::drawCursor(bool highlight) {
   if (!panelsShown() || !cursor_) return;
-  drawListEntry(frameOf(*panel_, width_, height_, columnWidth_), *panel_, cursor_, pos_.columnStart, pos_.row,
-                highlight);
+  drawListEntry(frameOf(*panel_, width_, height_, columnWidth_), *panel_, listSettings(), cursor_,
+                pos_.columnStart, pos_.row, highlight);
 }
 
 void CommandLoop::drawInfo(Panel& p) {
   if (!panelsShown()) return;
-  Window* w = screen_.info == InfoKind::Column ? infoWindow_.get() : p.window;
-  drawListInfo(w, screen_.info, p, p.cursor, loopState().ordinaryNesting);
+  Window* w = screen_.info == InfoKind::Column ? infoWindow_.get() : p.window.get();
+  drawListInfo(w, screen_.info, p, listSettings(), p.cursor, loopState().ordinaryNesting);
 }
 
 void CommandLoop::drawKeyBar() {
@@ -414,7 +415,7 @@ void CommandLoop::activateMouseRegions() {
 void CommandLoop::drawScrollPositionAndInfo() {
   int percent = (cursor_ == head_->first || count_ == 0) ? 0 : (pos_.index + 1) * 100 / count_;
   if (percent != lastScrollPercent_ && panel_->window && panelsShown()) {
-    drawScrollBars(panel_->window, percent);
+    drawScrollBars(panel_->window.get(), percent);
     lastScrollPercent_ = percent;
   }
   drawInfo(*panel_);
@@ -497,7 +498,7 @@ void CommandLoop::updateOtherPanel() {
             o->cursorIndex - pageFirstIndex(g, ListCursor{o->cursorIndex, o->cursorRow, o->columnStart});
         FileNode* first = o->cursor;
         for (; first && first->prev && back > 0; --back) first = first->prev;
-        drawListPage(frameOf(*o, o->width, height_, cw), *o, first ? first : o->list.first);
+        drawListPage(frameOf(*o, o->width, height_, cw), *o, listSettings(), first ? first : o->list.first);
         drawInfo(*o);
       }
       // Back to this panel's directory, which was entered before.

@@ -23,24 +23,27 @@ void inWindow(Window* w, Draw&& draw) {
 }
 }  // namespace
 
-void drawListEntry(const ListFrame& f, const Panel& panel, const FileNode* node, int x, int row,
-                   bool highlight) {
+void drawListEntry(const ListFrame& f, const Panel& panel, const ListSettings& settings, const FileNode* node,
+                   int x, int row, bool highlight) {
   if (!node || isPlaceholder(node)) return;
   inWindow(f.window, [&] {
     int width = x + f.columnWidth > f.width ? f.columnWidth - 1 : f.columnWidth;
-    drawEntry(node, x, row, width, f.window->textAttr, highlight ? 1 : 0, panel);
+    drawEntry(node, x, row, width, f.window->textAttr, highlight ? 1 : 0, panel, settings);
   });
 }
 
-void drawListPage(const ListFrame& f, const Panel& panel, const FileNode* first) {
+void drawListPage(const ListFrame& f, const Panel& panel, const ListSettings& settings,
+                  const FileNode* first) {
   inWindow(f.window, [&] {
-    drawPage(first, 1, 1, f.columnWidth, panel.x, f.width, f.height, f.infoWindow, panel.mask, panel);
+    drawPage(first, 1, 1, f.columnWidth, panel.x, f.width, f.height, f.infoWindow, panel.mask, panel,
+             settings);
   });
 }
 
-void drawListInfo(Window* window, InfoKind, const Panel& panel, const FileNode* cursor, int nesting) {
+void drawListInfo(Window* window, InfoKind, const Panel& panel, const ListSettings& settings,
+                  const FileNode* cursor, int nesting) {
   if (!window) return;
-  drawInfo(window, cursor, panel, nesting);
+  drawInfo(window, cursor, panel, settings, nesting);
   if (!isRefreshDeferred()) refreshWindow(window);
 }
 

@@ -19,13 +19,15 @@ struct ListFrame {
 };
 
 // One entry at window position (x, row); highlight draws the cursor bar.
-void drawListEntry(const ListFrame& f, const Panel& panel, const FileNode* node, int x, int row,
-                   bool highlight);
+void drawListEntry(const ListFrame& f, const Panel& panel, const ListSettings& settings, const FileNode* node,
+                   int x, int row, bool highlight);
 // The page beginning with `first` at (columnStart, row 1) onwards, the
 // unused rest blanked; shown at once at the end.
-void drawListPage(const ListFrame& f, const Panel& panel, const FileNode* first);
+void drawListPage(const ListFrame& f, const Panel& panel, const ListSettings& settings,
+                  const FileNode* first);
 // The counters of the panel into its information area.
-void drawListInfo(Window* window, InfoKind kind, const Panel& panel, const FileNode* cursor, int nesting);
+void drawListInfo(Window* window, InfoKind kind, const Panel& panel, const ListSettings& settings,
+                  const FileNode* cursor, int nesting);
 // The captions and separators of an information area.
 void drawInfoCaptions(Window* window, InfoKind kind);
 

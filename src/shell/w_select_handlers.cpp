@@ -284,7 +284,7 @@ void CommandLoop::quickSearchLetter(KeyCode) {
 }
 
 void CommandLoop::writeListFile(KeyCode) {
-  writeList(head_->first, *panel_, "_KX_.LST");
+  writeList(head_->first, *panel_, "_KX_.LST", listSettings());
 }
 
 void CommandLoop::clickMoved(KeyCode) {

@@ -45,14 +45,6 @@ int cellsOf(const std::string& unit) {
   return charWidth(glyphOf(unit));
 }
 
-std::string unitForKey(KeyCode code) {
-  char32_t ch =
-      code >= KEY_UNICODE_BASE ? static_cast<char32_t>(code - KEY_UNICODE_BASE) : static_cast<char32_t>(code);
-  std::string out;
-  appendUtf8(out, ch);
-  return out;
-}
-
 // A unit that is a valid UTF-8 character (not a stray byte kept as it is).
 bool isValidUnit(const std::string& unit) {
   std::string again;
@@ -226,7 +218,7 @@ void LineEditor::typeChar(KeyCode key, bool firstKey) {
     cursor_ = 0;
     first_ = 0;
   }
-  std::string unit = unitForKey(key);
+  std::string unit = edit::unitForKey(key);
   if (g_insert) {
     if (editorMode_ && len() >= maxChars_ && !chars_.empty() && chars_.back() == " ") chars_.pop_back();
     if (len() >= maxChars_) return;
@@ -425,6 +417,14 @@ void trimRight(std::string& text) {
 }
 
 namespace edit {
+
+std::string unitForKey(KeyCode code) {
+  char32_t ch =
+      code >= KEY_UNICODE_BASE ? static_cast<char32_t>(code - KEY_UNICODE_BASE) : static_cast<char32_t>(code);
+  std::string out;
+  appendUtf8(out, ch);
+  return out;
+}
 
 void convertTextCase(std::string& text, bool upper) {
   Chars chars = splitChars(text);

@@ -18,36 +18,8 @@ namespace {
 // Far enough to the right for any line anyone types.
 constexpr int MAX_COLUMN = INT_MAX / 4;
 
-std::string unitForKey(KeyCode code) {
-  char32_t ch =
-      code >= KEY_UNICODE_BASE ? static_cast<char32_t>(code - KEY_UNICODE_BASE) : static_cast<char32_t>(code);
-  std::string out;
-  appendUtf8(out, ch);
-  return out;
-}
-
 bool isClick(KeyCode key) {
   return key == MOUSE_LEFT || key == MOUSE_RIGHT;
-}
-
-// Keys this mode acts on itself; every other key that is not typed text
-// ends editing.
-bool handledHere(KeyCode key) {
-  switch (key) {
-    case LEFT:
-    case RIGHT:
-    case INS:
-    case DEL:
-    case KEY_BACKSPACE:
-    case CTRL_E:
-    case ALT_V:
-    case F9:
-    case CTRL_F1:
-    case CTRL_F2:
-      return true;
-    default:
-      return false;
-  }
 }
 
 class TextColumnEditor {
@@ -96,7 +68,25 @@ class TextColumnEditor {
   }
   void changed() { ask(EDIT_REDRAW, 0, cursor_); }
   void type(KeyCode key);
-  void act(KeyCode key);
+  void moveLeft(KeyCode);
+  void moveRight(KeyCode);
+  void toggleInsert(KeyCode) { setInsertMode(!insertMode()); }
+  void deleteHere(KeyCode);
+  void deleteBefore(KeyCode);
+  void deleteToEnd(KeyCode);
+  void toggleRange(KeyCode) { setCharRange(charRange() == CHARS_ANY ? CHARS_TEXT : CHARS_ANY); }
+  void restore(KeyCode);
+  void convertCase(KeyCode key);
+  // Runs the key's handler; false for a key this mode does not act on.
+  bool act(KeyCode key);
+
+  // The keys this mode acts on itself; every other key that is not typed
+  // text ends editing.
+  struct KeyRow {
+    KeyCode key;
+    void (TextColumnEditor::*run)(KeyCode key);
+  };
+  static const KeyRow KEYS[];
   KeyCode finish(KeyCode key, int* cursorPos) {
     setCursorShape(2);
     text_ = work_;
@@ -140,73 +130,87 @@ void TextColumnEditor::type(KeyCode key) {
   changed();
 }
 
-void TextColumnEditor::act(KeyCode key) {
-  const int cols = columns();
-  int start = 0;
-  switch (key) {
-    case LEFT:
-      if (cursor_ > cols) {
-        --cursor_;
-      } else if (cursor_ > 0) {
-        byteAtColumn(work_, cursor_ - 1, &start);
-        cursor_ = start;
-      }
-      return;
-    case RIGHT:
-      if (cursor_ >= cols) {
-        cursor_ = std::min(cursor_ + 1, MAX_COLUMN);
-      } else {
-        size_t at = byteAtColumn(work_, cursor_, &start);
-        size_t end = at;
-        cursor_ = start + textUnitCells(decodeUtf8(work_, end), start);
-      }
-      return;
-    case INS:
-      setInsertMode(!insertMode());
-      return;
-    case DEL:
-      if (cursor_ < cols) {
-        size_t at = byteAtColumn(work_, cursor_);
-        size_t end = at;
-        decodeUtf8(work_, end);
-        work_.erase(at, end - at);
-        changed();
-      }
-      return;
-    case KEY_BACKSPACE:
-      if (cursor_ > cols) {
-        --cursor_;
-      } else if (cursor_ > 0) {
-        size_t at = byteAtColumn(work_, cursor_ - 1, &start);
-        size_t end = at;
-        decodeUtf8(work_, end);
-        work_.erase(at, end - at);
-        cursor_ = start;
-        changed();
-      }
-      return;
-    case CTRL_E:
-      if (cursor_ < cols) {
-        work_.erase(byteAtColumn(work_, cursor_));
-        changed();
-      }
-      return;
-    case ALT_V:
-      setCharRange(charRange() == CHARS_ANY ? CHARS_TEXT : CHARS_ANY);
-      return;
-    case F9:
-      work_ = original_;
-      snapCursor();
-      changed();
-      return;
-    case CTRL_F1:
-    case CTRL_F2:
-      convertTextCase(work_, key == CTRL_F1);
-      changed();
-      return;
-    default:
-      return;
+void TextColumnEditor::moveLeft(KeyCode) {
+  if (cursor_ > columns()) {
+    --cursor_;
+  } else if (cursor_ > 0) {
+    int start = 0;
+    byteAtColumn(work_, cursor_ - 1, &start);
+    cursor_ = start;
   }
+}
+
+void TextColumnEditor::moveRight(KeyCode) {
+  if (cursor_ >= columns()) {
+    cursor_ = std::min(cursor_ + 1, MAX_COLUMN);
+    return;
+  }
+  int start = 0;
+  size_t end = byteAtColumn(work_, cursor_, &start);
+  cursor_ = start + textUnitCells(decodeUtf8(work_, end), start);
+}
+
+void TextColumnEditor::deleteHere(KeyCode) {
+  if (cursor_ >= columns()) return;
+  size_t at = byteAtColumn(work_, cursor_);
+  size_t end = at;
+  decodeUtf8(work_, end);
+  work_.erase(at, end - at);
+  changed();
+}
+
+void TextColumnEditor::deleteBefore(KeyCode) {
+  if (cursor_ > columns()) {
+    --cursor_;
+    return;
+  }
+  if (cursor_ == 0) return;
+  int start = 0;
+  size_t at = byteAtColumn(work_, cursor_ - 1, &start);
+  size_t end = at;
+  decodeUtf8(work_, end);
+  work_.erase(at, end - at);
+  cursor_ = start;
+  changed();
+}
+
+void TextColumnEditor::deleteToEnd(KeyCode) {
+  if (cursor_ >= columns()) return;
+  work_.erase(byteAtColumn(work_, cursor_));
+  changed();
+}
+
+void TextColumnEditor::restore(KeyCode) {
+  work_ = original_;
+  snapCursor();
+  changed();
+}
+
+void TextColumnEditor::convertCase(KeyCode key) {
+  convertTextCase(work_, key == CTRL_F1);
+  changed();
+}
+
+const TextColumnEditor::KeyRow TextColumnEditor::KEYS[] = {
+    {LEFT, &TextColumnEditor::moveLeft},
+    {RIGHT, &TextColumnEditor::moveRight},
+    {INS, &TextColumnEditor::toggleInsert},
+    {DEL, &TextColumnEditor::deleteHere},
+    {KEY_BACKSPACE, &TextColumnEditor::deleteBefore},
+    {CTRL_E, &TextColumnEditor::deleteToEnd},
+    {ALT_V, &TextColumnEditor::toggleRange},
+    {F9, &TextColumnEditor::restore},
+    {CTRL_F1, &TextColumnEditor::convertCase},
+    {CTRL_F2, &TextColumnEditor::convertCase},
+};
+
+bool TextColumnEditor::act(KeyCode key) {
+  for (const KeyRow& row : KEYS) {
+    if (row.key != key) continue;
+    (this->*row.run)(key);
+    return true;
+  }
+  return false;
 }
 
 KeyCode TextColumnEditor::run(int* cursorPos) {
@@ -232,10 +236,7 @@ KeyCode TextColumnEditor::run(int* cursorPos) {
       continue;
     }
     if (character && key >= 32) continue;  // outside the range in force: not typed
-    if (handledHere(key)) {
-      act(key);
-      continue;
-    }
+    if (act(key)) continue;
     if (isClick(key) && currentWindow) {
       ask(EDIT_CLICK, 0, mouseCol - currentWindow->col, mouseRow - currentWindow->row + 1);
     }

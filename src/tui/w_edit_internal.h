@@ -14,6 +14,9 @@ namespace kx::edit {
 KeyCode editInInsertMode(int col, int row, std::string& text, int visibleWidth, int capacity, unsigned flags,
                          int* cursorPos);
 
+// The UTF-8 text of a typed key (a byte or a Unicode key).
+std::string unitForKey(KeyCode code);
+
 // Upper- or lower-cases the letters of text (Latin-1 and ASCII), leaving
 // bytes that are not valid UTF-8 as they are.
 void convertTextCase(std::string& text, bool upper);

@@ -77,11 +77,18 @@ TEST_F(TextColumnEditTest, TheCursorMovesInColumnsAndTheTextStaysAsItIs) {
       {"日本", 1, {RIGHT}, true, "日本", 2},
       {"abcdef", 2, {CTRL_E}, true, "ab", 2},
       {"abc", 0, {'x', 'y', F9}, true, "abc", 2},
+      {"ab", 2, {RIGHT, RIGHT}, true, "ab", 4},
+      {"abc", 2, {KEY_BACKSPACE}, true, "ac", 1},
+      {"abc", 0, {INS, 'x'}, true, "xbc", 1},  // Ins switches to overwriting
+      {"Abc", 0, {CTRL_F1}, true, "ABC", 0},
+      {"AbC", 1, {CTRL_F2}, true, "abc", 1},
+      {"ab", 2, {ALT_V, 1}, true, "ab\x01", 3},  // Alt+V: control characters are typed too
   };
   for (const Case& c : cases) {
     std::string text = c.text;
     int column = c.column;
     setInsertMode(c.insert);
+    setCharRange(CHARS_TEXT);
     for (KeyCode k : c.keys) con->pushKey(k);
     con->pushKey(KEY_ENTER);
     KeyCode last = c.keys.empty() ? KEY_NONE : c.keys.back();

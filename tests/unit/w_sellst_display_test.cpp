@@ -27,8 +27,9 @@ class PanelDisplayTest : public TuiScreenTest {
  protected:
   void SetUp() override {
     TuiScreenTest::SetUp();
-    gSetup.timeFlags = TIME_24_HOURS;
     keyEmulation = EMULATION_OWN;
+    settings_.dayFirstDates = true;
+    settings_.emulation = EMULATION_OWN;
     panel_.caseFlag = 0;
     panel_.layoutKind = PANEL_ONE_OF_TWO;
   }
@@ -59,6 +60,7 @@ class PanelDisplayTest : public TuiScreenTest {
     ASSERT_EQ(openWindow(&window_, 1, 1, width, height, 0x17, 0x1F, WIN_DOUBLE | WIN_CLEAR, nullptr), 0);
   }
   Panel panel_;
+  ListSettings settings_;
   std::vector<FileNode*> nodes_;
   Window* window_ = nullptr;
 };
@@ -85,24 +87,24 @@ TEST_F(PanelDisplayTest, NameAlignmentAndCase) {
   for (const Case& c : cases) EXPECT_EQ(alignEntryName(shownName(c.name, c.caseFlag)), c.shown) << c.name;
   panel_.caseFlag = 1;
   panel_.displayFlags = DISPLAY_SHORT;
-  EXPECT_EQ(entryLine(node("日本語.txt"), 1, 15, false, panel_, 60).name, "日本語  .txt  ");
+  EXPECT_EQ(entryLine(node("日本語.txt"), 1, 15, false, panel_, 60, settings_).name, "日本語  .txt  ");
 }
 
 TEST_F(PanelDisplayTest, ShortFormatLineWithMarkCell) {
   panel_.displayFlags = DISPLAY_SHORT;
   FileNode* f = node("ab.txt", 5, 0, MARK_NO_COUNTERPART);
-  EntryLine line = entryLine(f, 1, 15, false, panel_, 60);
+  EntryLine line = entryLine(f, 1, 15, false, panel_, 60, settings_);
   EXPECT_EQ(line.name, "AB      .TXT  ");
   EXPECT_EQ(line.markCol, 15);
   EXPECT_EQ(line.mark, "-");
   EXPECT_TRUE(line.detail.empty());
-  line = entryLine(f, 1, 15, true, panel_, 60);
+  line = entryLine(f, 1, 15, true, panel_, 60, settings_);
   EXPECT_EQ(line.mark, "\u25C4");  // the cursor mark of a file
   FileNode* d = node("sub", 0, ATTR_DIRECTORY);
-  EXPECT_EQ(entryLine(d, 1, 15, true, panel_, 60).mark, "+");
+  EXPECT_EQ(entryLine(d, 1, 15, true, panel_, 60, settings_).mark, "+");
   // The last column that touches the right frame gets no mark cell, and
   // its name field is one cell shorter.
-  line = entryLine(f, 46, 15, false, panel_, 61);
+  line = entryLine(f, 46, 15, false, panel_, 61, settings_);
   EXPECT_EQ(line.markCol, 0);
   EXPECT_EQ(line.name.size(), 13u);
 }
@@ -128,7 +130,7 @@ TEST_F(PanelDisplayTest, SymbolicLinksAreMarkedInTheLongFormats) {
   panel_.caseFlag = 1;
   for (const Case& c : cases) {
     panel_.displayFlags = c.flags;
-    EntryLine line = entryLine(node(c.name, 7, c.attributes), 1, 15, false, panel_, 60);
+    EntryLine line = entryLine(node(c.name, 7, c.attributes), 1, 15, false, panel_, 60, settings_);
     std::string trimmed = line.name.substr(0, line.name.find_last_not_of(' ') + 1);
     if (std::strlen(c.name) > 13) {
       EXPECT_EQ(textWidth(line.name), 14) << c.name;
@@ -142,18 +144,19 @@ TEST_F(PanelDisplayTest, SymbolicLinksAreMarkedInTheLongFormats) {
 TEST_F(PanelDisplayTest, LongFormatWithDateAndAttributes) {
   panel_.displayFlags = DISPLAY_LONG;
   FileNode* f = node("x.c", 1234, ATTR_HIDDEN | ATTR_ARCHIVE, MARK_OLDER);
-  EntryLine line = entryLine(f, 1, 58, false, panel_, 60);
+  EntryLine line = entryLine(f, 1, 58, false, panel_, 60, settings_);
   EXPECT_EQ(line.detailCol, 15);
   EXPECT_EQ(line.detail, "    1234 01.01.00 13:05 H..A  ALT" + std::string(60 - 17 - 33, ' '));
   FileNode* d = node("dir", 0, ATTR_DIRECTORY);
-  EXPECT_EQ(entryLine(d, 1, 58, false, panel_, 60).detail.substr(0, 24), "   <DIR> 01.01.00 13:05 ");
+  EXPECT_EQ(entryLine(d, 1, 58, false, panel_, 60, settings_).detail.substr(0, 24),
+            "   <DIR> 01.01.00 13:05 ");
   d->marks = MARK_SIZE_KNOWN;
   d->entry->size = 4096;
-  EXPECT_EQ(entryLine(d, 1, 58, false, panel_, 60).detail.substr(0, 8), "    4096");
+  EXPECT_EQ(entryLine(d, 1, 58, false, panel_, 60, settings_).detail.substr(0, 8), "    4096");
   // One list in the own key layout: the details stand further right.
   panel_.layoutKind = PANEL_ONE_LIST;
-  EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detailCol, 27);
-  line = entryLine(f, 1, 58, true, panel_, 60);
+  EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60, settings_).detailCol, 27);
+  line = entryLine(f, 1, 58, true, panel_, 60, settings_);
   EXPECT_EQ(line.markCol, 58);
 }
 
@@ -176,9 +179,10 @@ TEST_F(PanelDisplayTest, LargeSizesKeepTheColumnsInPlace) {
     EXPECT_EQ(field.size(), 8u) << c.size;
     EXPECT_EQ(field.substr(8 - std::strlen(c.field)), c.field) << c.size;
     panel_.displayFlags = DISPLAY_LONG;
-    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detail.substr(8, 16), " 01.01.00 13:05 ") << c.size;
+    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60, settings_).detail.substr(8, 16), " 01.01.00 13:05 ")
+        << c.size;
     panel_.displayFlags = DISPLAY_LONG_NO_DATE;
-    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).detailCol, 60 - 17) << c.size;
+    EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60, settings_).detailCol, 60 - 17) << c.size;
   }
 }
 
@@ -213,7 +217,7 @@ TEST_F(PanelDisplayTest, AmericanDatesAndClampedYears) {
 TEST_F(PanelDisplayTest, LongFormatWithoutDateIsRightAligned) {
   panel_.displayFlags = DISPLAY_LONG_NO_DATE;
   FileNode* f = node("x.c", 77, ATTR_READONLY, MARK_NEWER);
-  EntryLine line = entryLine(f, 1, 58, false, panel_, 60);
+  EntryLine line = entryLine(f, 1, 58, false, panel_, 60, settings_);
   EXPECT_EQ(line.detail, "      77 ..R. \u00AB");
   EXPECT_EQ(line.detailCol, 60 - 15 - 2);
   // A global list shows the full path in this format, without alignment.
@@ -221,7 +225,7 @@ TEST_F(PanelDisplayTest, LongFormatWithoutDateIsRightAligned) {
   f->dir = dir;
   panel_.displayFlags = DISPLAY_LONG_NO_DATE | DISPLAY_GLOBAL_LIST;
   panel_.caseFlag = 1;
-  EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60).name.substr(0, 14), "/data/src/x.c ");
+  EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60, settings_).name.substr(0, 14), "/data/src/x.c ");
   f->dir = nullptr;
   freeDirRecords(dir);
 }
@@ -282,11 +286,11 @@ TEST_F(PanelDisplayTest, DrawEntryWritesTheLineInItsColourAndKeepsTheWindowColou
   openPanelWindow();
   panel_.displayFlags = DISPLAY_SHORT;
   FileNode* f = node("prog.exe", 1);
-  drawEntry(f, 1, 2, 15, 0x17, 0, panel_);
+  drawEntry(f, 1, 2, 15, 0x17, 0, panel_, settings_);
   EXPECT_EQ(shownText(2, 1, 15), "PROG    .EXE   ");
   EXPECT_EQ(con->shownAt(1, 2).attr, slotAttr(COLOR_PROGRAM));
   EXPECT_EQ(window_->textAttr, 0x17);
-  drawEntry(f, 1, 2, 15, 0x17, 1, panel_);
+  drawEntry(f, 1, 2, 15, 0x17, 1, panel_, settings_);
   EXPECT_EQ(con->shownAt(1, 2).attr, slotAttr(COLOR_CURRENT));
   EXPECT_EQ(shownText(2, 15, 1), "\u25C4");
 }
@@ -308,7 +312,7 @@ TEST_F(PanelDisplayTest, PageFillsColumnsSkipsPlaceholdersAndBlanksTheRest) {
   linkAfter(list, b, hole);
   giveTo(list);
   putText("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", 1, 4, 34, 0);
-  drawPage(list.first, 1, 1, 13, 1, 40, 6, nullptr, "*.*", panel_);
+  drawPage(list.first, 1, 1, 13, 1, 40, 6, nullptr, "*.*", panel_, settings_);
   EXPECT_EQ(shownText(1, 1, 13), "A            ");
   EXPECT_EQ(shownText(3, 1, 1), "C");  // the placeholder took no row
   EXPECT_EQ(shownText(1, 14, 1), "E");
@@ -331,20 +335,20 @@ TEST_F(PanelDisplayTest, EveryRowOfAPageIsDrawnWhole) {
   giveTo(list);
   for (int row = 1; row <= 4; ++row) putText(std::string(42, 'X'), 1, row, 41, 0);
   panel_.displayFlags = DISPLAY_SHORT;
-  drawPage(list.first, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_);
+  drawPage(list.first, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_, settings_);
   for (int row = 1; row <= 4; ++row) EXPECT_EQ(shownText(row, 1, 42).find('X'), std::string::npos) << row;
 
   // The long format's cursor mark goes with the cursor.
   panel_.displayFlags = DISPLAY_LONG;
-  drawPage(list.first, 1, 1, 41, 1, 44, 6, nullptr, "*.*", panel_);
-  drawEntry(list.first, 1, 1, 41, 0x17, 1, panel_);
+  drawPage(list.first, 1, 1, 41, 1, 44, 6, nullptr, "*.*", panel_, settings_);
+  drawEntry(list.first, 1, 1, 41, 0x17, 1, panel_, settings_);
   EXPECT_EQ(shownText(1, 42, 1), "\u25C4");
-  drawEntry(list.first, 1, 1, 41, 0x17, 0, panel_);
+  drawEntry(list.first, 1, 1, 41, 0x17, 0, panel_, settings_);
   EXPECT_EQ(shownText(1, 42, 1), " ");
   // Back to the short format after a cursor mark on the last row.
-  drawEntry(list.first->next->next->next, 1, 4, 41, 0x17, 1, panel_);
+  drawEntry(list.first->next->next->next, 1, 4, 41, 0x17, 1, panel_, settings_);
   panel_.displayFlags = DISPLAY_SHORT;
-  drawPage(list.first->next, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_);
+  drawPage(list.first->next, 1, 1, 13, 1, 44, 6, nullptr, "*.*", panel_, settings_);
   EXPECT_EQ(shownText(4, 1, 42).find("\u25C4"), std::string::npos);
 }
 
@@ -359,7 +363,7 @@ TEST_F(PanelDisplayTest, PageWithoutRoomForAColumnDrawsNothing) {
   putText("XXXX", 1, 1, 3, 0);
   for (int width : {0, -1, -3}) {
     SCOPED_TRACE(width);
-    drawPage(list.first, 1, 1, width, 1, 3, 6, nullptr, "*.*", panel_);
+    drawPage(list.first, 1, 1, width, 1, 3, 6, nullptr, "*.*", panel_, settings_);
     EXPECT_EQ(shownText(1, 1, 4), "XXXX");
   }
 }
@@ -368,11 +372,11 @@ TEST_F(PanelDisplayTest, TwoListCountersKeepTheBottomFrameWholeWithoutALabel) {
   openPanelWindow(40, 12);
   // The nesting counter and the label stand in the bottom frame line.
   const int bottom = 11;
-  drawInfo(window_, nullptr, panel_, 1);
+  drawInfo(window_, nullptr, panel_, settings_, 1);
   EXPECT_EQ(shownText(bottom, 1, 3), "[1]");
   EXPECT_EQ(shownText(bottom, 20, 11), "═══════════");
   panel_.volumeLabel = "DATEN";
-  drawInfo(window_, nullptr, panel_, 1);
+  drawInfo(window_, nullptr, panel_, settings_, 1);
   EXPECT_EQ(shownText(bottom, 20, 11), "DATEN      ");
 }
 
@@ -387,15 +391,15 @@ TEST_F(PanelDisplayTest, ListFileInAllFormats) {
   const std::string sub = "\nSUB            ";
   const std::string ab = "\nAB.TXT         ";
   panel_.displayFlags = DISPLAY_SHORT;
-  EXPECT_EQ(listFileText(list.first, panel_), sub + "   " + ab + "  N");
+  EXPECT_EQ(listFileText(list.first, panel_, settings_), sub + "   " + ab + "  N");
   panel_.displayFlags = DISPLAY_LONG;
-  EXPECT_EQ(listFileText(list.first, panel_),
+  EXPECT_EQ(listFileText(list.first, panel_, settings_),
             sub + "     <DIR> 01.01.00 13:05 ....     " + ab + "        42 01.01.00 13:05 ..R.  NEU");
   panel_.layoutKind = PANEL_ONE_LIST;
-  gSetup.timeFlags = 0;
-  EXPECT_EQ(listFileText(f, panel_), ab + "        42  01-01-00  01:05p ..R.  NEU");
+  settings_.dayFirstDates = false;
+  EXPECT_EQ(listFileText(f, panel_, settings_), ab + "        42  01-01-00  01:05p ..R.  NEU");
   panel_.displayFlags = DISPLAY_LONG_NO_DATE;
-  EXPECT_EQ(listFileText(f, panel_), ab + "        42 ..R. N");
+  EXPECT_EQ(listFileText(f, panel_, settings_), ab + "        42 ..R. N");
 }
 
 }  // namespace
@@ -431,13 +435,13 @@ class WriteListTest : public TuiScreenTest {
 
 TEST_F(WriteListTest, EnterWritesTheListAtTheRootOfTheDrive) {
   con->pushKeys({KEY_ENTER});
-  writeList(panel_.list.first, panel_, "_KX_.LST");
+  writeList(panel_.list.first, panel_, "_KX_.LST", ListSettings{});
   EXPECT_EQ(dir_.readFile("_KX_.LST"), "\nnotes.txt        -");
 }
 
 TEST_F(WriteListTest, AnyOtherKeyWritesNothing) {
   con->pushKeys({KEY_ESC});
-  writeList(panel_.list.first, panel_, "_KX_.LST");
+  writeList(panel_.list.first, panel_, "_KX_.LST", ListSettings{});
   EXPECT_FALSE(dir_.exists("_KX_.LST"));
 }
 
