@@ -42,10 +42,19 @@ bool EditLoop::terminalResized() {
 
 // The three windows opened again at the new size, the cursor line kept on
 // its row where the window still has it.
+// Each window is made the top one before it closes: drawing selects the
+// text window below the status row, and a window above the current one
+// counts as hidden, so it would go without giving back what it covered
+// (the panels' key bar).
+void EditLoop::closeScreen() {
+  for (WindowHandle* w : {&statusRow_, &textWindow_, &menuRow_}) {
+    if (*w) selectWindow(w->get());
+    w->close();
+  }
+}
+
 void EditLoop::layOutAgain() {
-  statusRow_.close();
-  textWindow_.close();
-  menuRow_.close();
+  closeScreen();
   readScreenSize();
   if (!openScreen()) {
     quit_ = true;
@@ -115,6 +124,7 @@ void EditLoop::run(EditFile* file, KeyCode initialKey, bool restore) {
   }
   setInsertMode(false);
   setCursorShape(2);
+  closeScreen();
 }
 
 void EditLoop::handle(KeyCode key) {

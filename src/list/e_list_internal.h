@@ -34,6 +34,7 @@ class EditLoop {
  private:
   // --- the passes (e_list.cpp) ---
   bool openScreen();
+  void closeScreen();
   // After a shift change or a resize: true when the terminal took a new
   // size, which the loop's windows then follow.
   bool terminalResized();

@@ -80,6 +80,10 @@ TEST_F(EditInKx2, FTypingF2AndF3SaveTheFileWithItsBackup) {
   key(3);
   ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
   EXPECT_FALSE(term_.contains("DATEIANFANG"));
+  // The panels' key bar comes back in place of the editor's status row.
+  ASSERT_TRUE(term_.waitSettled());
+  EXPECT_NE(term_.rowText(24).find("Att Cop Del"), std::string::npos) << term_.dump();
+  EXPECT_EQ(term_.rowText(24).find("Spalte"), std::string::npos) << term_.dump();
   quit();
 }
 
