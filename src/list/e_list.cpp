@@ -158,7 +158,8 @@ KeyCode EditLoop::editCursorLine() {
 void EditLoop::indentLikeAbove(bool wasEmpty) {
   if (!indentedLine_ || !wasEmpty || lineBuffer_.empty()) return;
   // Once typed on (or left alone) the line is an ordinary one.
-  const std::string above = std::move(indentAbove_);
+  std::string above;
+  above.swap(indentAbove_);
   indentedLine_ = nullptr;
   if (above.find('\t') == std::string::npos) return;  // blanks are blanks already
   const size_t width = static_cast<size_t>(columnOfByte(above, above.size()));
