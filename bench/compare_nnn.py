@@ -11,10 +11,9 @@ Fixtures: directories FIXTURE_ROOT/f<count> of <count> empty files named
 f0000000 ... (made here when missing). With KX_USR_BIN set, /usr/bin is
 timed too, up to the screen that stays the same. nnn is only run when
 installed. KX_HOME is the program directory kx2 gets (its setup)."""
-import os, shutil, statistics, subprocess, sys, time
+import os, shutil, statistics, sys, time
 
-def tmux(*args):
-    return subprocess.run(["tmux", *args], capture_output=True, text=True).stdout
+from tmux_session import capture, tmux, vm_hwm, wait_until
 
 def make_fixture(root, count):
     d = os.path.join(root, "f%d" % count)
@@ -27,18 +26,6 @@ def make_fixture(root, count):
         os.close(fd)
     open(mark, "w").close()
     return d
-
-def capture(session):
-    return tmux("capture-pane", "-p", "-t", session)
-
-def wait_until(session, test, limit=60.0):
-    start = time.monotonic()
-    while time.monotonic() - start < limit:
-        screen = capture(session)
-        if test(screen):
-            return time.monotonic()
-        time.sleep(0.002)
-    return None
 
 def wait_settled(session, quiet=0.3, limit=30.0):
     """Time of the last change of the screen (its first row, kx2's clock,
@@ -54,16 +41,6 @@ def wait_settled(session, quiet=0.3, limit=30.0):
             return changed
         time.sleep(0.002)
     return None
-
-def vm_hwm(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1]) / 1024.0
-    except OSError:
-        pass
-    return float("nan")
 
 def run_once(name, command, directory, last_name, copies, keys):
     session = "cmp_%s_%d" % (name, os.getpid())

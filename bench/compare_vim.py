@@ -17,12 +17,10 @@ repository's share/ its shipped files (the keyword file among them); the
 binary must be named kx2, since its files are named after it."""
 import os, statistics, subprocess, sys, time
 
+from tmux_session import capture, tmux, vm_hwm, wait_until
+
 WORDS = ("der Editor liest die Datei ganz ein und zeigt den ersten Schirm "
          "sobald die Zeilen gezählt sind und der Rest folgt").split()
-
-
-def tmux(*args):
-    return subprocess.run(["tmux", *args], capture_output=True, text=True).stdout
 
 
 def make_fixture(directory, megabytes):
@@ -46,19 +44,6 @@ def last_line(path):
     with open(path, "rb") as f:
         f.seek(-200, os.SEEK_END)
         return f.read().rstrip(b"\n").split(b"\n")[-1].decode()
-
-
-def capture(session):
-    return tmux("capture-pane", "-p", "-t", session)
-
-
-def wait_until(session, test, limit=60.0):
-    start = time.monotonic()
-    while time.monotonic() - start < limit:
-        if test(capture(session)):
-            return time.monotonic()
-        time.sleep(0.001)
-    return None
 
 
 def waiting_for_keys(pid):
@@ -87,17 +72,6 @@ def wait_idle(pid, condition, limit=60.0):
             seen = None
         time.sleep(0.0005)
     return None
-
-
-def vm_hwm(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1]) / 1024.0
-    except OSError:
-        pass
-    return float("nan")
 
 
 def changed_since(path, before):
@@ -140,18 +114,18 @@ def run_once(name, command, path, first, last):
     tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25",
          "cd '%s' && %s exec %s '%s'" % (os.path.dirname(path), env, command, os.path.basename(path)))
     pid = int(tmux("display", "-p", "-t", session, "#{pane_pid}").strip() or 0)
-    shown = wait_until(session, lambda s: shown_test(s, first))
+    shown = wait_until(session, lambda s: shown_test(s, first), poll=0.001)
     result = {"screen": (shown - t0) if shown else float("nan")}
     time.sleep(0.3)
     result["mem"] = vm_hwm(pid)
     # Ctrl+End: the last line on the screen.
     t = time.monotonic()
     tmux("send-keys", "-t", session, "C-End")
-    done = wait_until(session, lambda s: last in s, 10.0)
+    done = wait_until(session, lambda s: last in s, 10.0, 0.001)
     result["end"] = (done - t) if done else float("nan")
     time.sleep(0.3)
     tmux("send-keys", "-t", session, "C-Home")
-    wait_until(session, lambda s: first in s, 10.0)
+    wait_until(session, lambda s: first in s, 10.0, 0.001)
     time.sleep(0.3)
     # Saving unchanged under the same name, twice (the second time over the
     # backup the first one left), from the key that starts the write to the
@@ -160,7 +134,7 @@ def run_once(name, command, path, first, last):
         before = os.stat(path)
         if name == "kx2":
             tmux("send-keys", "-t", session, "F2")
-            wait_until(session, lambda s: "Dateiname" in s, 10.0)
+            wait_until(session, lambda s: "Dateiname" in s, 10.0, 0.001)
         else:
             tmux("send-keys", "-t", session, ":w!")
         time.sleep(0.3)
