@@ -8,39 +8,10 @@
 
 #include <cstdlib>
 
+#include "platform/posix/child_process.h"
 #include "platform/program_run.h"
 
 namespace kx {
-
-namespace {
-
-int statusOf(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The terminal's foreground process group, set with SIGTTOU held off (a
-// background group may not otherwise change it).
-void giveTerminal(int tty, pid_t group) {
-  if (tty < 0) return;
-  sigset_t block, previous;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &block, &previous);
-  tcsetpgrp(tty, group);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void resetSignalsInChild() {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH})
-    sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-}  // namespace
 
 std::string commandProcessorForLines() {
   const char* comspec = std::getenv("COMSPEC");
@@ -77,7 +48,7 @@ int runInForeground(const std::string& commandLine) {
       kill(-pid, SIGCONT);
       continue;
     }
-    result = statusOf(status);
+    result = exitStatusOf(status);
     break;
   }
   giveTerminal(tty, getpgrp());
@@ -138,7 +109,7 @@ void CapturedChild::collect(bool block) {
     pid_t r = waitpid(pid_, &raw, block ? 0 : WNOHANG);
     if (r == pid_) {
       done_ = true;
-      status_ = statusOf(raw);
+      status_ = exitStatusOf(raw);
     } else if (r < 0 && errno != EINTR) {
       done_ = true;
       status_ = -errno;

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/child_process.h"
+
 extern char** environ;
 
 namespace kx {
@@ -40,10 +42,6 @@ void keepTail(std::string& out, const char* data, size_t n, size_t limit) {
   if (out.size() > limit) out.erase(0, out.size() - limit);
 }
 
-int statusOf(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // Waits for the program; while it runs, cancel is asked every 50 ms. A
 // program that was asked to end and has not after half a second is killed.
 int waitFor(pid_t pid, const ProgramOptions& options, ProgramResult& result) {
@@ -51,7 +49,7 @@ int waitFor(pid_t pid, const ProgramOptions& options, ProgramResult& result) {
   for (;;) {
     int status = 0;
     pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return statusOf(status);
+    if (r == pid) return exitStatusOf(status);
     if (r < 0 && errno != EINTR) return -errno;
     if (!result.cancelled && options.cancel && options.cancel()) {
       result.cancelled = true;

@@ -13,6 +13,7 @@
 
 #include "platform/dos/hosted/hosted_layout.h"
 #include "platform/dos/hosted/hosted_pc.h"
+#include "platform/posix/child_process.h"
 #include "platform/unicode.h"
 
 namespace kx::dos {
@@ -35,30 +36,6 @@ std::vector<std::string> splitBlanks(const std::string& text) {
     at = end;
   }
   return words;
-}
-
-int statusOf(int raw) {
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-}
-
-void childSignals() {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH})
-    sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-void giveTerminal(int tty, pid_t group) {
-  if (tty < 0) return;
-  sigset_t block, previous;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &block, &previous);
-  tcsetpgrp(tty, group);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace
@@ -154,7 +131,7 @@ int HostedPc::runChild(const std::vector<std::string>& args, const std::vector<s
   if (pid == 0) {
     setpgid(0, 0);
     if (tty >= 0) giveTerminal(tty, getpgrp());
-    childSignals();
+    resetSignalsInChild();
     if (capture) {
       int null = open("/dev/null", O_RDONLY);
       if (null >= 0) dup2(null, STDIN_FILENO);
@@ -204,7 +181,7 @@ int HostedPc::runChild(const std::vector<std::string>& args, const std::vector<s
     terminal_->resume();
     videoDirty_ = true;
   }
-  return statusOf(raw);
+  return exitStatusOf(raw);
 }
 
 }  // namespace kx::dos
