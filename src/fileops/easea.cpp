@@ -67,14 +67,44 @@ bool eaValueAccepted(const std::vector<uint8_t>& value) {
   return static_cast<size_t>(word(value, 2)) + 4 == value.size();
 }
 
-int readEaSet(Dialogs& dialogs, const std::string& path, std::vector<EaRecord>& out) {
+namespace {
+
+// Reads the attributes of a file through its descriptor where there is
+// one and the file system can, else by its path.
+class EaSource {
+ public:
+  EaSource(int fd, const std::string& path) : fd_(fd), path_(path) {}
+  int list(std::vector<std::string>& names) {
+    if (fd_ >= 0) {
+      int rc = fileSystem().listXattrFd(fd_, names);
+      if (rc != -ENOSYS) return rc;
+      fd_ = -1;
+    }
+    return fileSystem().listXattr(path_, names);
+  }
+  int64_t get(const std::string& name, std::vector<uint8_t>& value) {
+    if (fd_ >= 0) {
+      int64_t rc = fileSystem().getXattrFd(fd_, name, value);
+      if (rc != -ENOSYS) return rc;
+      fd_ = -1;
+    }
+    return fileSystem().getXattr(path_, name, value);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_;
+  const std::string& path_;
+};
+
+int readEas(Dialogs& dialogs, EaSource source, std::vector<EaRecord>& out) {
   out.clear();
   std::vector<std::string> names;
-  int rc = fileSystem().listXattr(path, names);
+  int rc = source.list(names);
   if (rc == -ENOTSUP || rc == -ENODATA) return EA_NONE;
   if (rc < 0) {
     char text[300];
-    std::snprintf(text, sizeof text, "Error DosEnumAttribute %s, %d", path.c_str(), eaErrorCode(rc));
+    std::snprintf(text, sizeof text, "Error DosEnumAttribute %s, %d", source.path().c_str(), eaErrorCode(rc));
     dialogs.message(text);
     return 1;
   }
@@ -84,10 +114,20 @@ int readEaSet(Dialogs& dialogs, const std::string& path, std::vector<EaRecord>& 
     any = true;
     EaRecord record;
     record.name = name.substr(5);
-    if (fileSystem().getXattr(path, name, record.value) < 0) continue;
+    if (source.get(name, record.value) < 0) continue;
     if (eaValueAccepted(record.value)) out.push_back(std::move(record));
   }
   return any ? 0 : EA_NONE;
+}
+
+}  // namespace
+
+int readEaSet(Dialogs& dialogs, const std::string& path, std::vector<EaRecord>& out) {
+  return readEas(dialogs, EaSource(-1, path), out);
+}
+
+int readEaSet(Dialogs& dialogs, int fd, const std::string& path, std::vector<EaRecord>& out) {
+  return readEas(dialogs, EaSource(fd, path), out);
 }
 
 int writeEaSet(const std::string& path, const std::vector<EaRecord>& eas) {
@@ -152,8 +192,13 @@ std::string eaErrorText(int code) {
 }
 
 int copyEas(Dialogs& dialogs, ProgressWindow* show, const std::string& source, const std::string& target) {
+  return copyEas(dialogs, show, -1, source, target);
+}
+
+int copyEas(Dialogs& dialogs, ProgressWindow* show, int sourceFd, const std::string& source,
+            const std::string& target) {
   std::vector<EaRecord> eas;
-  int readCode = readEaSet(dialogs, source, eas);
+  int readCode = readEaSet(dialogs, sourceFd, source, eas);
   if (readCode == EA_NONE) return 0;
   if (show) show->setLine(4, " Copy Extended Attributes..");
   int writeCode = writeEaSet(target, eas);
@@ -247,10 +292,16 @@ int FsClassCache::classOfDirectory(const std::string& dir) {
   return fsClass;
 }
 
-int fitNameToTarget(const std::string& source, std::string& target, FsClassCache* cache) {
-  int sourceClass = cache ? cache->classOfDirectory(parentPath(source)) : fsClassOf(parentPath(source));
-  int targetClass = cache ? cache->classOfDirectory(parentPath(target)) : fsClassOf(parentPath(target));
-  std::string name = lastComponent(target);
+int FsClassCache::classOfOpenDirectory(int dirFd, uint64_t device) {
+  for (const auto& [dev, fsClass] : devices_)
+    if (dev == device) return fsClass;
+  int fsClass = fsClassOf(descriptorPath(dirFd, ""));
+  if (devices_.size() >= 16) devices_.erase(devices_.begin());
+  devices_.emplace_back(device, fsClass);
+  return fsClass;
+}
+
+int fitNameForClasses(int sourceClass, int targetClass, const std::string& source, std::string& name) {
   std::string replacement;
   if (sourceClass != FS_FAT && targetClass == FS_FAT) {
     if (fitsShortName(name)) return 0;
@@ -261,8 +312,17 @@ int fitNameToTarget(const std::string& source, std::string& target, FsClassCache
   } else {
     return 0;
   }
+  name = replacement;
+  return 1;
+}
+
+int fitNameToTarget(const std::string& source, std::string& target, FsClassCache* cache) {
+  int sourceClass = cache ? cache->classOfDirectory(parentPath(source)) : fsClassOf(parentPath(source));
+  int targetClass = cache ? cache->classOfDirectory(parentPath(target)) : fsClassOf(parentPath(target));
+  std::string name = lastComponent(target);
+  if (fitNameForClasses(sourceClass, targetClass, source, name) == 0) return 0;
   size_t slash = target.rfind('/');
-  target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + replacement;
+  target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + name;
   return 1;
 }
 

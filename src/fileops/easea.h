@@ -51,6 +51,9 @@ bool eaValueAccepted(const std::vector<uint8_t>& value);
 // The accepted EAs of a file. 0, EA_NONE when it has none (or its file
 // system keeps none), 1 after "Error DosEnumAttribute %s, %d".
 int readEaSet(Dialogs& dialogs, const std::string& path, std::vector<EaRecord>& out);
+// The same for an open file (fd, or -1 for none): read through the
+// descriptor where the file system can; path names it in the message.
+int readEaSet(Dialogs& dialogs, int fd, const std::string& path, std::vector<EaRecord>& out);
 // Sets each EA on path in turn; 0 or the code of the first failure.
 int writeEaSet(const std::string& path, const std::vector<EaRecord>& eas);
 
@@ -64,6 +67,10 @@ std::string eaErrorText(int code);
 // 0 when all were copied or the source has none; else non-zero after the
 // error's message.
 int copyEas(Dialogs& dialogs, ProgressWindow* show, const std::string& source, const std::string& target);
+// The same with the source open as sourceFd (-1: none), which is read
+// instead of looking its path up again.
+int copyEas(Dialogs& dialogs, ProgressWindow* show, int sourceFd, const std::string& source,
+            const std::string& target);
 
 // The ".LONGNAME" of path: 0 with name and type, EA_NONE when the file has
 // no such EA (name empty), else the error.
@@ -81,14 +88,22 @@ bool fitsShortName(const std::string& name);
 class FsClassCache {
  public:
   int classOfDirectory(const std::string& dir);
+  // The class of an open directory whose device is known (a walk asks
+  // the mount table once per file system, not once per directory).
+  int classOfOpenDirectory(int dirFd, uint64_t device);
 
  private:
   std::vector<std::pair<std::string, int>> known_;
+  std::vector<std::pair<uint64_t, int>> devices_;
 };
 
 // Adapts the last component of target for its file system: a long name
 // copied to FAT gets its short form, a name copied from FAT its
 // ".LONGNAME". 1 when target was changed, else 0.
 int fitNameToTarget(const std::string& source, std::string& target, FsClassCache* cache = nullptr);
+// The same for a source directory of class sourceClass and a target
+// directory of class targetClass: name is the target's name alone; source
+// is a path of the source file (its ".LONGNAME" is read there).
+int fitNameForClasses(int sourceClass, int targetClass, const std::string& source, std::string& name);
 
 }  // namespace kx

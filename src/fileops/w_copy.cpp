@@ -1,6 +1,7 @@
 // copyFiles: the search over the source, the checks before a file is
 // written, and the data loop with its progress window.
 #include "fileops/w_copy.h"
+#include "fileops/w_copy_at.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -117,18 +118,69 @@ std::string absolutePath(const std::string& path, std::string& cwd) {
   return fullPathFrom(path, cwd);
 }
 
+// Paths up to this length are shown and asked about as they are; longer
+// ones go through the directory's descriptor.
+constexpr size_t kShortPath = 2048;
+
+// path with its last component replaced by name.
+std::string withLastComponent(const std::string& path, const std::string& name) {
+  size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
+// Where a file lies for the calls: a name inside an open directory, or a
+// full path with AT_CWD; and its full path, shown and compared.
+struct Place {
+  int dirFd = AT_CWD;
+  std::string name;  // inside dirFd (the full path itself with AT_CWD)
+  std::string full;
+
+  // A path for the calls that take only paths.
+  std::string callPath() const { return dirFd == AT_CWD ? name : descriptorPath(dirFd, name); }
+  // The path the overwrite question and the messages of others look at.
+  std::string questionPath() const {
+    return dirFd == AT_CWD || full.size() < kShortPath ? full : descriptorPath(dirFd, name);
+  }
+  // The name other beside this one.
+  Place sibling(const std::string& other) const {
+    return Place{dirFd, dirFd == AT_CWD ? withLastComponent(name, other) : other,
+                 withLastComponent(full, other)};
+  }
+  void rename(const std::string& other) {
+    name = dirFd == AT_CWD ? withLastComponent(name, other) : other;
+    full = withLastComponent(full, other);
+  }
+};
+
+// One file to copy.
+struct FileRequest {
+  Place source;
+  Place target;
+  std::string shownTarget;  // the target as the window shows it
+  bool renamed = false;     // the target's name was fitted to its file system
+  bool linkOnly = false;    // a link to a directory: only made again as a link
+  // The directory listed the source as a regular file: opened without a
+  // look first.
+  bool listedRegular = false;
+  const FileStat* known = nullptr;  // what lstat said of the source, when it was asked already
+};
+
 // Copies one file; everything from the same-file test on.
 class FileCopy {
  public:
-  FileCopy(CopyRun& run, unsigned flags, std::string& cwd) : run_(run), flags_(flags), cwd_(cwd) {}
-  // known: what lstat said of the source, when it was asked already.
-  int copy(const std::string& source, std::string target, bool linkOnly, const FileStat* known);
+  FileCopy(CopyRun& run, unsigned flags) : run_(run), flags_(flags) {}
+  int copy(const FileRequest& request);
+  // The source was gone before it could be opened (nothing was said).
+  bool gone() const { return gone_; }
+  // The source as it was copied.
+  const FileStat& sourceStat() const { return sourceStat_; }
 
  private:
-  void lookUpTarget(const std::string& fullTarget, TargetState& old);
-  bool createNewTarget(const std::string& target);
-  int copyLink(const std::string& source, const std::string& target);
-  int openTarget(const std::string& target, const TargetState& old, uint64_t size);
+  int lookAtSource(const FileRequest& request, UniqueFd& in, FileStat& src, bool& keepLink);
+  void lookUpTarget(const Place& target, TargetState& old);
+  bool createNewTarget(const Place& target);
+  int copyLink(const Place& source, const Place& target);
+  int openTarget(const Place& target, const TargetState& old, uint64_t size);
   int dataLoop(int in, int out, const std::string& shownSource, const std::string& shownTarget,
                uint64_t size);
   int64_t readBlock(int in, char* buf, size_t want, const std::string& shownSource, uint64_t remaining);
@@ -138,14 +190,18 @@ class FileCopy {
   void showBar(uint64_t size, uint64_t copied);
   bool cancelled();
   void removePartial();
+  int sourceUnusable(const Place& source) {
+    run_.dialogs().message(cannotOpen(source.full));
+    return COPY_SOURCE_UNUSABLE;
+  }
 
   CopyRun& run_;
   unsigned flags_;
-  std::string& cwd_;       // the current directory of the call, read once
-  std::string finalPath_;  // the target
-  std::string writePath_;  // where the data goes: the target or a temporary name beside it
+  Place write_;            // where the data goes: the target or a temporary name beside it
   uint32_t keepMode_ = 0;  // the mode of a target that is replaced through a temporary name
   bool viaTemporary_ = false;
+  bool gone_ = false;
+  FileStat sourceStat_;
   UniqueFd out_;
   uint64_t copied_ = 0;
   std::unique_ptr<char[]> buffer_;  // only for files the kernel cannot copy
@@ -166,41 +222,40 @@ void FileCopy::showBar(uint64_t size, uint64_t copied) {
 
 void FileCopy::removePartial() {
   out_.reset();
-  if (!writePath_.empty()) (void)fileSystem().unlinkAt(AT_CWD, writePath_, false);
+  if (!write_.name.empty()) (void)fileSystem().unlinkAt(write_.dirFd, write_.name, false);
 }
 
-int FileCopy::copyLink(const std::string& source, const std::string& target) {
+int FileCopy::copyLink(const Place& source, const Place& target) {
   std::string linkTarget;
-  if (fileSystem().readLinkAt(AT_CWD, source, linkTarget) != 0) {
-    run_.dialogs().message(cannotOpen(source));
-    return COPY_SOURCE_UNUSABLE;
-  }
+  if (fileSystem().readLinkAt(source.dirFd, source.name, linkTarget) != 0) return sourceUnusable(source);
   FileStat old;
-  bool exists = fileSystem().statAt(AT_CWD, target, old, false) == 0;
+  bool exists = fileSystem().statAt(target.dirFd, target.name, old, false) == 0;
   if (exists && (flags_ & COPY_ASK_OVERWRITE) &&
-      !confirmOverwrite(run_.dialogs(), source, target, CONFIRM_IF_EXISTS, flags_ & COPY_MOVE_WORDING))
+      !confirmOverwrite(run_.dialogs(), source.questionPath(), target.questionPath(), CONFIRM_IF_EXISTS,
+                        flags_ & COPY_MOVE_WORDING))
     return COPY_SOURCE_UNUSABLE;
   if (exists && old.isDirectory()) {
-    run_.dialogs().message(cannotOpen(target));
+    run_.dialogs().message(cannotOpen(target.full));
     return COPY_TARGET_UNUSABLE;
   }
-  (void)makePath(parentPath(target), run_.dialogs(), run_.policy());
+  // An open target directory is there already.
+  if (target.dirFd == AT_CWD) (void)makePath(parentPath(target.full), run_.dialogs(), run_.policy());
   // The link is made under a free temporary name beside the target and
   // renamed over it, so that an old target stays until the link exists.
-  std::string temporary;
+  Place temporary;
   int rc = -EEXIST;
   for (int n = 0; n < 100 && rc == -EEXIST; ++n) {
-    temporary = joinPath(parentPath(target), "." + lastComponent(target) + ".kx2~" +
-                                                 std::to_string(processId()) + "." + std::to_string(n));
-    rc = fileSystem().symlinkAt(linkTarget, AT_CWD, temporary);
+    temporary = target.sibling("." + lastComponent(target.name) + ".kx2~" + std::to_string(processId()) +
+                               "." + std::to_string(n));
+    rc = fileSystem().symlinkAt(linkTarget, temporary.dirFd, temporary.name);
   }
   if (rc != 0) {
-    run_.dialogs().message(cannotOpen(target));
+    run_.dialogs().message(cannotOpen(target.full));
     return COPY_TARGET_UNUSABLE;
   }
-  if (fileSystem().replaceAt(AT_CWD, temporary, AT_CWD, target) != 0) {
-    (void)fileSystem().unlinkAt(AT_CWD, temporary, false);
-    run_.dialogs().message(cannotOpen(target));
+  if (fileSystem().replaceAt(temporary.dirFd, temporary.name, target.dirFd, target.name) != 0) {
+    (void)fileSystem().unlinkAt(temporary.dirFd, temporary.name, false);
+    run_.dialogs().message(cannotOpen(target.full));
     return COPY_TARGET_UNUSABLE;
   }
   return COPY_OK;
@@ -209,15 +264,14 @@ int FileCopy::copyLink(const std::string& source, const std::string& target) {
 // Opens the file the data is written to. An existing regular target is
 // replaced through a temporary name when there is room for both, so that a
 // failed copy keeps it; otherwise it is overwritten in place.
-int FileCopy::openTarget(const std::string& target, const TargetState& old, uint64_t size) {
-  finalPath_ = target;
-  writePath_.clear();
+int FileCopy::openTarget(const Place& target, const TargetState& old, uint64_t size) {
+  write_ = Place{};
   viaTemporary_ = false;
   if (old.exists) {
     // Special files are never opened; a read-only target (the owner may
     // not write) is refused before anything is written, also for root.
     if (!old.st.isRegular() || !(old.st.mode & MODE_OWNER_WRITE)) return COPY_TARGET_UNUSABLE;
-    UniqueFd probe(fileSystem().openAt(AT_CWD, target, OPEN_WRITE));
+    UniqueFd probe(fileSystem().openAt(target.dirFd, target.name, OPEN_WRITE));
     if (!probe.valid()) return COPY_TARGET_UNUSABLE;
     // A link or a file with several names is written in place, so that
     // every name sees the copy.
@@ -227,42 +281,42 @@ int FileCopy::openTarget(const std::string& target, const TargetState& old, uint
     }
   }
   if (viaTemporary_) {
-    std::string dir = parentPath(target);
-    std::string base = "." + lastComponent(target) + ".kx2~";
+    std::string base = "." + lastComponent(target.name) + ".kx2~";
     for (int n = 0; n < 100 && !out_.valid(); ++n) {
-      writePath_ = joinPath(dir, base + std::to_string(processId()) + "." + std::to_string(n));
-      out_.reset(
-          fileSystem().openAt(AT_CWD, writePath_, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0600));
+      write_ = target.sibling(base + std::to_string(processId()) + "." + std::to_string(n));
+      out_.reset(fileSystem().openAt(write_.dirFd, write_.name,
+                                     OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0600));
       if (out_.get() != -EEXIST && !out_.valid()) break;
     }
     if (out_.valid()) return COPY_OK;
     // No temporary file: the old way, in place.
     viaTemporary_ = false;
   }
-  writePath_ = target;
-  out_.reset(fileSystem().openAt(AT_CWD, target, OPEN_READ_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0666));
+  write_ = target;
+  out_.reset(
+      fileSystem().openAt(target.dirFd, target.name, OPEN_READ_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0666));
   if (!out_.valid()) {
-    writePath_.clear();
+    write_ = Place{};
     return COPY_TARGET_UNUSABLE;
   }
   return COPY_OK;
 }
 
 // What is there under the target's name (links followed).
-void FileCopy::lookUpTarget(const std::string& fullTarget, TargetState& old) {
-  old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, false) == 0;
+void FileCopy::lookUpTarget(const Place& target, TargetState& old) {
+  old.exists = fileSystem().statAt(target.dirFd, target.name, old.st, false) == 0;
   old.isLink = old.exists && old.st.isSymlink();
-  if (old.isLink) old.exists = fileSystem().statAt(AT_CWD, fullTarget, old.st, true) == 0;
+  if (old.isLink) old.exists = fileSystem().statAt(target.dirFd, target.name, old.st, true) == 0;
 }
 
 // Makes the target where no file of that name exists yet; false when a
 // name is there (or anything else is in the way), which the caller then
 // looks at.
-bool FileCopy::createNewTarget(const std::string& target) {
-  out_.reset(fileSystem().openAt(AT_CWD, target, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0666));
+bool FileCopy::createNewTarget(const Place& target) {
+  out_.reset(
+      fileSystem().openAt(target.dirFd, target.name, OPEN_READ_WRITE | OPEN_CREATE | OPEN_EXCLUSIVE, 0666));
   if (!out_.valid()) return false;
-  finalPath_ = target;
-  writePath_ = target;
+  write_ = target;
   viaTemporary_ = false;
   return true;
 }
@@ -326,87 +380,108 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
   return COPY_OK;
 }
 
-int FileCopy::copy(const std::string& source, std::string target, bool linkOnly, const FileStat* known) {
-  std::string fullSource = absolutePath(source, cwd_);
-  if (fullSource.empty()) return COPY_BAD_PATH;
-  std::string shownTarget = target;
-  bool renamed = run_.eaCopy() && fitNameToTarget(fullSource, target, &run_.fsClasses) == 1;
-  if (renamed) shownTarget = target;
-  if (target.empty()) return COPY_BAD_PATH;
-  std::string fullTarget = absolutePath(target, cwd_);
-  if (fullTarget.empty()) return COPY_BAD_PATH;
+// What the source is (lstat, or the open file where the directory listed
+// a regular file). in is left open when it was opened here; keepLink: the
+// source is a link that is made again as a link.
+int FileCopy::lookAtSource(const FileRequest& request, UniqueFd& in, FileStat& src, bool& keepLink) {
+  const Place& source = request.source;
+  keepLink = false;
+  if (request.listedRegular) {
+    // Never through a link: a link put in the file's place since the
+    // directory was read is looked at below like any other.
+    in.reset(fileSystem().openAt(source.dirFd, source.name, OPEN_READ | OPEN_NON_BLOCKING | OPEN_NO_FOLLOW));
+    if (in.get() == -ENOENT) {
+      gone_ = true;
+      return COPY_SOURCE_UNUSABLE;
+    }
+    if (in.valid()) {
+      if (fileSystem().fstat(in.get(), src) != 0 || !src.isRegular()) return sourceUnusable(source);
+      return COPY_OK;
+    }
+    if (in.get() != -ELOOP) return sourceUnusable(source);
+    in.reset();
+  }
+  if (request.known) {
+    src = *request.known;
+  } else if (fileSystem().statAt(source.dirFd, source.name, src, false) != 0) {
+    return sourceUnusable(source);
+  }
+  keepLink = src.isSymlink() && (flags_ & COPY_KEEP_LINKS);
+  if (src.isSymlink() && !keepLink && fileSystem().statAt(source.dirFd, source.name, src, true) != 0)
+    return sourceUnusable(source);
+  return COPY_OK;
+}
 
+int FileCopy::copy(const FileRequest& request) {
+  const Place& source = request.source;
+  const Place& target = request.target;
+  UniqueFd in;
   FileStat src;
-  if (known) {
-    src = *known;
-  } else if (fileSystem().statAt(AT_CWD, fullSource, src, false) != 0) {
-    run_.dialogs().message(cannotOpen(fullSource));
-    return COPY_SOURCE_UNUSABLE;
-  }
-  bool keepLink = src.isSymlink() && (flags_ & COPY_KEEP_LINKS);
-  if (src.isSymlink() && !keepLink && fileSystem().statAt(AT_CWD, fullSource, src, true) != 0) {
-    run_.dialogs().message(cannotOpen(fullSource));
-    return COPY_SOURCE_UNUSABLE;
-  }
+  bool keepLink = false;
+  if (int rc = lookAtSource(request, in, src, keepLink); rc != COPY_OK) return rc;
+  sourceStat_ = src;
   // Same file: by name, or by device and inode (a link, a second name, a
   // bind mount), where overwriting would destroy the source.
   auto sameFile = [&] {
-    run_.dialogs().message("Datei kann nicht auf sich selbst kopiert werden !\n" + fullSource);
+    run_.dialogs().message("Datei kann nicht auf sich selbst kopiert werden !\n" + source.full);
     return COPY_SAME_FILE;
   };
-  if (fullSource == fullTarget || (run_.policy().caseBlindNames && sameIgnoringCase(fullSource, fullTarget)))
+  if (source.full == target.full ||
+      (run_.policy().caseBlindNames && sameIgnoringCase(source.full, target.full)))
     return sameFile();
   auto isSource = [&](const TargetState& t) {
     return t.exists && src.device == t.st.device && src.inode == t.st.inode;
   };
   TargetState old;
-  if (keepLink || linkOnly) {
-    lookUpTarget(fullTarget, old);
+  if (keepLink || request.linkOnly) {
+    lookUpTarget(target, old);
     if (isSource(old)) return sameFile();
-    if (keepLink) return copyLink(fullSource, fullTarget);
+    if (keepLink) return copyLink(source, target);
     return COPY_OK;
   }
 
   // FIFOs, sockets and devices are never opened: a copy would hang or
   // read a device without end.
-  if (!src.isRegular()) {
-    run_.dialogs().message(cannotOpen(fullSource));
-    return COPY_SOURCE_UNUSABLE;
-  }
-  FileStat st;
-  UniqueFd in(fileSystem().openAt(AT_CWD, fullSource, OPEN_READ | OPEN_NON_BLOCKING));
-  if (!in.valid() || fileSystem().fstat(in.get(), st) != 0 || !st.isRegular()) {
-    run_.dialogs().message(cannotOpen(fullSource));
-    return COPY_SOURCE_UNUSABLE;
+  if (!src.isRegular()) return sourceUnusable(source);
+  FileStat st = src;
+  if (!in.valid()) {
+    in.reset(fileSystem().openAt(source.dirFd, source.name, OPEN_READ | OPEN_NON_BLOCKING));
+    if (!in.valid() || fileSystem().fstat(in.get(), st) != 0 || !st.isRegular())
+      return sourceUnusable(source);
+    sourceStat_ = st;
   }
   uint64_t size = st.size;
 
-  std::string dir = parentPath(fullTarget);
+  std::string dir = parentPath(target.full);
   bool dirExists = false;
-  old.freeBytes = run_.freeSpace(dir, size, dirExists);
+  old.freeBytes = target.dirFd == AT_CWD
+                      ? run_.freeSpace(dir, size, dirExists)
+                      : run_.freeSpace(dir, descriptorPath(target.dirFd, ""), size, dirExists);
   // Most targets are new: one exclusive create tells that, and only a name
   // that is there already is looked at (the same file, the question, the
   // old size counted as free, its replacement).
-  bool fresh = dirExists && size < old.freeBytes && createNewTarget(fullTarget);
+  bool fresh = dirExists && size < old.freeBytes && createNewTarget(target);
   if (!fresh) {
-    lookUpTarget(fullTarget, old);
+    lookUpTarget(target, old);
     if (isSource(old)) return sameFile();
-    if ((flags_ & COPY_ASK_OVERWRITE) && !confirmOverwrite(run_.dialogs(), fullSource, fullTarget,
-                                                           CONFIRM_IF_EXISTS, flags_ & COPY_MOVE_WORDING))
+    if ((flags_ & COPY_ASK_OVERWRITE) &&
+        !confirmOverwrite(run_.dialogs(), source.questionPath(), target.questionPath(), CONFIRM_IF_EXISTS,
+                          flags_ & COPY_MOVE_WORDING))
       return COPY_SOURCE_UNUSABLE;
     uint64_t room = old.freeBytes + (old.exists && old.st.isRegular() ? old.st.size : 0);
     if (size >= room) {
-      char letter = driveOfPath(fullTarget);
+      char letter = driveOfPath(target.full);
       run_.dialogs().message(std::string(" Kein Platz mehr auf Laufwerk ") + letter + ": ");
       return COPY_NO_SPACE;
     }
-    if (!dirExists) (void)makePath(dir, run_.dialogs(), run_.policy());
-    if (openTarget(fullTarget, old, size) != COPY_OK) {
-      run_.dialogs().message(cannotOpen(fullTarget));
+    // An open target directory is there already.
+    if (!dirExists && target.dirFd == AT_CWD) (void)makePath(dir, run_.dialogs(), run_.policy());
+    if (openTarget(target, old, size) != COPY_OK) {
+      run_.dialogs().message(cannotOpen(target.full));
       return COPY_TARGET_UNUSABLE;
     }
   }
-  int result = dataLoop(in.get(), out_.get(), fullSource, shownTarget, size);
+  int result = dataLoop(in.get(), out_.get(), source.full, request.shownTarget, size);
   bool lengthSet = result != COPY_OK || copied_ == size || fileSystem().truncate(out_.get(), size) == 0;
   // The date goes on the open file once all data is in, so that only a
   // complete copy carries it.
@@ -422,24 +497,48 @@ int FileCopy::copy(const std::string& source, std::string target, bool linkOnly,
     return result;
   }
   run_.spent(dir, size);
-  if (!dated) (void)fileSystem().setTimesAt(AT_CWD, writePath_, st.mtimeSec, st.mtimeSec);
+  if (!dated) (void)fileSystem().setTimesAt(write_.dirFd, write_.name, st.mtimeSec, st.mtimeSec);
   if (viaTemporary_) {
-    (void)fileSystem().chmodAt(AT_CWD, writePath_, keepMode_);
-    if (fileSystem().replaceAt(AT_CWD, writePath_, AT_CWD, fullTarget) != 0) {
+    (void)fileSystem().chmodAt(write_.dirFd, write_.name, keepMode_);
+    if (fileSystem().replaceAt(write_.dirFd, write_.name, target.dirFd, target.name) != 0) {
       removePartial();
-      run_.dialogs().message(cannotOpen(fullTarget));
+      run_.dialogs().message(cannotOpen(target.full));
       return COPY_TARGET_UNUSABLE;
     }
   }
   if (run_.eaCopy()) {
-    bool eaFailed = renamed && writeLongName(fullTarget, fullSource) != 0;
-    if (!eaFailed) eaFailed = copyEas(run_.dialogs(), &run_.window(), fullSource, fullTarget) != 0;
+    // The source's attributes are read from the open file.
+    bool eaFailed = request.renamed && writeLongName(target.callPath(), source.full) != 0;
+    if (!eaFailed)
+      eaFailed =
+          copyEas(run_.dialogs(), &run_.window(), in.get(), source.questionPath(), target.callPath()) != 0;
     if (eaFailed) {
       run_.dialogs().message("Fehler beim Kopieren der erweiterten Attribute");
       run_.setEaCopy(false);
     }
   }
   return COPY_OK;
+}
+
+// One named file of copyFiles: the paths made full, the name fitted to
+// the target's file system.
+int copyNamed(CopyRun& run, unsigned flags, std::string& cwd, const std::string& from, std::string to,
+              bool linkOnly, const FileStat* known) {
+  std::string fullSource = absolutePath(from, cwd);
+  if (fullSource.empty()) return COPY_BAD_PATH;
+  bool renamed = run.eaCopy() && fitNameToTarget(fullSource, to, &run.fsClasses) == 1;
+  if (to.empty()) return COPY_BAD_PATH;
+  std::string fullTarget = absolutePath(to, cwd);
+  if (fullTarget.empty()) return COPY_BAD_PATH;
+  FileRequest request;
+  request.source = Place{AT_CWD, fullSource, fullSource};
+  request.target = Place{AT_CWD, fullTarget, fullTarget};
+  request.shownTarget = to;
+  request.renamed = renamed;
+  request.linkOnly = linkOnly;
+  request.known = known;
+  FileCopy file(run, flags);
+  return file.copy(request);
 }
 
 }  // namespace
@@ -452,7 +551,8 @@ bool CopyRun::redrawDue(bool force) {
   return true;
 }
 
-uint64_t CopyRun::freeSpace(const std::string& dir, uint64_t size, bool& dirExists) {
+uint64_t CopyRun::freeSpace(const std::string& dir, const std::string& lookUp, uint64_t size,
+                            bool& dirExists) {
   // A fresh answer stands for a second, while what it leaves stays twice
   // the file and a margin for the file system's own blocks; near the limit
   // the file system is always asked.
@@ -466,7 +566,7 @@ uint64_t CopyRun::freeSpace(const std::string& dir, uint64_t size, bool& dirExis
       return left;
     }
   }
-  uint64_t bytes = freeBytesFor(dir, &dirExists);
+  uint64_t bytes = freeBytesFor(lookUp, &dirExists);
   free_ = dirExists ? FreeSpaceSeen{dir, bytes, now, 0} : FreeSpaceSeen{};
   return bytes;
 }
@@ -501,9 +601,36 @@ int copyFiles(CopyRun& run, const std::string& source, const std::string& target
     if (!mask.empty() && !matchMaskList(mask, asciiLower(name))) continue;
     std::string from = joinPath(sources.directory, name);
     std::string to = (flags & COPY_INTO_DIRECTORY) ? joinPath(target, name) : target;
-    FileCopy file(run, flags, cwd);
-    result = file.copy(from, to, linkOnly, sources.statKnown ? &sources.stat : nullptr);
+    result = copyNamed(run, flags, cwd, from, to, linkOnly, sources.statKnown ? &sources.stat : nullptr);
     if (result != COPY_OK) break;
+  }
+  if (!(flags & COPY_KEEP_WINDOW)) run.closeWindow();
+  return result;
+}
+
+int copyTreeFile(CopyRun& run, const TreeFileSource& source, const TreeFileTarget& target, unsigned flags,
+                 TreeFileOutcome& outcome) {
+  outcome = TreeFileOutcome{};
+  FileRequest request;
+  request.source = Place{source.dirFd, source.name, source.full};
+  request.target = Place{target.dirFd, target.name, target.full};
+  request.shownTarget = target.shown;
+  request.listedRegular = source.listedRegular;
+  request.known = source.known;
+  if (run.eaCopy()) {
+    std::string name = target.name;
+    if (fitNameForClasses(source.fsClass, target.fsClass, request.source.questionPath(), name) == 1) {
+      request.renamed = true;
+      request.target.rename(name);
+      request.shownTarget = withLastComponent(target.shown, name);
+    }
+  }
+  int result = COPY_BAD_PATH;
+  if (!request.target.name.empty()) {
+    FileCopy file(run, flags);
+    result = file.copy(request);
+    outcome.gone = file.gone();
+    outcome.source = file.sourceStat();
   }
   if (!(flags & COPY_KEEP_WINDOW)) run.closeWindow();
   return result;

@@ -81,7 +81,12 @@ class CopyRun {
   // (dirExists tells whether it exists). Where the last answer for dir is
   // fresh and far above size, it is that answer less what the run has
   // written there since, without asking the file system again.
-  uint64_t freeSpace(const std::string& dir, uint64_t size, bool& dirExists);
+  uint64_t freeSpace(const std::string& dir, uint64_t size, bool& dirExists) {
+    return freeSpace(dir, dir, size, dirExists);
+  }
+  // The same where the file system is asked through lookUp (another path
+  // of the directory dir, such as its descriptor's).
+  uint64_t freeSpace(const std::string& dir, const std::string& lookUp, uint64_t size, bool& dirExists);
   // A file of size bytes was written into dir.
   void spent(const std::string& dir, uint64_t size);
 

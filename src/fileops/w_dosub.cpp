@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/w_setup.h"
+#include "fileops/w_copy_at.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -45,13 +46,25 @@ std::string mirrorOf(const std::string& root, std::string source) {
   return below(root, source);
 }
 
+// The full form of a directory the walk starts from or copies to; the
+// current directory is read once for the whole walk.
+std::string fullDirectory(const std::string& path, std::string& cwd) {
+  if (!path.empty() && path[0] == '/') return fullPathFrom(path, "/");
+  if (cwd.empty()) cwd = currentDirectory();
+  return fullPathFrom(path, cwd);
+}
+
 struct Level {
   UniqueFd src;
   UniqueFd dst;
   FileStat srcStat;
   FileStat dstStat;
-  std::string path;    // the directory as shown (relative when the walk started relative)
-  std::string mirror;  // its mirror as shown
+  std::string path;        // the directory as shown (relative when the walk started relative)
+  std::string mirror;      // its mirror as shown
+  std::string full;        // copying: the directory's full path
+  std::string mirrorFull;  // copying: the mirror's full path
+  int srcClass = 0;        // copying: the file-system classes of the two
+  int dstClass = 0;
 };
 
 class Walker {
@@ -75,12 +88,24 @@ class Walker {
       top.mirror = w_.topMirror.empty() ? mirrorOf(w_.targetRoot, directory) : w_.topMirror;
       int rc = openMirrorPath(top);
       if (rc != COPY_OK) return rc;
+      std::string cwd;
+      top.full = fullDirectory(directory, cwd);
+      top.mirrorFull = fullDirectory(top.mirror, cwd);
+      classify(top);
     }
     return walkLevel();
   }
 
  private:
   bool copying() const { return mode_ == WALK_COPY || mode_ == WALK_MOVE; }
+
+  // The file-system classes of a level's two directories, for the names
+  // of the copies.
+  void classify(Level& level) {
+    if (!w_.copyRun) return;
+    level.srcClass = w_.copyRun->fsClasses.classOfOpenDirectory(level.src.get(), level.srcStat.device);
+    level.dstClass = w_.copyRun->fsClasses.classOfOpenDirectory(level.dst.get(), level.dstStat.device);
+  }
   bool staysOnDevice() const { return mode_ == WALK_COUNT || mode_ == WALK_MOVE; }
 
   // Creates every missing level of the top mirror and opens it.
@@ -142,12 +167,16 @@ class Walker {
   }
 
   // ENTRY_DIRECTORY from the directory, or from lstat where the directory does not
-  // say; a link is never a directory here.
+  // say; a link is never a directory here. Only what is a regular file
+  // becomes ENTRY_REGULAR (a FIFO or device stays unknown).
   bool isDirectoryEntry(const Level& level, DirEntry& e) {
     if (e.type == ENTRY_UNKNOWN) {
       FileStat st;
       if (fs_.statAt(level.src.get(), e.name, st, false) != 0) return true;  // gone: pass it over
-      e.type = st.isDirectory() ? ENTRY_DIRECTORY : st.isSymlink() ? ENTRY_SYMLINK : ENTRY_REGULAR;
+      e.type = st.isDirectory() ? ENTRY_DIRECTORY
+               : st.isSymlink() ? ENTRY_SYMLINK
+               : st.isRegular() ? ENTRY_REGULAR
+                                : ENTRY_UNKNOWN;
     }
     return e.type == ENTRY_DIRECTORY;
   }
@@ -186,43 +215,51 @@ class Walker {
         if (w_.runLine) w_.runLine(w_.command + " " + quoteForShell(below(level.path, e.name)));
         return 0;
       default:
-        return copyFile(level, e.name);
+        return copyFile(level, e);
     }
   }
 
   // Copies one file into the mirror; in moving mode the source goes once
   // the copy is complete and has the size of the source, and only when the
-  // source is still the file that was copied.
-  int copyFile(Level& level, const std::string& name) {
+  // source is still the file that was copied. The copy works inside the
+  // two open directories; a file the directory lists as regular is not
+  // looked at before it is opened.
+  int copyFile(Level& level, const DirEntry& e) {
+    TreeFileSource source;
+    source.dirFd = level.src.get();
+    source.name = e.name;
+    source.full = joinPath(level.full, e.name);
+    source.fsClass = level.srcClass;
+    source.listedRegular = e.type == ENTRY_REGULAR;
     FileStat before;
-    if (fs_.statAt(level.src.get(), name, before, false) != 0) return 0;  // gone meanwhile
+    if (!source.listedRegular) {
+      if (fs_.statAt(level.src.get(), e.name, before, false) != 0) return 0;  // gone meanwhile
+      source.known = &before;
+    }
+    TreeFileTarget target;
+    target.dirFd = level.dst.get();
+    target.name = e.name;
+    target.full = joinPath(level.mirrorFull, e.name);
+    target.shown = below(level.mirror, e.name);
+    target.fsClass = level.dstClass;
     for (;;) {
-      std::string source = sourcePath(level, name);
-      std::string target = targetPath(level, name);
-      int rc = w_.copyRun ? copyFiles(*w_.copyRun, source, target, COPY_KEEP_WINDOW | COPY_KEEP_LINKS)
-                          : COPY_CANCELLED;
-      if (rc == COPY_OK) break;
+      TreeFileOutcome outcome;
+      int rc = w_.copyRun
+                   ? copyTreeFile(*w_.copyRun, source, target, COPY_KEEP_WINDOW | COPY_KEEP_LINKS, outcome)
+                   : COPY_CANCELLED;
+      if (outcome.gone) return 0;
+      if (rc == COPY_OK) {
+        before = outcome.source;
+        break;
+      }
       if ((rc == COPY_WRITE_ERROR || rc == COPY_NO_SPACE) && askNewDisk()) continue;
       w_.totals.aborted = true;
       return rc;
     }
     ++w_.totals.files;
     w_.totals.bytes += before.size;
-    if (mode_ == WALK_MOVE) deleteCopiedSource(level, name, before);
+    if (mode_ == WALK_MOVE) deleteCopiedSource(level, e.name, before);
     return 0;
-  }
-
-  // Moving reads through the directory's descriptor, so that what is
-  // deleted afterwards is what was read; a copy reads by the path it shows.
-  std::string sourcePath(const Level& level, const std::string& name) const {
-    std::string shown = below(level.path, name);
-    if (mode_ == WALK_COPY && shown.size() < 2048) return shown;
-    return descriptorPath(level.src.get(), name);
-  }
-  std::string targetPath(const Level& level, const std::string& name) const {
-    std::string shown = below(level.mirror, name);
-    if (shown.size() < 2048) return shown;
-    return descriptorPath(level.dst.get(), name);
   }
 
   void deleteCopiedSource(Level& level, const std::string& name, const FileStat& before) {
@@ -277,6 +314,8 @@ class Walker {
     child.path = below(parent.path, name);
     if (copying()) {
       child.mirror = below(parent.mirror, name);
+      child.full = joinPath(parent.full, name);
+      child.mirrorFull = joinPath(parent.mirrorFull, name);
       int rc = fs_.mkdirAt(parent.dst.get(), name, 0777);
       int dfd = rc == 0 || rc == -EEXIST
                     ? fs_.openAt(parent.dst.get(), name, OPEN_READ | OPEN_DIRECTORY | OPEN_NO_FOLLOW)
@@ -288,6 +327,7 @@ class Walker {
       child.dst = UniqueFd(dfd);
       // The mirror's identity is checked later: without it, it is unusable.
       if (fs_.fstat(dfd, child.dstStat) != 0) return targetUnusable(child.mirror);
+      classify(child);
     }
     levels_.push_back(std::move(child));
     closeOuterLevels();

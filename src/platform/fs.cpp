@@ -48,6 +48,14 @@ int FileSystem::changeOwner(int, uint32_t, uint32_t) {
   return -ENOSYS;
 }
 
+int FileSystem::listXattrFd(int, std::vector<std::string>&) {
+  return -ENOSYS;
+}
+
+int64_t FileSystem::getXattrFd(int, const std::string&, std::vector<uint8_t>&) {
+  return -ENOSYS;
+}
+
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) (void)fileSystem().close(fd_);  // at scope end nobody could act on a failure
   fd_ = fd;

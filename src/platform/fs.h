@@ -264,6 +264,11 @@ class FileSystem {
                                      const std::vector<uint8_t>& value) = 0;
   [[nodiscard]] virtual int listXattr(const std::string& path, std::vector<std::string>& names) = 0;
   [[nodiscard]] virtual int removeXattr(const std::string& path, const std::string& name) = 0;
+  // The same for an open file: no path is looked up again, and what is
+  // read belongs to the file that was opened. -ENOSYS where the file
+  // system cannot (the base versions); the caller then goes by path.
+  [[nodiscard]] virtual int listXattrFd(int fd, std::vector<std::string>& names);
+  [[nodiscard]] virtual int64_t getXattrFd(int fd, const std::string& name, std::vector<uint8_t>& value);
 
   [[nodiscard]] virtual int statVfs(const std::string& path, VfsInfo& info) = 0;
   // The file-system type name of the mount that holds path ("ext4", "vfat", ...).

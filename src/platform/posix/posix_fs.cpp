@@ -121,6 +121,17 @@ const char* nameOfMagic(long magic) {
   }
 }
 
+// The NUL-terminated names of an attribute listing of length bytes.
+void splitNames(const std::string& buf, size_t length, std::vector<std::string>& names) {
+  names.clear();
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (buf[i] != 0) continue;
+    names.push_back(buf.substr(start, i - start));
+    start = i + 1;
+  }
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   int openAt(int dirFd, const std::string& path, int flags, uint32_t mode) override {
@@ -280,14 +291,28 @@ class PosixFileSystem : public FileSystem {
     std::string buf(static_cast<size_t>(n), '\0');
     n = ::llistxattr(path.c_str(), buf.data(), buf.size());
     if (n < 0) return fail();
-    names.clear();
-    size_t start = 0;
-    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-      if (buf[i] != 0) continue;
-      names.push_back(buf.substr(start, i - start));
-      start = i + 1;
-    }
+    splitNames(buf, static_cast<size_t>(n), names);
     return 0;
+  }
+  int listXattrFd(int fd, std::vector<std::string>& names) override {
+    ssize_t n = ::flistxattr(fd, nullptr, 0);
+    if (n < 0) return fail();
+    names.clear();
+    if (n == 0) return 0;  // most files have none: one call is enough
+    std::string buf(static_cast<size_t>(n), '\0');
+    n = ::flistxattr(fd, buf.data(), buf.size());
+    if (n < 0) return fail();
+    splitNames(buf, static_cast<size_t>(n), names);
+    return 0;
+  }
+  int64_t getXattrFd(int fd, const std::string& name, std::vector<uint8_t>& value) override {
+    ssize_t n = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (n < 0) return fail();
+    value.resize(static_cast<size_t>(n));
+    n = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (n < 0) return fail();
+    value.resize(static_cast<size_t>(n));
+    return n;
   }
   int removeXattr(const std::string& path, const std::string& name) override {
     return ::lremovexattr(path.c_str(), name.c_str()) == 0 ? 0 : fail();

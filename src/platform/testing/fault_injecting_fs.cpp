@@ -145,6 +145,14 @@ int FaultInjectingFileSystem::removeXattr(const std::string& path, const std::st
   if (int e = check(FsOp::RemoveXattr)) return e;
   return inner_.removeXattr(path, name);
 }
+int FaultInjectingFileSystem::listXattrFd(int fd, std::vector<std::string>& names) {
+  if (int e = check(FsOp::ListXattr)) return e;
+  return inner_.listXattrFd(fd, names);
+}
+int64_t FaultInjectingFileSystem::getXattrFd(int fd, const std::string& name, std::vector<uint8_t>& value) {
+  if (int e = check(FsOp::GetXattr)) return e;
+  return inner_.getXattrFd(fd, name, value);
+}
 int FaultInjectingFileSystem::statVfs(const std::string& path, VfsInfo& info) {
   if (int e = check(FsOp::StatVfs)) return e;
   return inner_.statVfs(path, info);

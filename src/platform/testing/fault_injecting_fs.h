@@ -53,6 +53,8 @@ class FaultInjectingFileSystem : public FileSystem {
   int setXattr(const std::string& path, const std::string& name, const std::vector<uint8_t>& value) override;
   int listXattr(const std::string& path, std::vector<std::string>& names) override;
   int removeXattr(const std::string& path, const std::string& name) override;
+  int listXattrFd(int fd, std::vector<std::string>& names) override;
+  int64_t getXattrFd(int fd, const std::string& name, std::vector<uint8_t>& value) override;
   int statVfs(const std::string& path, VfsInfo& info) override;
   int fsTypeName(const std::string& path, std::string& type) override;
 
