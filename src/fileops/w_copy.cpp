@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -162,6 +163,7 @@ struct FileRequest {
   // The directory listed the source as a regular file: opened without a
   // look first.
   bool listedRegular = false;
+  bool passHidden = false;          // with listedRegular: a hidden source is passed over
   const FileStat* known = nullptr;  // what lstat said of the source, when it was asked already
 };
 
@@ -172,6 +174,8 @@ class FileCopy {
   int copy(const FileRequest& request);
   // The source was gone before it could be opened (nothing was said).
   bool gone() const { return gone_; }
+  // The source was hidden and passed over.
+  bool hidden() const { return hidden_; }
   // The source as it was copied.
   const FileStat& sourceStat() const { return sourceStat_; }
 
@@ -201,6 +205,7 @@ class FileCopy {
   uint32_t keepMode_ = 0;  // the mode of a target that is replaced through a temporary name
   bool viaTemporary_ = false;
   bool gone_ = false;
+  bool hidden_ = false;
   FileStat sourceStat_;
   UniqueFd out_;
   uint64_t copied_ = 0;
@@ -380,6 +385,14 @@ int FileCopy::dataLoop(int in, int out, const std::string& shownSource, const st
   return COPY_OK;
 }
 
+// The stored attributes of the open file fd say it is hidden.
+bool isHidden(int fd, const Place& source) {
+  std::vector<uint8_t> value;
+  int64_t n = fileSystem().getXattrFd(fd, "user.DOSATTRIB", value);
+  if (n == -ENOSYS) n = fileSystem().getXattr(source.callPath(), "user.DOSATTRIB", value);
+  return n > 0 && storedAttributesHidden(value);
+}
+
 // What the source is (lstat, or the open file where the directory listed
 // a regular file). in is left open when it was opened here; keepLink: the
 // source is a link that is made again as a link.
@@ -396,6 +409,10 @@ int FileCopy::lookAtSource(const FileRequest& request, UniqueFd& in, FileStat& s
     }
     if (in.valid()) {
       if (fileSystem().fstat(in.get(), src) != 0 || !src.isRegular()) return sourceUnusable(source);
+      if (request.passHidden && isHidden(in.get(), source)) {
+        hidden_ = true;
+        return COPY_SOURCE_UNUSABLE;
+      }
       return COPY_OK;
     }
     if (in.get() != -ELOOP) return sourceUnusable(source);
@@ -608,6 +625,11 @@ int copyFiles(CopyRun& run, const std::string& source, const std::string& target
   return result;
 }
 
+bool storedAttributesHidden(const std::vector<uint8_t>& value) {
+  std::string text(value.begin(), value.end());
+  return (std::strtoul(text.c_str(), nullptr, 16) & 0x02) != 0;
+}
+
 int copyTreeFile(CopyRun& run, const TreeFileSource& source, const TreeFileTarget& target, unsigned flags,
                  TreeFileOutcome& outcome) {
   outcome = TreeFileOutcome{};
@@ -616,6 +638,7 @@ int copyTreeFile(CopyRun& run, const TreeFileSource& source, const TreeFileTarge
   request.target = Place{target.dirFd, target.name, target.full};
   request.shownTarget = target.shown;
   request.listedRegular = source.listedRegular;
+  request.passHidden = source.passHidden;
   request.known = source.known;
   if (run.eaCopy()) {
     std::string name = target.name;
@@ -630,6 +653,7 @@ int copyTreeFile(CopyRun& run, const TreeFileSource& source, const TreeFileTarge
     FileCopy file(run, flags);
     result = file.copy(request);
     outcome.gone = file.gone();
+    outcome.hidden = file.hidden();
     outcome.source = file.sourceStat();
   }
   if (!(flags & COPY_KEEP_WINDOW)) run.closeWindow();

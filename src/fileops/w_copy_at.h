@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fileops/w_copy.h"
 #include "platform/fs.h"
@@ -20,6 +21,9 @@ struct TreeFileSource {
   // look first (never through a link), and what was opened is checked.
   bool listedRegular = false;
   const FileStat* known = nullptr;  // else: what lstat said of it, when it was asked
+  // With listedRegular: a file whose stored attributes call it hidden is
+  // passed over; they are read from the opened file.
+  bool passHidden = false;
 };
 
 struct TreeFileTarget {
@@ -32,12 +36,17 @@ struct TreeFileTarget {
 
 // What copyTreeFile found of its source.
 struct TreeFileOutcome {
-  bool gone = false;  // the source was no longer there (nothing was said)
-  FileStat source;    // the source as it was copied (a link: as lstat saw it)
+  bool gone = false;    // the source was no longer there (nothing was said)
+  bool hidden = false;  // passHidden: the source is hidden, nothing was copied
+  FileStat source;      // the source as it was copied (a link: as lstat saw it)
 };
 
 // Copies one file as copyFiles copies a named file with flags (the same
 // checks, questions, messages and results).
+// True when the value of a file's stored attributes (user.DOSATTRIB, hex
+// text) has the hidden bit.
+bool storedAttributesHidden(const std::vector<uint8_t>& value);
+
 [[nodiscard]] int copyTreeFile(CopyRun& run, const TreeFileSource& source, const TreeFileTarget& target,
                                unsigned flags, TreeFileOutcome& outcome);
 

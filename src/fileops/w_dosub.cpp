@@ -9,7 +9,6 @@
 #include "fileops/w_dosub.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -186,8 +185,7 @@ class Walker {
     if (name[0] == '.') return true;
     std::vector<uint8_t> value;
     if (fs_.getXattr(descriptorPath(level.src.get(), name), "user.DOSATTRIB", value) <= 0) return false;
-    std::string text(value.begin(), value.end());
-    return (std::strtoul(text.c_str(), nullptr, 16) & 0x02) != 0;
+    return storedAttributesHidden(value);
   }
 
   bool matches(const std::string& name) const {
@@ -196,7 +194,10 @@ class Walker {
   }
 
   int visitFile(Level& level, const DirEntry& e) {
-    if (hidden(level, e.name)) return 0;
+    // A regular file to be copied has its stored attributes read once it
+    // is open, without another look-up of its name.
+    bool hiddenWhenOpen = copying() && beginner_ && e.type == ENTRY_REGULAR && e.name[0] != '.';
+    if (!hiddenWhenOpen && hidden(level, e.name)) return 0;
     if (mode_ != WALK_COUNT || ++countedSinceEsc_ >= kCountEscInterval) {
       countedSinceEsc_ = 0;
       if (userAborts()) return 0;
@@ -215,7 +216,7 @@ class Walker {
         if (w_.runLine) w_.runLine(w_.command + " " + quoteForShell(below(level.path, e.name)));
         return 0;
       default:
-        return copyFile(level, e);
+        return copyFile(level, e, hiddenWhenOpen);
     }
   }
 
@@ -224,13 +225,14 @@ class Walker {
   // source is still the file that was copied. The copy works inside the
   // two open directories; a file the directory lists as regular is not
   // looked at before it is opened.
-  int copyFile(Level& level, const DirEntry& e) {
+  int copyFile(Level& level, const DirEntry& e, bool passHidden) {
     TreeFileSource source;
     source.dirFd = level.src.get();
     source.name = e.name;
     source.full = joinPath(level.full, e.name);
     source.fsClass = level.srcClass;
     source.listedRegular = e.type == ENTRY_REGULAR;
+    source.passHidden = passHidden;
     FileStat before;
     if (!source.listedRegular) {
       if (fs_.statAt(level.src.get(), e.name, before, false) != 0) return 0;  // gone meanwhile
@@ -247,7 +249,7 @@ class Walker {
       int rc = w_.copyRun
                    ? copyTreeFile(*w_.copyRun, source, target, COPY_KEEP_WINDOW | COPY_KEEP_LINKS, outcome)
                    : COPY_CANCELLED;
-      if (outcome.gone) return 0;
+      if (outcome.gone || outcome.hidden) return 0;
       if (rc == COPY_OK) {
         before = outcome.source;
         break;
