@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 
 #include "config/w_setup.h"
@@ -446,6 +447,7 @@ void sortForReading(std::vector<FileEntry*>& entries, int sortOrder) {
 }
 
 void resort(FileList& head, int sortOrder) {
+  assert(!sharesNodes(head) && "a shared chain is copied before it changes");
   size_t length = listLength(head);
   if (length < 2) return;
   std::vector<FileNode*> nodes(length);

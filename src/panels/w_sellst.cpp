@@ -363,10 +363,9 @@ void clearList(FileList& head, Panel& panel) {
   panel.selectedSize = 0;
 }
 
-void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
-  freeAllNodes(head);
-  freeDirRecords(panel.dirRecords);
-  panel.dirRecords = nullptr;
+namespace {
+
+void takeCountersOf(Panel& panel, const Panel& from) {
   panel.entryCount = from.entryCount;
   panel.totalSize = from.totalSize;
   panel.archiveKind = from.archiveKind;
@@ -375,6 +374,19 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
   panel.volumeLabel = from.volumeLabel;
   panel.selectedCount = 0;
   panel.selectedSize = 0;
+}
+
+bool isWholeRun(const FileList& list) {
+  return list.allInArena && list.entries && list.nodes && list.run && list.first == list.run && list.indexed;
+}
+
+}  // namespace
+
+void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
+  freeAllNodes(head);
+  freeDirRecords(panel.dirRecords);
+  panel.dirRecords = nullptr;
+  takeCountersOf(panel, from);
   size_t length = listLength(fromList);
   if (!fromList.allInArena || !fromList.entries) {
     // A placeholder or a list built by hand: entries of its own.
@@ -416,6 +428,59 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
   head.runLength = length;
   head.indexed = head.first != nullptr;
   head.allInArena = true;
+}
+
+void shareReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
+  if (!isWholeRun(fromList)) {
+    copyReading(head, panel, fromList, from);
+    return;
+  }
+  freeAllNodes(head);
+  freeDirRecords(panel.dirRecords);
+  panel.dirRecords = nullptr;
+  takeCountersOf(panel, from);
+  head.entries = fromList.entries;
+  head.nodes = fromList.nodes;
+  head.first = fromList.first;
+  head.run = fromList.run;
+  head.runLength = fromList.runLength;
+  head.indexed = true;
+  head.allInArena = true;
+}
+
+bool sharesNodes(const FileList& head) {
+  return head.nodes && head.nodes.use_count() > 1;
+}
+
+void takeOwnNodes(Panel& panel) {
+  FileList& head = panel.list;
+  if (!sharesNodes(head)) return;
+  auto nodes = std::make_shared<NodeArena>();
+  nodes->reserve(listLength(head));
+  FileNode* first = nullptr;
+  FileNode* prev = nullptr;
+  FileNode* cursor = nullptr;
+  size_t length = 0;
+  for (FileNode* source = head.first; source; source = source->next, ++length) {
+    FileNode* n = nodes->add(source->entry);
+    n->marks = source->marks;
+    n->dir = source->dir;
+    n->prev = prev;
+    if (prev)
+      prev->next = n;
+    else
+      first = n;
+    prev = n;
+    if (source == panel.cursor) cursor = n;
+  }
+  head.nodes = std::move(nodes);
+  head.first = first;
+  head.run = first;
+  head.runLength = length;
+  std::vector<FileNode*>().swap(head.index);
+  head.indexed = first != nullptr;
+  head.allInArena = true;
+  if (panel.cursor) panel.cursor = cursor ? cursor : first;
 }
 
 FileNode* newPlaceholder(FileList& head) {

@@ -218,6 +218,18 @@ void forgetIndex(FileList& head);
 // names, nodes of its own in the same order with cleared marks; the
 // counters of the panel as from. No system call.
 void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from);
+// Makes the list show another one's reading with that list's very nodes
+// (the counters of the panel as from): two panels on one directory hold it
+// once. Before either changes marks, order or links, one of them takes
+// nodes of its own (takeOwnNodes). A placeholder or a list built by hand
+// is copied as by copyReading.
+void shareReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from);
+// Whether the list's nodes are also another list's.
+bool sharesNodes(const FileList& head);
+// Gives the panel nodes of its own in place of shared ones, in the same
+// order with the same marks; its cursor goes over to them. The list it
+// shared with keeps the nodes, so what points into that one stays good.
+void takeOwnNodes(Panel& panel);
 
 bool isDirectory(const FileEntry* entry);
 bool isPlaceholder(const FileNode* node);

@@ -1,4 +1,5 @@
 // Allocation and linking of the list records, and the packed time stamps.
+#include <cassert>
 #include <cstring>
 #include <ctime>
 
@@ -61,6 +62,7 @@ void freeDirRecords(DirRecord* first) {
 }
 
 void linkAfter(FileList& head, FileNode* at, FileNode* node) {
+  assert(!sharesNodes(head) && "a shared chain is copied before it changes");
   head.indexed = false;
   head.allInArena = false;
   if (!at) {
@@ -85,6 +87,7 @@ void linkBefore(FileList& head, FileNode* at, FileNode* node) {
 }
 
 void unlinkNode(FileList& head, FileNode* node) {
+  assert(!sharesNodes(head) && "a shared chain is copied before it changes");
   head.indexed = false;
   if (node->prev) node->prev->next = node->next;
   if (node->next) node->next->prev = node->prev;

@@ -637,6 +637,48 @@ void CommandLoop::storeCursorInPanel() {
   panel_->columnStart = pos_.columnStart;
 }
 
+namespace {
+// Keys that only move the cursor or look for a name: the two panels of
+// one directory may go on sharing its nodes.
+bool onlyMovesTheCursor(KeyCode key) {
+  switch (key) {
+    case 0:
+    case DOWN:
+    case UP:
+    case RIGHT:
+    case LEFT:
+    case PGDN:
+    case PGUP:
+    case HOME:
+    case END:
+    case KEY_TAB:
+    case SHIFT_TAB:
+    case MOUSE_LEFT:
+    case KEY_WHEEL_UP:
+    case KEY_WHEEL_DOWN:
+    case ALT_G:
+    case cmd::QUICK_SEARCH_LETTER:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+// The panels of one directory share its nodes until a command that may
+// change marks, order or links comes. Then the other panel takes a copy,
+// so that this loop's cursor and what its command holds stay where they
+// are; the other panel's cursor goes with its copy.
+void CommandLoop::stopSharingNodesFor(KeyCode key) {
+  if (onlyMovesTheCursor(key)) return;
+  Panel* other = otherPanel();
+  if (other && sharesNodes(other->list)) takeOwnNodes(*other);
+  if (head_ != &panel_->list || !sharesNodes(*head_)) return;
+  storeCursorInPanel();
+  takeOwnNodes(*panel_);
+  cursor_ = panel_->cursor;
+}
+
 // Everything the cycle draws before it reads a key; it reaches the
 // terminal at once, just before the key is read.
 void CommandLoop::drawCycle() {
@@ -720,6 +762,7 @@ int CommandLoop::run() {
     key = takePendingKey(key);
     key = resolvePair(key);
     key = resolveBeforeDispatch(key);
+    stopSharingNodesFor(key);
     dispatch(key);
   }
   return result_;

@@ -95,6 +95,7 @@ class CommandLoop {
   void readPanelAgain();
   void placeCursorOnReading();
   void storeCursorInPanel();
+  void stopSharingNodesFor(KeyCode key);
   void showStatus();
   void drawCursor(bool highlight);
   void drawPage();

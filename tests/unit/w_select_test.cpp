@@ -296,6 +296,26 @@ TEST_F(ShellLoopTest, TwoListsAre40WideAndTabMovesBetweenThem) {
   EXPECT_EQ(con->capturedRow(2, 2, 39, 2), "┐╔");
 }
 
+// Both panels start on one directory and share its reading: what one
+// selects the other does not see, and each keeps its cursor.
+TEST_F(ShellLoopTest, TwoListsOnOneDirectorySelectEachOnItsOwn) {
+  makeFiles("same", 4);
+  con->pushKeys({KEY_TAB, DOWN, DOWN, KEY_TAB, '-', KEY_TAB, '!', KEY_TAB, DOWN, '!', KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("same"));
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen[4].x, 1);
+  EXPECT_EQ(seen[5].selected, 4);  // the left list: every file
+  EXPECT_EQ(seen[6].x, 41);
+  EXPECT_EQ(seen[6].cursor, "f001");  // the right list's cursor stayed
+  EXPECT_EQ(seen[6].selected, 0);
+  EXPECT_EQ(seen[7].selected, 1);  // f001 selected in the right list alone
+  EXPECT_EQ(seen[7].cursor, "f002");
+  EXPECT_EQ(seen[8].x, 1);
+  EXPECT_EQ(seen[8].selected, 4);
+  EXPECT_EQ(seen[10].selected, 3);  // f000 toggled off in the left list
+  EXPECT_EQ(seen[10].cursor, "f001");
+}
+
 TEST_F(ShellLoopTest, ClicksMoveTheCursorAndRightClicksSelect) {
   makeFiles("m", 5);
   // Entry 3 (f002) sits in list row 4: screen row 3 + 3, column 1.
