@@ -181,28 +181,18 @@ void readVolume(Panel& panel, const std::string& dir) {
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
 }
 
-// The sorted entries are copied into new blocks in list order, their
-// names packed in the same order, and the old blocks (with the scan's
-// names) are given back; then the nodes are made in one block, the i-th
-// node for the i-th entry. Walking the list (drawing, searching,
+// The sorted entries are put in list order in their blocks, their names
+// packed anew in the same order; then the nodes are made in one block, the
+// i-th node for the i-th entry. Walking the list (drawing, searching,
 // counting) reads memory from front to back, and the block is the index.
-void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted, std::shared_ptr<EntryArena>& old) {
+void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted,
+                       std::shared_ptr<EntryArena>& entries) {
   const size_t n = sorted.size();
-  auto ordered = std::make_shared<EntryArena>();
-  for (size_t k = 0; k < n; ++k) {
-    const FileEntry& from = *sorted[k];
-    FileEntry* to = ordered->add(from.name, std::strlen(from.name));
-    to->attributes = from.attributes;
-    to->time = from.time;
-    to->date = from.date;
-    to->size = from.size;
-  }
-  // The old blocks (and what the sort held) go back to the system before
+  entries->reorder(sorted);
+  // What the sort and the old names held goes back to the system before
   // the nodes come.
-  std::vector<FileEntry*>().swap(sorted);
-  old.reset();
   if (n >= LARGE_READING) trimHeap();
-  head.entries = std::move(ordered);
+  head.entries = std::move(entries);
   head.nodes = std::make_shared<NodeArena>();
   head.nodes->reserve(n);
   FileNode* prev = nullptr;

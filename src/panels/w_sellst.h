@@ -51,14 +51,14 @@ inline constexpr uint32_t ATTR_DANGLING = 0x8000;
 // The where-it-lives word fills the gap before the size, so that a record
 // takes 32 bytes; records are initialised by field name.
 struct FileEntry {
-  uint32_t attributes;
-  uint32_t time;   // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
-  uint32_t date;   // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
-  uint32_t store;  // STORE_* bits: where the record and its name live
-  int64_t size;    // a directory: 0, or the size of its contents once computed
-  char* name;      // owned; exactly its length + 1 (placeholders: 256)
+  uint16_t attributes;  // ATTR_* bits
+  uint16_t time;        // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
+  uint16_t date;        // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
+  uint16_t store;       // STORE_* bits: where the record and its name live
+  int64_t size;         // a directory: 0, or the size of its contents once computed
+  char* name;           // owned; exactly its length + 1 (placeholders: 256)
 };
-static_assert(sizeof(FileEntry) == 32, "a million entries: every word counts");
+static_assert(sizeof(FileEntry) == 24, "a million entries: every word counts");
 
 // A directory of a global list: the full path the entries were found in.
 struct DirRecord {
@@ -238,6 +238,12 @@ bool isDotDot(const FileNode* node);
 // Packs a modification time (seconds since the epoch) into the entry's
 // date and time fields in local time, clamping the year to 1980-2107.
 void packLocalTime(int64_t seconds, uint32_t& date, uint32_t& time);
+inline void packLocalTime(int64_t seconds, uint16_t& date, uint16_t& time) {
+  uint32_t d = 0, t = 0;
+  packLocalTime(seconds, d, t);
+  date = static_cast<uint16_t>(d);
+  time = static_cast<uint16_t>(t);
+}
 inline int entryDay(uint32_t date) {
   return date & 31;
 }

@@ -32,6 +32,11 @@ class EntryArena {
   // entries may point into it from now on.
   void adoptNames(std::unique_ptr<char[]> block);
   size_t size() const { return count_; }
+  // Puts the entries in place in the order given (order[k]: the entry to
+  // stand k-th; every entry of the arena once) and packs the names of the
+  // arena anew in that order; the old name blocks go back. The order is
+  // used up. Walking the entries then reads memory from front to back.
+  void reorder(std::vector<FileEntry*>& order);
   // The entry added i-th.
   FileEntry* at(size_t i) const { return &entryBlocks_[i / kEntriesPerBlock][i % kEntriesPerBlock]; }
 
@@ -39,6 +44,8 @@ class EntryArena {
   // A block and the allocator's header fill whole pages.
   static constexpr size_t kEntriesPerBlock = 4095;
   static constexpr size_t kNameBlock = (1 << 16) - 64;
+  void packNamesInOrder();
+
   std::vector<std::unique_ptr<FileEntry[]>> entryBlocks_;
   std::vector<std::unique_ptr<char[]>> nameBlocks_;
   size_t count_ = 0;

@@ -94,9 +94,9 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
         FileNode* node = new FileNode{};
         uint32_t date = 0, time = 0;
         packLocalTime(e.mtimeSec, date, time);
-        node->entry = new FileEntry{.attributes = attributes,
-                                    .time = time,
-                                    .date = date,
+        node->entry = new FileEntry{.attributes = static_cast<uint16_t>(attributes),
+                                    .time = static_cast<uint16_t>(time),
+                                    .date = static_cast<uint16_t>(date),
                                     .store = 0,
                                     .size = static_cast<int64_t>(e.size),
                                     .name = newName(name.data(), name.size())};
