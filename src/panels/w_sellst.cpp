@@ -315,7 +315,7 @@ void readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Ent
 
 int refreshEntry(FileNode* node, Panel& panel, const ListSettings& settings) {
   if (!node || !node->entry || !node->entry->name || std::strcmp(node->entry->name, ".") == 0) return 0;
-  std::string path = node->dir ? entryFullPath(node) : std::string(node->entry->name);
+  std::string path = nodeDir(node) ? entryFullPath(node) : std::string(node->entry->name);
   FileSystem& fs = fileSystem();
   FileStat st;
   int rc = fs.statAt(AT_CWD, path, st, true);
@@ -454,7 +454,6 @@ void takeOwnNodes(Panel& panel) {
   for (FileNode* source = head.first; source; source = source->next, ++length) {
     FileNode* n = nodes->add(source->entry);
     n->marks = source->marks;
-    n->dir = source->dir;
     n->prev = prev;
     if (prev)
       prev->next = n;

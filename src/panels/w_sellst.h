@@ -86,8 +86,8 @@ struct FileNode {
   FileEntry* entry;  // owned
   uint32_t marks;
   uint32_t store;  // STORE_* bits: where the node lives
-  DirRecord* dir;  // global lists only: where the entry was found
 };
+static_assert(sizeof(FileNode) == 32, "a million nodes in each panel");
 
 // The head cell of a panel's chain of nodes, with the blocks the nodes of
 // a reading live in and an index of the chain: the n-th node, the last
@@ -195,6 +195,13 @@ void copyPanelState(const Panel& from, Panel& to);
 
 // Allocation of the records. Entries and nodes come zero-filled.
 FileEntry* newEntry();
+// A node of a global list, which carries the directory its entry was
+// found in (a record the panel owns); other nodes have no room for one.
+FileNode* newNodeInDir(DirRecord* dir);
+DirRecord* nodeDir(const FileNode* node);
+// Gives a node of a global list another directory; other nodes are left
+// as they are (they have none).
+void setNodeDir(FileNode* node, DirRecord* dir);
 char* newName(const char* text, size_t length);
 void setEntryName(FileEntry* entry, const std::string& name);
 void freeEntry(FileEntry* entry);

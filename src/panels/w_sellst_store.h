@@ -16,6 +16,7 @@ struct FileNode;
 // Bits of FileEntry::store and FileNode::store.
 inline constexpr uint32_t STORE_IN_ARENA = 1;       // the record lives in a block
 inline constexpr uint32_t STORE_NAME_IN_ARENA = 2;  // the entry's name lives in a block
+inline constexpr uint32_t STORE_WITH_DIR = 4;       // a node of a global list, with its directory
 
 // The entries and names of one reading. An entry renamed later gets a name
 // of its own from the heap; the arena frees those names with itself.
