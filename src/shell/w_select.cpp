@@ -638,11 +638,12 @@ void CommandLoop::storeCursorInPanel() {
 }
 
 namespace {
-// Keys that only move the cursor or look for a name: the two panels of
-// one directory may go on sharing its nodes.
+// Keys that only move the cursor, look for a name or end the loop: the
+// two panels of one directory may go on sharing its nodes.
 bool onlyMovesTheCursor(KeyCode key) {
   switch (key) {
     case 0:
+    case KEY_ESC:
     case DOWN:
     case UP:
     case RIGHT:
