@@ -667,11 +667,12 @@ bool onlyMovesTheCursor(KeyCode key) {
 }  // namespace
 
 // The panels of one directory share its nodes until a command that may
-// change marks, order or links comes. Then the other panel takes a copy,
-// so that this loop's cursor and what its command holds stay where they
-// are; the other panel's cursor goes with its copy.
+// change marks, order or links comes, or a menu or dialog has left the
+// list to be sorted or read again. Then the other panel takes a copy, so
+// that this loop's cursor and what its command holds stay where they are;
+// the other panel's cursor goes with its copy.
 void CommandLoop::stopSharingNodesFor(KeyCode key) {
-  if (onlyMovesTheCursor(key)) return;
+  if (onlyMovesTheCursor(key) && (refresh_ == Refresh::Idle || refresh_ == Refresh::Redraw)) return;
   Panel* other = otherPanel();
   if (other && sharesNodes(other->list)) takeOwnNodes(*other);
   if (head_ != &panel_->list || !sharesNodes(*head_)) return;

@@ -316,6 +316,27 @@ TEST_F(ShellLoopTest, TwoListsOnOneDirectorySelectEachOnItsOwn) {
   EXPECT_EQ(seen[10].cursor, "f001");
 }
 
+// A menu that changes the sort order leaves the pending state and no key
+// (or a cursor key) behind: the other panel keeps its own order.
+TEST_F(ShellLoopTest, SortingOneOfTwoListsOnOneDirectoryLeavesTheOtherAlone) {
+  tmp.writeFile("same/a", "xx");
+  tmp.writeFile("same/b", "xxx");
+  tmp.writeFile("same/c", "x");
+  loopServices().menuBar = [](KeyCode key) {
+    if (key != ALT_F1) return key;
+    gSetup.sortOrder = SORT_SIZE;
+    loopState().setupPanel->pendingState = int(Refresh::Sort);
+    return KeyCode{0};
+  };
+  con->pushKeys({ALT_F1, DOWN, KEY_TAB, DOWN, KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("same"));
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[2].cursor, "b");  // the left list by size, the largest first
+  EXPECT_EQ(seen[2].x, 1);
+  EXPECT_EQ(seen[4].x, 41);
+  EXPECT_EQ(seen[4].cursor, "a");  // the right list still by name
+}
+
 TEST_F(ShellLoopTest, ClicksMoveTheCursorAndRightClicksSelect) {
   makeFiles("m", 5);
   // Entry 3 (f002) sits in list row 4: screen row 3 + 3, column 1.
