@@ -181,6 +181,31 @@ void readVolume(Panel& panel, const std::string& dir) {
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
 }
 
+// Makes the list's n nodes in one block, linked in block order, each
+// filled by fill(node) in turn: the block is the chain's index.
+template <typename Fill>
+void makeNodesInOrder(FileList& head, size_t n, Fill fill) {
+  head.nodes = std::make_shared<NodeArena>();
+  head.nodes->reserve(n);
+  head.first = nullptr;
+  FileNode* prev = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    FileNode* node = head.nodes->add(nullptr);
+    fill(node);
+    node->prev = prev;
+    if (prev)
+      prev->next = node;
+    else
+      head.first = node;
+    prev = node;
+  }
+  head.run = head.first;
+  head.runLength = n;
+  std::vector<FileNode*>().swap(head.index);
+  head.indexed = head.first != nullptr;
+  head.allInArena = true;
+}
+
 // The sorted entries are put in list order in their blocks, their names
 // packed anew in the same order; then the nodes are made in one block, the
 // i-th node for the i-th entry. Walking the list (drawing, searching,
@@ -193,22 +218,8 @@ void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted,
   // the nodes come.
   if (n >= LARGE_READING) trimHeap();
   head.entries = std::move(entries);
-  head.nodes = std::make_shared<NodeArena>();
-  head.nodes->reserve(n);
-  FileNode* prev = nullptr;
-  for (size_t k = 0; k < n; ++k) {
-    FileNode* node = head.nodes->add(head.entries->at(k));
-    node->prev = prev;
-    if (prev)
-      prev->next = node;
-    else
-      head.first = node;
-    prev = node;
-  }
-  head.run = head.first;
-  head.runLength = n;
-  head.indexed = true;
-  head.allInArena = true;
+  size_t k = 0;
+  makeNodesInOrder(head, n, [&](FileNode* node) { node->entry = head.entries->at(k++); });
 }
 
 void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode, int sortOrder) {
@@ -402,22 +413,11 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
   }
   // The copy's nodes lie in list order in one block: that is its index.
   head.entries = fromList.entries;
-  head.nodes = std::make_shared<NodeArena>();
-  head.nodes->reserve(length);
-  FileNode* prev = nullptr;
-  for (FileNode* source = fromList.first; source; source = source->next) {
-    FileNode* n = head.nodes->add(source->entry);
-    n->prev = prev;
-    if (prev)
-      prev->next = n;
-    else
-      head.first = n;
-    prev = n;
-  }
-  head.run = head.first;
-  head.runLength = length;
-  head.indexed = head.first != nullptr;
-  head.allInArena = true;
+  const FileNode* source = fromList.first;
+  makeNodesInOrder(head, length, [&](FileNode* node) {
+    node->entry = source->entry;
+    source = source->next;
+  });
 }
 
 void shareReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
@@ -445,31 +445,16 @@ bool sharesNodes(const FileList& head) {
 void takeOwnNodes(Panel& panel) {
   FileList& head = panel.list;
   if (!sharesNodes(head)) return;
-  auto nodes = std::make_shared<NodeArena>();
-  nodes->reserve(listLength(head));
-  FileNode* first = nullptr;
-  FileNode* prev = nullptr;
+  std::shared_ptr<NodeArena> shared = head.nodes;  // read while the new ones are made
+  const FileNode* source = head.first;
   FileNode* cursor = nullptr;
-  size_t length = 0;
-  for (FileNode* source = head.first; source; source = source->next, ++length) {
-    FileNode* n = nodes->add(source->entry);
-    n->marks = source->marks;
-    n->prev = prev;
-    if (prev)
-      prev->next = n;
-    else
-      first = n;
-    prev = n;
-    if (source == panel.cursor) cursor = n;
-  }
-  head.nodes = std::move(nodes);
-  head.first = first;
-  head.run = first;
-  head.runLength = length;
-  std::vector<FileNode*>().swap(head.index);
-  head.indexed = first != nullptr;
-  head.allInArena = true;
-  if (panel.cursor) panel.cursor = cursor ? cursor : first;
+  makeNodesInOrder(head, listLength(head), [&](FileNode* node) {
+    node->entry = source->entry;
+    node->marks = source->marks;
+    if (source == panel.cursor) cursor = node;
+    source = source->next;
+  });
+  if (panel.cursor) panel.cursor = cursor ? cursor : head.first;
 }
 
 FileNode* newPlaceholder(FileList& head) {
