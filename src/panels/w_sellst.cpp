@@ -438,6 +438,11 @@ void shareReading(FileList& head, Panel& panel, const FileList& fromList, const 
   head.allInArena = true;
 }
 
+bool readingServesBoth(const Panel& read, const Panel& other, int userLevel) {
+  return read.path == other.path && read.mask == other.mask && read.archiveKind == 0 &&
+         searchAttributeMask(read.layoutKind, userLevel) == searchAttributeMask(other.layoutKind, userLevel);
+}
+
 bool sharesNodes(const FileList& head) {
   return head.nodes && head.nodes.use_count() > 1;
 }

@@ -231,6 +231,9 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
 // nodes of its own (takeOwnNodes). A placeholder or a list built by hand
 // is copied as by copyReading.
 void shareReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from);
+// Whether a reading made for one panel is what the other would read: the
+// same directory, mask and searched attributes, no archive.
+bool readingServesBoth(const Panel& read, const Panel& other, int userLevel);
 // Whether the list's nodes are also another list's.
 bool sharesNodes(const FileList& head);
 // Gives the panel nodes of its own in place of shared ones, in the same

@@ -483,8 +483,10 @@ void CommandLoop::updateOtherPanel() {
     if (refresh_ == Refresh::Read) panel_->path = currentDirectory();
     makeTitle(*o);
     if (driveReady(o->path) && changeDirectory(o->path) == 0) {
-      if (otherState_ == OtherPanel::Read || refresh_ == Refresh::Read)
+      if (otherState_ == OtherPanel::Read || refresh_ == Refresh::Read) {
         withScreenShown([&] { readDirectory(o->list, o->mask, *o, listSettings()); });
+        otherReadThisCycle_ = true;
+      }
       o->cursor = o->list.first;
       o->cursorIndex = 0;
       o->cursorRow = 1;
@@ -531,8 +533,15 @@ void CommandLoop::readPanelAgain() {
   panel_->path = currentDirectory();
   makeTitle(*panel_);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
+  // The other panel read the same directory a moment ago in this cycle:
+  // the two share that reading.
+  Panel* other = otherPanel();
+  bool share = otherReadThisCycle_ && other && head_ == &panel_->list && !inArchive() &&
+               readingServesBoth(*other, *panel_, gSetup.userLevel);
   withScreenShown([&] {
-    if (inArchive())
+    if (share)
+      shareReading(*head_, *panel_, other->list, *other);
+    else if (inArchive())
       listArchive(*head_, *panel_, activeDialogs(), gSetup.sortOrder);
     else
       readDirectory(*head_, panel_->mask, *panel_, listSettings());
@@ -688,8 +697,10 @@ void CommandLoop::drawCycle() {
   if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
   // Reading the directory again redraws the tree window below the preview.
   if (hasTreePanel() && refresh_ != Refresh::Idle) preview_.forget();
+  otherReadThisCycle_ = false;
   updateOtherPanel();
   applyRefresh();
+  otherReadThisCycle_ = false;
   storeCursorInPanel();
   showStatus();
   drawCursor(true);

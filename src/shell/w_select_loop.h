@@ -285,6 +285,7 @@ class CommandLoop {
   int height_ = 0;  // H
   Refresh refresh_ = Refresh::DirectoryMayChange;
   OtherPanel otherState_ = OtherPanel::Nothing;
+  bool otherReadThisCycle_ = false;  // the other panel's directory was read just now
   bool quit_ = false;
   int result_ = 0;
   bool treeFocus_ = false;

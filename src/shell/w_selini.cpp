@@ -51,10 +51,7 @@ void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefor
   (void)changeDirectory(dir);  // the panel shows where the process is
   panel.path = currentDirectory();
   panel.mask = "*.*";
-  if (readBefore && readBefore->path == panel.path && readBefore->mask == panel.mask &&
-      readBefore->archiveKind == 0 &&
-      searchAttributeMask(readBefore->layoutKind, gSetup.userLevel) ==
-          searchAttributeMask(panel.layoutKind, gSetup.userLevel)) {
+  if (readBefore && readingServesBoth(*readBefore, panel, gSetup.userLevel)) {
     shareReading(panel.list, panel, readBefore->list, *readBefore);
     return;
   }
