@@ -118,7 +118,7 @@ void BM_ReadUsrBin(benchmark::State& state) {
   kx::Panel panel, second;
   for (auto _ : state) {
     kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
-    kx::copyReading(second.list, second, panel.list, panel);
+    kx::shareReading(second.list, second, panel.list, panel);
   }
   state.counters["entries"] = static_cast<double>(panel.entryCount);
   kx::clearList(panel.list, panel);
@@ -181,6 +181,29 @@ void BM_CopyAndClear(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyAndClear)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The second panel sharing the first one's reading, and the first command
+// that changes it: the other panel takes nodes of its own.
+void BM_ShareThenTakeOwnNodes(benchmark::State& state) {
+  std::string dir = fixture(static_cast<int>(state.range(0)));
+  std::string start = kx::currentDirectory();
+  enter(dir);
+  kx::gSetup.sortOrder = 0;
+  kx::Panel first, second;
+  kx::readDirectory(first.list, "*.*", first, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
+  for (auto _ : state) {
+    kx::shareReading(second.list, second, first.list, first);
+    second.cursor = kx::nodeAt(second.list, 5);
+    kx::takeOwnNodes(second);
+    benchmark::DoNotOptimize(second.cursor);
+    state.PauseTiming();
+    kx::clearList(second.list, second);
+    state.ResumeTiming();
+  }
+  kx::clearList(first.list, first);
+  enter(start);
+}
+BENCHMARK(BM_ShareThenTakeOwnNodes)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The n-th entry, the last one and a walk over the whole list (what a
 // quick search that finds nothing costs at least).
 void BM_IndexAndWalk(benchmark::State& state) {
@@ -215,8 +238,10 @@ struct PeakChild {
       kx::gSetup.userLevel = kx::LEVEL_ADVANCED;
       kx::Panel panel, second;
       kx::readDirectory(panel.list, "*.*", panel, kx::listSettingsOf(kx::gSetup, kx::keyEmulation));
-      // Both panels of the two-list layout on the same directory.
-      if (std::getenv("KX_PEAK_BOTH")) kx::copyReading(second.list, second, panel.list, panel);
+      // Both panels of the two-list layout on the same directory: sharing
+      // the reading as at the start, or once one has nodes of its own.
+      if (std::getenv("KX_PEAK_BOTH")) kx::shareReading(second.list, second, panel.list, panel);
+      if (std::getenv("KX_PEAK_BOTH_OWN")) kx::takeOwnNodes(second);
       names = static_cast<double>(namesBytes(panel.list));
       entries = static_cast<double>(panel.entryCount);
     }
@@ -228,9 +253,10 @@ struct PeakChild {
   }
 } peakChild;
 
-long childPeakKiB(const std::string& dir, bool read, bool both, size_t& names, double& entries) {
+long childPeakKiB(const std::string& dir, bool read, int panels, size_t& names, double& entries) {
   std::string command = "KX_PEAK_DIR='" + dir + "' " + (read ? "KX_PEAK_READ=1 " : "") +
-                        (both ? "KX_PEAK_BOTH=1 " : "") + "/proc/" + std::to_string(::getpid()) + "/exe";
+                        (panels > 0 ? "KX_PEAK_BOTH=1 " : "") + (panels > 1 ? "KX_PEAK_BOTH_OWN=1 " : "") +
+                        "/proc/" + std::to_string(::getpid()) + "/exe";
   FILE* child = ::popen(command.c_str(), "r");
   if (!child) return -1;
   double n = 0;
@@ -247,16 +273,17 @@ void BM_PeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     size_t names = 0;
     double none = 0;
-    long base = childPeakKiB(dir, false, false, names, none);
-    long peak = childPeakKiB(dir, true, state.range(1) != 0, names, entries);
+    long base = childPeakKiB(dir, false, 0, names, none);
+    long peak = childPeakKiB(dir, true, static_cast<int>(state.range(1)), names, entries);
     perEntry = (static_cast<double>(peak - base) * 1024.0 - static_cast<double>(names)) / entries;
   }
   state.counters["peak_bytes_per_entry_beyond_names"] = perEntry;
   state.counters["entries"] = entries;
 }
-// Second argument 1: both panels of the two-list layout.
+// Second argument: 0 one panel; 1 both panels of the two-list layout
+// sharing the reading (the start); 2 both, each with nodes of its own.
 BENCHMARK(BM_PeakMemory)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

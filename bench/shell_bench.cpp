@@ -45,11 +45,11 @@ struct SyntheticList {
     panel.dirRecords = newDirRecord("/bench", 0);
     FileNode* last = nullptr;
     for (int i = 0; i < count; ++i) {
-      FileNode* node = newNode();
+      FileNode* node = newNodeInDir(panel.dirRecords);
+      node->entry = newEntry();
       char name[16];
       std::snprintf(name, sizeof name, "f%07d", i);
       setEntryName(node->entry, name);
-      node->dir = panel.dirRecords;
       linkAfter(panel.list, last, node);
       last = node;
     }

@@ -91,7 +91,7 @@ uint32_t compareMark(const FileEntry& entry, const std::string& targetDir, int u
 }
 
 std::string SelectionStep::entryPath(const FileNode* node) const {
-  if ((run_.panel.displayFlags & DISPLAY_GLOBAL_LIST) && node->dir) return entryFullPath(node);
+  if ((run_.panel.displayFlags & DISPLAY_GLOBAL_LIST) && nodeDir(node)) return entryFullPath(node);
   if (run_.panel.archiveKind != 0) return joinPath(run_.panel.archiveDir, node->entry->name);
   return node->entry->name;
 }

@@ -1,7 +1,8 @@
 // A stable sort that spreads large inputs over the worker pool: the parts
-// are sorted on their own, then merged pairwise (left part first on ties),
-// which gives exactly the order of one stable sort. Every merge round, the
-// last one too, is cut into as many pieces as there are workers.
+// are sorted on their own (in one scratch area made beforehand), then
+// merged pairwise (left part first on ties), which gives exactly the order
+// of one stable sort. Every merge round, the last one too, is cut into as
+// many pieces as there are workers.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +33,34 @@ size_t mergeSplit(const T* a, size_t na, const T* b, size_t nb, size_t k, Less& 
   return lo;
 }
 
+// A stable sort of n elements with a scratch area of the same length, so
+// that the workers take no memory of their own (each thread's allocator
+// would keep what it was given): short runs by insertion, then merges
+// back and forth between the two areas. The result is in data.
+template <typename T, typename Less>
+void stableSortWithBuffer(T* data, T* buffer, size_t n, Less& less) {
+  constexpr size_t kRun = 24;
+  for (size_t lo = 0; lo < n; lo += kRun) {
+    size_t hi = std::min(n, lo + kRun);
+    for (size_t i = lo + 1; i < hi; ++i) {
+      T value = std::move(data[i]);
+      size_t j = i;
+      for (; j > lo && less(value, data[j - 1]); --j) data[j] = std::move(data[j - 1]);
+      data[j] = std::move(value);
+    }
+  }
+  T* from = data;
+  T* to = buffer;
+  for (size_t width = kRun; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+      std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
+    }
+    std::swap(from, to);
+  }
+  if (from != data) std::move(from, from + n, data);
+}
+
 }  // namespace detail
 
 template <typename T, typename Less>
@@ -48,9 +77,12 @@ void parallelStableSort(std::vector<T>& items, Less less, unsigned maxThreads = 
   std::vector<size_t> bounds(p + 1);
   for (unsigned i = 0; i <= p; ++i) bounds[i] = n * i / p;
   T* data = items.data();
-  runInPool(p, [&](unsigned i) { std::stable_sort(data + bounds[i], data + bounds[i + 1], less); });
-
   std::vector<T> other(n);
+  runInPool(p, [&](unsigned i) {
+    size_t lo = bounds[i];
+    detail::stableSortWithBuffer(data + lo, other.data() + lo, bounds[i + 1] - lo, less);
+  });
+
   T* from = data;
   T* to = other.data();
   for (unsigned width = 1; width < p; width *= 2) {

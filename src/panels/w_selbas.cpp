@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 
 #include "config/w_setup.h"
@@ -301,8 +302,12 @@ void sortNodes(std::vector<Item*>& nodes, int order, bool again) {
     const FileEntry& e = entryOf(nodes[i]);
     (isParentEntry(e) ? parents : isDirectory(&e) ? dirs : files).push_back(Keyed<Item>{0, nodes[i]});
   }
+  // The keyed copies are all the sort needs: the list's own vector goes
+  // back while the sort's buffers are held, and is made again after.
+  std::vector<Item*>().swap(nodes);
   sortGroup(dirs, again ? fileKind(order, true) : KeyKind::Name);
   sortGroup(files, fileKind(order, again));
+  nodes.resize(n);
   size_t i = 0;
   for (const Keyed<Item>& k : parents) nodes[i++] = k.node;
   for (const Keyed<Item>& k : dirs) nodes[i++] = k.node;
@@ -446,6 +451,7 @@ void sortForReading(std::vector<FileEntry*>& entries, int sortOrder) {
 }
 
 void resort(FileList& head, int sortOrder) {
+  assert(!sharesNodes(head) && "a shared chain is copied before it changes");
   size_t length = listLength(head);
   if (length < 2) return;
   std::vector<FileNode*> nodes(length);
@@ -462,13 +468,13 @@ void resort(FileList& head, int sortOrder) {
     for (size_t i = begin; i < end; ++i) {
       if (i + AHEAD < end) __builtin_prefetch(order[i + AHEAD]);
       const FileNode* n = order[i];
-      contents[i] = Contents{n->entry, n->marks, n->dir};
+      contents[i] = Contents{n->entry, n->marks, nodeDir(n)};
     }
   });
   for (size_t i = 0; i < nodes.size(); ++i) {
     nodes[i]->entry = contents[i].entry;
     nodes[i]->marks = contents[i].marks;
-    nodes[i]->dir = contents[i].dir;
+    setNodeDir(nodes[i], contents[i].dir);
   }
 }
 

@@ -181,33 +181,17 @@ void readVolume(Panel& panel, const std::string& dir) {
   panel.caseFlag = panel.drive.fsClass == FS_FAT ? 0 : 1;
 }
 
-// The sorted entries are copied into new blocks in list order, their
-// names packed in the same order, and the old blocks (with the scan's
-// names) are given back; then the nodes are made in one block, the i-th
-// node for the i-th entry. Walking the list (drawing, searching,
-// counting) reads memory from front to back, and the block is the index.
-void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted, std::shared_ptr<EntryArena>& old) {
-  const size_t n = sorted.size();
-  auto ordered = std::make_shared<EntryArena>();
-  for (size_t k = 0; k < n; ++k) {
-    const FileEntry& from = *sorted[k];
-    FileEntry* to = ordered->add(from.name, std::strlen(from.name));
-    to->attributes = from.attributes;
-    to->time = from.time;
-    to->date = from.date;
-    to->size = from.size;
-  }
-  // The old blocks (and what the sort held) go back to the system before
-  // the nodes come.
-  std::vector<FileEntry*>().swap(sorted);
-  old.reset();
-  if (n >= LARGE_READING) trimHeap();
-  head.entries = std::move(ordered);
+// Makes the list's n nodes in one block, linked in block order, each
+// filled by fill(node) in turn: the block is the chain's index.
+template <typename Fill>
+void makeNodesInOrder(FileList& head, size_t n, Fill fill) {
   head.nodes = std::make_shared<NodeArena>();
   head.nodes->reserve(n);
+  head.first = nullptr;
   FileNode* prev = nullptr;
   for (size_t k = 0; k < n; ++k) {
-    FileNode* node = head.nodes->add(head.entries->at(k));
+    FileNode* node = head.nodes->add(nullptr);
+    fill(node);
     node->prev = prev;
     if (prev)
       prev->next = node;
@@ -217,8 +201,25 @@ void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted, std::sha
   }
   head.run = head.first;
   head.runLength = n;
-  head.indexed = true;
+  std::vector<FileNode*>().swap(head.index);
+  head.indexed = head.first != nullptr;
   head.allInArena = true;
+}
+
+// The sorted entries are put in list order in their blocks, their names
+// packed anew in the same order; then the nodes are made in one block, the
+// i-th node for the i-th entry. Walking the list (drawing, searching,
+// counting) reads memory from front to back, and the block is the index.
+void layOutInListOrder(FileList& head, std::vector<FileEntry*>& sorted,
+                       std::shared_ptr<EntryArena>& entries) {
+  const size_t n = sorted.size();
+  entries->reorder(sorted);
+  // What the sort and the old names held goes back to the system before
+  // the nodes come.
+  if (n >= LARGE_READING) trimHeap();
+  head.entries = std::move(entries);
+  size_t k = 0;
+  makeNodesInOrder(head, n, [&](FileNode* node) { node->entry = head.entries->at(k++); });
 }
 
 void finishReading(FileList& head, Panel& panel, Reading& reading, int endCode, int sortOrder) {
@@ -325,7 +326,7 @@ void readDirectoryVia(FileList& head, const std::string& mask, Panel& panel, Ent
 
 int refreshEntry(FileNode* node, Panel& panel, const ListSettings& settings) {
   if (!node || !node->entry || !node->entry->name || std::strcmp(node->entry->name, ".") == 0) return 0;
-  std::string path = node->dir ? entryFullPath(node) : std::string(node->entry->name);
+  std::string path = nodeDir(node) ? entryFullPath(node) : std::string(node->entry->name);
   FileSystem& fs = fileSystem();
   FileStat st;
   int rc = fs.statAt(AT_CWD, path, st, true);
@@ -363,10 +364,9 @@ void clearList(FileList& head, Panel& panel) {
   panel.selectedSize = 0;
 }
 
-void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
-  freeAllNodes(head);
-  freeDirRecords(panel.dirRecords);
-  panel.dirRecords = nullptr;
+namespace {
+
+void takeCountersOf(Panel& panel, const Panel& from) {
   panel.entryCount = from.entryCount;
   panel.totalSize = from.totalSize;
   panel.archiveKind = from.archiveKind;
@@ -375,6 +375,19 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
   panel.volumeLabel = from.volumeLabel;
   panel.selectedCount = 0;
   panel.selectedSize = 0;
+}
+
+bool isWholeRun(const FileList& list) {
+  return list.allInArena && list.entries && list.nodes && list.run && list.first == list.run && list.indexed;
+}
+
+}  // namespace
+
+void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
+  freeAllNodes(head);
+  freeDirRecords(panel.dirRecords);
+  panel.dirRecords = nullptr;
+  takeCountersOf(panel, from);
   size_t length = listLength(fromList);
   if (!fromList.allInArena || !fromList.entries) {
     // A placeholder or a list built by hand: entries of its own.
@@ -400,22 +413,53 @@ void copyReading(FileList& head, Panel& panel, const FileList& fromList, const P
   }
   // The copy's nodes lie in list order in one block: that is its index.
   head.entries = fromList.entries;
-  head.nodes = std::make_shared<NodeArena>();
-  head.nodes->reserve(length);
-  FileNode* prev = nullptr;
-  for (FileNode* source = fromList.first; source; source = source->next) {
-    FileNode* n = head.nodes->add(source->entry);
-    n->prev = prev;
-    if (prev)
-      prev->next = n;
-    else
-      head.first = n;
-    prev = n;
+  const FileNode* source = fromList.first;
+  makeNodesInOrder(head, length, [&](FileNode* node) {
+    node->entry = source->entry;
+    source = source->next;
+  });
+}
+
+void shareReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from) {
+  if (!isWholeRun(fromList)) {
+    copyReading(head, panel, fromList, from);
+    return;
   }
-  head.run = head.first;
-  head.runLength = length;
-  head.indexed = head.first != nullptr;
+  freeAllNodes(head);
+  freeDirRecords(panel.dirRecords);
+  panel.dirRecords = nullptr;
+  takeCountersOf(panel, from);
+  head.entries = fromList.entries;
+  head.nodes = fromList.nodes;
+  head.first = fromList.first;
+  head.run = fromList.run;
+  head.runLength = fromList.runLength;
+  head.indexed = true;
   head.allInArena = true;
+}
+
+bool readingServesBoth(const Panel& read, const Panel& other, int userLevel) {
+  return read.path == other.path && read.mask == other.mask && read.archiveKind == 0 &&
+         searchAttributeMask(read.layoutKind, userLevel) == searchAttributeMask(other.layoutKind, userLevel);
+}
+
+bool sharesNodes(const FileList& head) {
+  return head.nodes && head.nodes.use_count() > 1;
+}
+
+void takeOwnNodes(Panel& panel) {
+  FileList& head = panel.list;
+  if (!sharesNodes(head)) return;
+  std::shared_ptr<NodeArena> shared = head.nodes;  // read while the new ones are made
+  const FileNode* source = head.first;
+  FileNode* cursor = nullptr;
+  makeNodesInOrder(head, listLength(head), [&](FileNode* node) {
+    node->entry = source->entry;
+    node->marks = source->marks;
+    if (source == panel.cursor) cursor = node;
+    source = source->next;
+  });
+  if (panel.cursor) panel.cursor = cursor ? cursor : head.first;
 }
 
 FileNode* newPlaceholder(FileList& head) {

@@ -51,14 +51,14 @@ inline constexpr uint32_t ATTR_DANGLING = 0x8000;
 // The where-it-lives word fills the gap before the size, so that a record
 // takes 32 bytes; records are initialised by field name.
 struct FileEntry {
-  uint32_t attributes;
-  uint32_t time;   // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
-  uint32_t date;   // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
-  uint32_t store;  // STORE_* bits: where the record and its name live
-  int64_t size;    // a directory: 0, or the size of its contents once computed
-  char* name;      // owned; exactly its length + 1 (placeholders: 256)
+  uint16_t attributes;  // ATTR_* bits
+  uint16_t time;        // packed: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
+  uint16_t date;        // packed: bits 0-4 day, 5-8 month, 9-15 years since 1980
+  uint16_t store;       // STORE_* bits: where the record and its name live
+  int64_t size;         // a directory: 0, or the size of its contents once computed
+  char* name;           // owned; exactly its length + 1 (placeholders: 256)
 };
-static_assert(sizeof(FileEntry) == 32, "a million entries: every word counts");
+static_assert(sizeof(FileEntry) == 24, "a million entries: every word counts");
 
 // A directory of a global list: the full path the entries were found in.
 struct DirRecord {
@@ -86,8 +86,8 @@ struct FileNode {
   FileEntry* entry;  // owned
   uint32_t marks;
   uint32_t store;  // STORE_* bits: where the node lives
-  DirRecord* dir;  // global lists only: where the entry was found
 };
+static_assert(sizeof(FileNode) == 32, "a million nodes in each panel");
 
 // The head cell of a panel's chain of nodes, with the blocks the nodes of
 // a reading live in and an index of the chain: the n-th node, the last
@@ -195,6 +195,13 @@ void copyPanelState(const Panel& from, Panel& to);
 
 // Allocation of the records. Entries and nodes come zero-filled.
 FileEntry* newEntry();
+// A node of a global list, which carries the directory its entry was
+// found in (a record the panel owns); other nodes have no room for one.
+FileNode* newNodeInDir(DirRecord* dir);
+DirRecord* nodeDir(const FileNode* node);
+// Gives a node of a global list another directory; other nodes are left
+// as they are (they have none).
+void setNodeDir(FileNode* node, DirRecord* dir);
 char* newName(const char* text, size_t length);
 void setEntryName(FileEntry* entry, const std::string& name);
 void freeEntry(FileEntry* entry);
@@ -218,6 +225,21 @@ void forgetIndex(FileList& head);
 // names, nodes of its own in the same order with cleared marks; the
 // counters of the panel as from. No system call.
 void copyReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from);
+// Makes the list show another one's reading with that list's very nodes
+// (the counters of the panel as from): two panels on one directory hold it
+// once. Before either changes marks, order or links, one of them takes
+// nodes of its own (takeOwnNodes). A placeholder or a list built by hand
+// is copied as by copyReading.
+void shareReading(FileList& head, Panel& panel, const FileList& fromList, const Panel& from);
+// Whether a reading made for one panel is what the other would read: the
+// same directory, mask and searched attributes, no archive.
+bool readingServesBoth(const Panel& read, const Panel& other, int userLevel);
+// Whether the list's nodes are also another list's.
+bool sharesNodes(const FileList& head);
+// Gives the panel nodes of its own in place of shared ones, in the same
+// order with the same marks; its cursor goes over to them. The list it
+// shared with keeps the nodes, so what points into that one stays good.
+void takeOwnNodes(Panel& panel);
 
 bool isDirectory(const FileEntry* entry);
 bool isPlaceholder(const FileNode* node);
@@ -226,6 +248,12 @@ bool isDotDot(const FileNode* node);
 // Packs a modification time (seconds since the epoch) into the entry's
 // date and time fields in local time, clamping the year to 1980-2107.
 void packLocalTime(int64_t seconds, uint32_t& date, uint32_t& time);
+inline void packLocalTime(int64_t seconds, uint16_t& date, uint16_t& time) {
+  uint32_t d = 0, t = 0;
+  packLocalTime(seconds, d, t);
+  date = static_cast<uint16_t>(d);
+  time = static_cast<uint16_t>(t);
+}
 inline int entryDay(uint32_t date) {
   return date & 31;
 }

@@ -1,4 +1,5 @@
 // Allocation and linking of the list records, and the packed time stamps.
+#include <cassert>
 #include <cstring>
 #include <ctime>
 
@@ -37,10 +38,37 @@ FileNode* newNode() {
   return node;
 }
 
+namespace {
+// Only the nodes of global lists pay for the directory.
+struct NodeWithDir : FileNode {
+  DirRecord* dir;
+};
+}  // namespace
+
+FileNode* newNodeInDir(DirRecord* dir) {
+  NodeWithDir* node = new NodeWithDir{};
+  node->store = STORE_WITH_DIR;
+  node->dir = dir;
+  return node;
+}
+
+DirRecord* nodeDir(const FileNode* node) {
+  if (!node || !(node->store & STORE_WITH_DIR)) return nullptr;
+  return static_cast<const NodeWithDir*>(node)->dir;
+}
+
+void setNodeDir(FileNode* node, DirRecord* dir) {
+  if (node && (node->store & STORE_WITH_DIR)) static_cast<NodeWithDir*>(node)->dir = dir;
+}
+
 void freeNode(FileNode* node) {
   if (!node) return;
   freeEntry(node->entry);
-  if (!(node->store & STORE_IN_ARENA)) delete node;
+  if (node->store & STORE_IN_ARENA) return;
+  if (node->store & STORE_WITH_DIR)
+    delete static_cast<NodeWithDir*>(node);
+  else
+    delete node;
 }
 
 DirRecord* newDirRecord(const std::string& path, int depth) {
@@ -61,6 +89,7 @@ void freeDirRecords(DirRecord* first) {
 }
 
 void linkAfter(FileList& head, FileNode* at, FileNode* node) {
+  assert(!sharesNodes(head) && "a shared chain is copied before it changes");
   head.indexed = false;
   head.allInArena = false;
   if (!at) {
@@ -85,6 +114,7 @@ void linkBefore(FileList& head, FileNode* at, FileNode* node) {
 }
 
 void unlinkNode(FileList& head, FileNode* node) {
+  assert(!sharesNodes(head) && "a shared chain is copied before it changes");
   head.indexed = false;
   if (node->prev) node->prev->next = node->next;
   if (node->next) node->next->prev = node->prev;
@@ -157,8 +187,9 @@ bool isDotDot(const FileNode* node) {
 
 std::string entryFullPath(const FileNode* node) {
   std::string name = node->entry && node->entry->name ? node->entry->name : "";
-  if (!node->dir || !node->dir->name) return name;
-  std::string dir = node->dir->name;
+  const DirRecord* record = nodeDir(node);
+  if (!record || !record->name) return name;
+  std::string dir = record->name;
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir + name;
 }

@@ -2,7 +2,10 @@
 #include "panels/w_sellst_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "panels/w_sellst.h"
 
@@ -41,6 +44,73 @@ FileEntry* EntryArena::add(const char* text, size_t length) {
 void EntryArena::adoptNames(std::unique_ptr<char[]> block) {
   // Kept before the current block so that packing goes on in that one.
   nameBlocks_.insert(nameBlocks_.begin(), std::move(block));
+}
+
+namespace {
+
+// Where each entry of an order stands in the arena: its block found among
+// the blocks sorted by address.
+std::vector<uint32_t> positionsOf(const std::vector<FileEntry*>& order,
+                                  const std::vector<std::unique_ptr<FileEntry[]>>& blocks, size_t perBlock) {
+  std::vector<std::pair<const FileEntry*, uint32_t>> starts;
+  starts.reserve(blocks.size());
+  for (size_t b = 0; b < blocks.size(); ++b) starts.emplace_back(blocks[b].get(), static_cast<uint32_t>(b));
+  std::sort(starts.begin(), starts.end());
+  std::vector<uint32_t> positions(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const FileEntry* e = order[k];
+    auto after = std::upper_bound(starts.begin(), starts.end(), std::make_pair(e, UINT32_MAX));
+    const auto& block = *(after - 1);
+    positions[k] = static_cast<uint32_t>(block.second * perBlock + static_cast<size_t>(e - block.first));
+  }
+  return positions;
+}
+
+}  // namespace
+
+void EntryArena::reorder(std::vector<FileEntry*>& order) {
+  const size_t n = order.size();
+  std::vector<uint32_t> from = positionsOf(order, entryBlocks_, kEntriesPerBlock);
+  std::vector<FileEntry*>().swap(order);
+  // Each cycle of the permutation is walked once: the entry at a place
+  // goes to where it is wanted, the first one through a copy.
+  std::vector<bool> placed(n);
+  for (size_t start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    FileEntry first = *at(start);
+    size_t k = start;
+    while (true) {
+      placed[k] = true;
+      size_t source = from[k];
+      if (source == start) {
+        *at(k) = first;
+        break;
+      }
+      *at(k) = *at(source);
+      k = source;
+    }
+  }
+  std::vector<uint32_t>().swap(from);
+  packNamesInOrder();
+}
+
+void EntryArena::packNamesInOrder() {
+  std::vector<std::unique_ptr<char[]>> old;
+  old.swap(nameBlocks_);
+  nameUsed_ = kNameBlock;
+  for (size_t i = 0; i < count_; ++i) {
+    FileEntry* e = at(i);
+    if (!(e->store & STORE_NAME_IN_ARENA) || !e->name) continue;
+    size_t length = std::strlen(e->name);
+    if (nameUsed_ + length + 1 > kNameBlock) {
+      nameBlocks_.emplace_back(new char[std::max(kNameBlock, length + 1)]);
+      nameUsed_ = 0;
+    }
+    char* to = nameBlocks_.back().get() + nameUsed_;
+    std::memcpy(to, e->name, length + 1);
+    nameUsed_ += length + 1;
+    e->name = to;
+  }
 }
 
 void NodeArena::reserve(size_t count) {

@@ -91,16 +91,15 @@ void collectLevel(Collection& c, const std::string& dirPath, const std::string& 
       int verdict = c.filter ? c.filter(full, c.context) : FILTER_KEEP;
       if (verdict == FILTER_KEEP_AND_STOP) c.stop = true;
       if ((verdict == FILTER_KEEP || verdict == FILTER_KEEP_AND_STOP) && name[0] != '.') {
-        FileNode* node = new FileNode{};
+        FileNode* node = newNodeInDir(record);
         uint32_t date = 0, time = 0;
         packLocalTime(e.mtimeSec, date, time);
-        node->entry = new FileEntry{.attributes = attributes,
-                                    .time = time,
-                                    .date = date,
+        node->entry = new FileEntry{.attributes = static_cast<uint16_t>(attributes),
+                                    .time = static_cast<uint16_t>(time),
+                                    .date = static_cast<uint16_t>(date),
                                     .store = 0,
                                     .size = static_cast<int64_t>(e.size),
                                     .name = newName(name.data(), name.size())};
-        node->dir = record;
         c.found.push_back(node);
         c.panel.totalSize += node->entry->size;
         ++c.panel.entryCount;

@@ -483,8 +483,10 @@ void CommandLoop::updateOtherPanel() {
     if (refresh_ == Refresh::Read) panel_->path = currentDirectory();
     makeTitle(*o);
     if (driveReady(o->path) && changeDirectory(o->path) == 0) {
-      if (otherState_ == OtherPanel::Read || refresh_ == Refresh::Read)
+      if (otherState_ == OtherPanel::Read || refresh_ == Refresh::Read) {
         withScreenShown([&] { readDirectory(o->list, o->mask, *o, listSettings()); });
+        otherReadThisCycle_ = true;
+      }
       o->cursor = o->list.first;
       o->cursorIndex = 0;
       o->cursorRow = 1;
@@ -531,8 +533,15 @@ void CommandLoop::readPanelAgain() {
   panel_->path = currentDirectory();
   makeTitle(*panel_);
   setFrameStyle(*panel_, panel_->layoutKind == LAYOUT_ONE_LIST ? 2 : (treeFocus_ ? 2 : 1));
+  // The other panel read the same directory a moment ago in this cycle:
+  // the two share that reading.
+  Panel* other = otherPanel();
+  bool share = otherReadThisCycle_ && other && head_ == &panel_->list && !inArchive() &&
+               readingServesBoth(*other, *panel_, gSetup.userLevel);
   withScreenShown([&] {
-    if (inArchive())
+    if (share)
+      shareReading(*head_, *panel_, other->list, *other);
+    else if (inArchive())
       listArchive(*head_, *panel_, activeDialogs(), gSetup.sortOrder);
     else
       readDirectory(*head_, panel_->mask, *panel_, listSettings());
@@ -637,6 +646,50 @@ void CommandLoop::storeCursorInPanel() {
   panel_->columnStart = pos_.columnStart;
 }
 
+namespace {
+// Keys that only move the cursor, look for a name or end the loop: the
+// two panels of one directory may go on sharing its nodes.
+bool onlyMovesTheCursor(KeyCode key) {
+  switch (key) {
+    case 0:
+    case KEY_ESC:
+    case DOWN:
+    case UP:
+    case RIGHT:
+    case LEFT:
+    case PGDN:
+    case PGUP:
+    case HOME:
+    case END:
+    case KEY_TAB:
+    case SHIFT_TAB:
+    case MOUSE_LEFT:
+    case KEY_WHEEL_UP:
+    case KEY_WHEEL_DOWN:
+    case ALT_G:
+    case cmd::QUICK_SEARCH_LETTER:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+// The panels of one directory share its nodes until a command that may
+// change marks, order or links comes, or a menu or dialog has left the
+// list to be sorted or read again. Then the other panel takes a copy, so
+// that this loop's cursor and what its command holds stay where they are;
+// the other panel's cursor goes with its copy.
+void CommandLoop::stopSharingNodesFor(KeyCode key) {
+  if (onlyMovesTheCursor(key) && (refresh_ == Refresh::Idle || refresh_ == Refresh::Redraw)) return;
+  Panel* other = otherPanel();
+  if (other && sharesNodes(other->list)) takeOwnNodes(*other);
+  if (head_ != &panel_->list || !sharesNodes(*head_)) return;
+  storeCursorInPanel();
+  takeOwnNodes(*panel_);
+  cursor_ = panel_->cursor;
+}
+
 // Everything the cycle draws before it reads a key; it reaches the
 // terminal at once, just before the key is read.
 void CommandLoop::drawCycle() {
@@ -644,8 +697,10 @@ void CommandLoop::drawCycle() {
   if (currentWindow) currentWindow->helpTopic = currentEmulation() == EMULATION_COMMANDER ? 500 : 0;
   // Reading the directory again redraws the tree window below the preview.
   if (hasTreePanel() && refresh_ != Refresh::Idle) preview_.forget();
+  otherReadThisCycle_ = false;
   updateOtherPanel();
   applyRefresh();
+  otherReadThisCycle_ = false;
   storeCursorInPanel();
   showStatus();
   drawCursor(true);
@@ -720,6 +775,7 @@ int CommandLoop::run() {
     key = takePendingKey(key);
     key = resolvePair(key);
     key = resolveBeforeDispatch(key);
+    stopSharingNodesFor(key);
     dispatch(key);
   }
   return result_;

@@ -461,7 +461,8 @@ void CommandLoop::editStoredDirectories(KeyCode) {
 
 void CommandLoop::goTo(KeyCode) {
   std::string text = loopState().lastTargetPath;
-  if (isGlobal() && cursor_ && cursor_->dir && cursor_->dir->name) text = cursor_->dir->name;
+  const DirRecord* dir = nodeDir(cursor_);
+  if (isGlobal() && dir && dir->name) text = dir->name;
   if (inputBox(text, "Gehe zu :", panel_->x + 5, screenRows / 2, 40, 81) != KEY_ENTER) return;
   if (text.empty()) return;
   text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));

@@ -95,6 +95,7 @@ class CommandLoop {
   void readPanelAgain();
   void placeCursorOnReading();
   void storeCursorInPanel();
+  void stopSharingNodesFor(KeyCode key);
   void showStatus();
   void drawCursor(bool highlight);
   void drawPage();
@@ -284,6 +285,7 @@ class CommandLoop {
   int height_ = 0;  // H
   Refresh refresh_ = Refresh::DirectoryMayChange;
   OtherPanel otherState_ = OtherPanel::Nothing;
+  bool otherReadThisCycle_ = false;  // the other panel's directory was read just now
   bool quit_ = false;
   int result_ = 0;
   bool treeFocus_ = false;

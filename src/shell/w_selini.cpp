@@ -45,17 +45,14 @@ int emulation() {
 // Changes to a panel's start directory (its drive first, when ready) and
 // reads the directory into its list; a panel that shows what another one
 // has just read, with the same mask and the same search, takes a copy of
-// that reading instead.
+// that reading instead (its nodes, until either panel changes them).
 void enterAndRead(Panel& panel, const std::string& typed, const Panel* readBefore = nullptr) {
   std::string dir = startDirectory(typed);
   (void)changeDirectory(dir);  // the panel shows where the process is
   panel.path = currentDirectory();
   panel.mask = "*.*";
-  if (readBefore && readBefore->path == panel.path && readBefore->mask == panel.mask &&
-      readBefore->archiveKind == 0 &&
-      searchAttributeMask(readBefore->layoutKind, gSetup.userLevel) ==
-          searchAttributeMask(panel.layoutKind, gSetup.userLevel)) {
-    copyReading(panel.list, panel, readBefore->list, *readBefore);
+  if (readBefore && readingServesBoth(*readBefore, panel, gSetup.userLevel)) {
+    shareReading(panel.list, panel, readBefore->list, *readBefore);
     return;
   }
   driveInfoForPath(panel.path, panel.drive);

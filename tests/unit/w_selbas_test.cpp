@@ -306,6 +306,22 @@ TEST_F(SortOrderTest, ExamplesOfTheOrders) {
 namespace kx {
 namespace {
 
+// The workers' sort with its scratch area, at lengths around its runs.
+TEST(ParallelSortTest, ThePartSortIsStableAtEveryLength) {
+  std::mt19937 rng(11);
+  auto byKey = [](const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) {
+    return a.first < b.first;
+  };
+  for (size_t n : {0, 1, 2, 23, 24, 25, 47, 48, 49, 97, 5000}) {
+    std::vector<std::pair<int, size_t>> items, scratch(n);
+    for (size_t i = 0; i < n; ++i) items.emplace_back(static_cast<int>(rng() % 7), i);
+    auto expected = items;
+    std::stable_sort(expected.begin(), expected.end(), byKey);
+    detail::stableSortWithBuffer(items.data(), scratch.data(), n, byKey);
+    ASSERT_EQ(items, expected) << n << " items";
+  }
+}
+
 TEST(ParallelSortTest, GivesTheOrderOfOneStableSort) {
   std::mt19937 rng(7);
   for (size_t n : {size_t{10}, PARALLEL_SORT_MINIMUM - 1, PARALLEL_SORT_MINIMUM + 12345, size_t{300000}}) {

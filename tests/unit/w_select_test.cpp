@@ -40,6 +40,7 @@ struct Seen {
   int64_t selected;
   int64_t entries;
   std::string mask;
+  bool shared;  // the list holds its nodes together with the other panel
 };
 
 class ShellLoopTest : public TuiScreenTest {
@@ -61,7 +62,7 @@ class ShellLoopTest : public TuiScreenTest {
     loopServices().beforeKey = [this](const Panel& p, const FileNode* cursor) {
       seen.push_back(Seen{p.path, cursor && cursor->entry && cursor->entry->name ? cursor->entry->name : "",
                           p.cursorIndex, p.cursorRow, p.columnStart, loopState().nesting(), p.layoutKind, p.x,
-                          p.displayFlags, p.selectedCount, p.entryCount, p.mask});
+                          p.displayFlags, p.selectedCount, p.entryCount, p.mask, sharesNodes(p.list)});
       // Keys given one at a time, when the loop asks for its next command.
       if (!script.empty()) {
         con->pushKey(script.front());
@@ -294,6 +295,65 @@ TEST_F(ShellLoopTest, TwoListsAre40WideAndTabMovesBetweenThem) {
   // Both frames: left panel columns 1-40, right 41-80.
   EXPECT_EQ(con->capturedRow(0, 2, 39, 2), "╗┌");
   EXPECT_EQ(con->capturedRow(2, 2, 39, 2), "┐╔");
+}
+
+// Both panels start on one directory and share its reading: what one
+// selects the other does not see, and each keeps its cursor.
+TEST_F(ShellLoopTest, TwoListsOnOneDirectorySelectEachOnItsOwn) {
+  makeFiles("same", 4);
+  con->pushKeys({KEY_TAB, DOWN, DOWN, KEY_TAB, '-', KEY_TAB, '!', KEY_TAB, DOWN, '!', KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("same"));
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen[4].x, 1);
+  EXPECT_EQ(seen[5].selected, 4);  // the left list: every file
+  EXPECT_EQ(seen[6].x, 41);
+  EXPECT_EQ(seen[6].cursor, "f001");  // the right list's cursor stayed
+  EXPECT_EQ(seen[6].selected, 0);
+  EXPECT_EQ(seen[7].selected, 1);  // f001 selected in the right list alone
+  EXPECT_EQ(seen[7].cursor, "f002");
+  EXPECT_EQ(seen[8].x, 1);
+  EXPECT_EQ(seen[8].selected, 4);
+  EXPECT_EQ(seen[10].selected, 3);  // f000 toggled off in the left list
+  EXPECT_EQ(seen[10].cursor, "f001");
+}
+
+// A command that changes the directory both panels show reads it once for
+// both; the first selection after that is again the one panel's own.
+TEST_F(ShellLoopTest, BothListsReadAgainShareOneReading) {
+  makeFiles("same", 2);
+  dialogs.inputs = {"made"};  // the path typed at "Pfad anlegen :"
+  con->pushKeys({SHIFT_F5, DOWN, '!', KEY_TAB, KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("same"));
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_TRUE(seen[0].shared);
+  EXPECT_TRUE(seen[1].shared);  // read again, both at once
+  EXPECT_EQ(seen[1].entries, seen[0].entries + 1);
+  EXPECT_FALSE(seen[3].shared);
+  EXPECT_EQ(seen[3].selected, 1);
+  EXPECT_EQ(seen[4].x, 41);
+  EXPECT_EQ(seen[4].entries, seen[1].entries);  // "made" in the right list too
+  EXPECT_EQ(seen[4].selected, 0);
+}
+
+// A menu that changes the sort order leaves the pending state and no key
+// (or a cursor key) behind: the other panel keeps its own order.
+TEST_F(ShellLoopTest, SortingOneOfTwoListsOnOneDirectoryLeavesTheOtherAlone) {
+  tmp.writeFile("same/a", "xx");
+  tmp.writeFile("same/b", "xxx");
+  tmp.writeFile("same/c", "x");
+  loopServices().menuBar = [](KeyCode key) {
+    if (key != ALT_F1) return key;
+    gSetup.sortOrder = SORT_SIZE;
+    loopState().setupPanel->pendingState = int(Refresh::Sort);
+    return KeyCode{0};
+  };
+  con->pushKeys({ALT_F1, DOWN, KEY_TAB, DOWN, KEY_ESC});
+  run(LAYOUT_TWO_LISTS, tmp.path("same"));
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[2].cursor, "b");  // the left list by size, the largest first
+  EXPECT_EQ(seen[2].x, 1);
+  EXPECT_EQ(seen[4].x, 41);
+  EXPECT_EQ(seen[4].cursor, "a");  // the right list still by name
 }
 
 TEST_F(ShellLoopTest, ClicksMoveTheCursorAndRightClicksSelect) {

@@ -222,11 +222,15 @@ TEST_F(PanelDisplayTest, LongFormatWithoutDateIsRightAligned) {
   EXPECT_EQ(line.detailCol, 60 - 15 - 2);
   // A global list shows the full path in this format, without alignment.
   DirRecord* dir = newDirRecord("/data/src", 1);
-  f->dir = dir;
+  FileNode* found = newNodeInDir(dir);
+  found->entry = newEntry();
+  *found->entry = *f->entry;
+  found->entry->name = newName("x.c", 3);
+  found->marks = f->marks;
   panel_.displayFlags = DISPLAY_LONG_NO_DATE | DISPLAY_GLOBAL_LIST;
   panel_.caseFlag = 1;
-  EXPECT_EQ(entryLine(f, 1, 58, false, panel_, 60, settings_).name.substr(0, 14), "/data/src/x.c ");
-  f->dir = nullptr;
+  EXPECT_EQ(entryLine(found, 1, 58, false, panel_, 60, settings_).name.substr(0, 14), "/data/src/x.c ");
+  freeNode(found);
   freeDirRecords(dir);
 }
 

@@ -1,5 +1,5 @@
-// The block storage of a reading, the chain's index, a copied reading and
-// sorting on keys.
+// The block storage of a reading, the chain's index, a copied and a shared
+// reading and sorting on keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,56 @@ TEST_F(ListStoreTest, ACopiedReadingIsAListOfItsOwn) {
   clearList(first_.list, first_);
   EXPECT_EQ(std::string(nodeAt(second_.list, 1)->entry->name), "renamed-to-a-longer-name");
   EXPECT_EQ(namesOf(second_.list).front(), "..");
+}
+
+// Two panels on one reading hold its nodes once; the one that takes nodes
+// of its own keeps its order, marks and cursor, and from then on neither
+// list sees the other's changes. The list it shared with keeps the nodes.
+TEST_F(ListStoreTest, ASharedReadingIsHeldOnceUntilOnePanelTakesItsOwnNodes) {
+  readDirectory(first_.list, "*.*", first_, setupSettings());
+  nodeAt(first_.list, 1)->marks = MARK_SELECTED;
+  shareReading(second_.list, second_, first_.list, first_);
+  EXPECT_TRUE(sharesNodes(first_.list));
+  EXPECT_TRUE(sharesNodes(second_.list));
+  EXPECT_EQ(second_.list.first, first_.list.first);
+  EXPECT_EQ(second_.entryCount, first_.entryCount);
+  EXPECT_EQ(second_.totalSize, first_.totalSize);
+
+  FileNode* firstCursor = nodeAt(first_.list, 3);
+  first_.cursor = firstCursor;
+  second_.cursor = nodeAt(second_.list, 2);
+  takeOwnNodes(second_);
+  EXPECT_FALSE(sharesNodes(first_.list));
+  EXPECT_FALSE(sharesNodes(second_.list));
+  EXPECT_NE(second_.list.first, first_.list.first);
+  EXPECT_EQ(first_.cursor, firstCursor);
+  EXPECT_EQ(nodeAt(first_.list, 3), firstCursor);
+  EXPECT_EQ(second_.cursor, nodeAt(second_.list, 2));
+  EXPECT_EQ(namesOf(second_.list), namesOf(first_.list));
+  expectIndexMatchesChain(second_.list);
+  for (size_t i = 0; i < listLength(first_.list); ++i)
+    EXPECT_EQ(nodeAt(second_.list, i)->marks, nodeAt(first_.list, i)->marks) << i;
+
+  nodeAt(second_.list, 2)->marks = MARK_SELECTED;
+  EXPECT_EQ(nodeAt(first_.list, 2)->marks, 0u);
+  FileNode* victim = nodeAt(first_.list, 2);
+  unlinkNode(first_.list, victim);
+  freeNode(victim);
+  EXPECT_EQ(listLength(second_.list), listLength(first_.list) + 1);
+  clearList(first_.list, first_);
+  EXPECT_EQ(namesOf(second_.list).front(), "..");
+  takeOwnNodes(second_);  // nothing shared any more: the same nodes
+  EXPECT_EQ(second_.cursor, nodeAt(second_.list, 2));
+}
+
+TEST_F(ListStoreTest, APlaceholderIsCopiedNotShared) {
+  EntrySource nothing = [](int, FileEntry&, std::string&, void*) { return 18; };
+  readDirectoryVia(first_.list, "*.*", first_, nothing, nullptr, setupSettings());
+  shareReading(second_.list, second_, first_.list, first_);
+  EXPECT_FALSE(sharesNodes(second_.list));
+  ASSERT_NE(second_.list.first, nullptr);
+  EXPECT_TRUE(isPlaceholder(second_.list.first));
+  EXPECT_NE(second_.list.first, first_.list.first);
 }
 
 TEST_F(ListStoreTest, IndexFollowsLinkingAndAHeadSetByHand) {
