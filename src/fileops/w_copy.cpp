@@ -648,6 +648,7 @@ int copyTreeFile(CopyRun& run, const TreeFileSource& source, const TreeFileTarge
       request.shownTarget = withLastComponent(target.shown, name);
     }
   }
+  outcome.targetName = request.target.name;
   int result = COPY_BAD_PATH;
   if (!request.target.name.empty()) {
     FileCopy file(run, flags);

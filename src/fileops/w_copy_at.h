@@ -36,9 +36,10 @@ struct TreeFileTarget {
 
 // What copyTreeFile found of its source.
 struct TreeFileOutcome {
-  bool gone = false;    // the source was no longer there (nothing was said)
-  bool hidden = false;  // passHidden: the source is hidden, nothing was copied
-  FileStat source;      // the source as it was copied (a link: as lstat saw it)
+  bool gone = false;       // the source was no longer there (nothing was said)
+  bool hidden = false;     // passHidden: the source is hidden, nothing was copied
+  FileStat source;         // the source as it was copied (a link: as lstat saw it)
+  std::string targetName;  // the copy's name in the target directory (fitted to its file system)
 };
 
 // Copies one file as copyFiles copies a named file with flags (the same

@@ -244,6 +244,7 @@ class Walker {
     target.full = joinPath(level.mirrorFull, e.name);
     target.shown = below(level.mirror, e.name);
     target.fsClass = level.dstClass;
+    std::string copyName;  // the copy's name, fitted to the target's file system
     for (;;) {
       TreeFileOutcome outcome;
       int rc = w_.copyRun
@@ -252,6 +253,7 @@ class Walker {
       if (outcome.gone || outcome.hidden) return 0;
       if (rc == COPY_OK) {
         before = outcome.source;
+        copyName = outcome.targetName;
         break;
       }
       if ((rc == COPY_WRITE_ERROR || rc == COPY_NO_SPACE) && askNewDisk()) continue;
@@ -260,15 +262,16 @@ class Walker {
     }
     ++w_.totals.files;
     w_.totals.bytes += before.size;
-    if (mode_ == WALK_MOVE) deleteCopiedSource(level, e.name, before);
+    if (mode_ == WALK_MOVE) deleteCopiedSource(level, e.name, copyName, before);
     return 0;
   }
 
-  void deleteCopiedSource(Level& level, const std::string& name, const FileStat& before) {
+  void deleteCopiedSource(Level& level, const std::string& name, const std::string& copyName,
+                          const FileStat& before) {
     FileStat now, copy;
     bool same = fs_.statAt(level.src.get(), name, now, false) == 0 && now.device == before.device &&
                 now.inode == before.inode && now.size == before.size;
-    bool complete = fs_.statAt(level.dst.get(), name, copy, false) == 0 && copy.size == before.size &&
+    bool complete = fs_.statAt(level.dst.get(), copyName, copy, false) == 0 && copy.size == before.size &&
                     (copy.mode & MODE_TYPE_MASK) == (before.mode & MODE_TYPE_MASK);
     if (same && complete && removeSource(level, name)) return;
     w_.dialogs.message("\nFehler : Datei " + below(level.path, name) + " nicht gelöscht !");

@@ -385,5 +385,21 @@ TEST_F(TreeCopy, NamesFitTheTargetFileSystemBothWays) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
+TEST_F(TreeCopy, AMoveToFatDeletesTheSourceOfARenamedCopy) {
+  if (!userAttributesWork(src)) GTEST_SKIP() << "no user attributes in the temporary directory";
+  src.writeFile("b/Program Files.txt", "pf");
+  FatMountFileSystem fs;
+  setFileSystem(&fs);
+  {
+    CurrentDirectory cwd(src.root());
+    CopyRun run(dialogs, advanced());
+    EXPECT_EQ(copyTree(run, "b/*.*", dst.path("fat"), COPY_TREE_MOVING), COPY_OK);
+  }
+  setFileSystem(nullptr);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(dst.readFile("fat/b/Program_.txt"), "pf");
+  EXPECT_FALSE(src.exists("b/Program Files.txt"));
+}
+
 }  // namespace
 }  // namespace kx
