@@ -42,12 +42,12 @@ struct TreeFileOutcome {
   std::string targetName;  // the copy's name in the target directory (fitted to its file system)
 };
 
-// Copies one file as copyFiles copies a named file with flags (the same
-// checks, questions, messages and results).
 // True when the value of a file's stored attributes (user.DOSATTRIB, hex
 // text) has the hidden bit.
 bool storedAttributesHidden(const std::vector<uint8_t>& value);
 
+// Copies one file as copyFiles copies a named file with flags (the same
+// checks, questions, messages and results).
 [[nodiscard]] int copyTreeFile(CopyRun& run, const TreeFileSource& source, const TreeFileTarget& target,
                                unsigned flags, TreeFileOutcome& outcome);
 
