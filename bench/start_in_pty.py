@@ -34,6 +34,10 @@ def once(argv, marker, cwd):
     os.kill(pid, signal.SIGKILL); os.waitpid(pid, 0); os.close(fd)
     return t
 argv = sys.argv[3:]
+if "/" in argv[0]:
+    argv[0] = os.path.abspath(argv[0])  # the child starts in DIRECTORY
 ts = [once(argv, sys.argv[2].encode(), sys.argv[1]) for _ in range(int(os.environ.get("N", "30")))]
 ts = [x for x in ts if x]
+if not ts:
+    sys.exit("%s: the text %r never came" % (argv[0], sys.argv[2]))
 print("%s: median %.1f ms  min %.1f  n=%d" % (argv[0], 1000*statistics.median(ts), 1000*min(ts), len(ts)))
