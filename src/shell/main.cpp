@@ -2,33 +2,19 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/process_info.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_profile.h"
+#include "platform/process_info.h"
 #include "platform/system.h"
 #include "shell/winmain.h"
 
 int main(int argc, char** argv) {
   // Deep trees need one descriptor per level while they are walked.
   kx::raiseDescriptorLimit();
-  switch (kx::informationRequest(argc, argv)) {
-    case kx::InformationRequest::Usage:
-      std::fputs(kx::usageText().c_str(), stdout);
-      return 0;
-    case kx::InformationRequest::Version:
-      std::fputs(kx::versionLine().c_str(), stdout);
-      return 0;
-    case kx::InformationRequest::None:
-      break;
-  }
-  const char* term = kx::environmentValue("TERM");
-  if (!kx::terminalCanAddressCursor(term)) {
-    std::fprintf(stderr,
-                 "kx2: das Terminal \"%s\" kann den Cursor nicht setzen; kx2 braucht ein "
-                 "Vollbild-Terminal (z.B. TERM=xterm-256color)\n",
-                 term);
-    return 1;
-  }
+  int answered = kx::answerBeforeTheScreen(argc, argv, "kx2",
+                                           "; kx2 braucht ein Vollbild-Terminal (z.B. TERM=xterm-256color)",
+                                           kx::terminalCanAddressCursor);
+  if (answered >= 0) return answered;
   kx::TerminalConsole terminal;
   if (!terminal.open()) {
     std::fputs("kx2: kein Terminal\n", stderr);

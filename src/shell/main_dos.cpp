@@ -84,21 +84,8 @@ bool keyTestAsked(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   kx::raiseDescriptorLimit();
-  switch (kx::informationRequest(argc, argv)) {
-    case kx::InformationRequest::Usage:
-      std::fputs(kx::usageText().c_str(), stdout);
-      return 0;
-    case kx::InformationRequest::Version:
-      std::fputs(kx::versionLine().c_str(), stdout);
-      return 0;
-    case kx::InformationRequest::None:
-      break;
-  }
-  const char* term = kx::environmentValue("TERM");
-  if (!kx::terminalCanAddressCursor(term)) {
-    std::fprintf(stderr, "kxd: das Terminal \"%s\" kann den Cursor nicht setzen\n", term);
-    return 1;
-  }
+  int answered = kx::answerBeforeTheScreen(argc, argv, "kxd", "", kx::terminalCanAddressCursor);
+  if (answered >= 0) return answered;
   // The terminal is the PC's screen and keyboard.
   kx::TerminalConsole terminal;
   if (!terminal.open()) {

@@ -43,6 +43,11 @@ enum class InformationRequest { None, Usage, Version };
 InformationRequest informationRequest(int argc, char** argv);
 std::string usageText();
 std::string versionLine();
+// What a program's entry answers before it takes the terminal: usage or
+// version printed (0), a terminal that cannot address the cursor told on
+// stderr with hint after the text (1); -1 when the program goes on.
+int answerBeforeTheScreen(int argc, char** argv, const char* program, const char* hint,
+                          bool (*canAddressCursor)(const char* term));
 
 // Every argument from the second on is turned to upper case (on this
 // system only the option letters are: a file or path keeps its spelling).

@@ -61,6 +61,24 @@ InformationRequest informationRequest(int argc, char** argv) {
   return InformationRequest::None;
 }
 
+int answerBeforeTheScreen(int argc, char** argv, const char* program, const char* hint,
+                          bool (*canAddressCursor)(const char* term)) {
+  switch (informationRequest(argc, argv)) {
+    case InformationRequest::Usage:
+      std::fputs(usageText().c_str(), stdout);
+      return 0;
+    case InformationRequest::Version:
+      std::fputs(versionLine().c_str(), stdout);
+      return 0;
+    case InformationRequest::None:
+      break;
+  }
+  const char* term = environmentValue("TERM");
+  if (canAddressCursor(term)) return -1;
+  std::fprintf(stderr, "%s: das Terminal \"%s\" kann den Cursor nicht setzen%s\n", program, term, hint);
+  return 1;
+}
+
 std::string versionLine() {
   return "kx2 (KAVOREX) " KX_VERSION "\n";
 }
