@@ -42,13 +42,7 @@ class ArchiveInKx2 : public ::testing::Test {
     term.send(name + "\r");
     ASSERT_TRUE(term.waitSettled());
   }
-  void quit(test::Terminal& term) {
-    term.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
-    term.send("J");
-    test::ExitStatus status;
-    ASSERT_TRUE(term.waitExit(status));
-  }
+  void quit(test::Terminal& term) { test::quitThroughTheQuestion(term); }
   TempDir home_;
   TempDir work_;
   TempDir src_;

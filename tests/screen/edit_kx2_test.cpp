@@ -19,13 +19,7 @@ class EditInKx2 : public ::testing::Test {
     ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*"));
     ASSERT_TRUE(term_.waitSettled());
   }
-  void cursorTo(const std::string& name) {
-    for (int i = 0; i < 10 && !term_.contains(work_.path(name)); ++i) {
-      term_.sendKey(VTERM_KEY_DOWN);
-      term_.waitSettled(80);
-    }
-    ASSERT_TRUE(term_.waitForText(work_.path(name))) << term_.dump();
-  }
+  void cursorTo(const std::string& name) { test::moveCursorTo(term_, work_.path(name)); }
   // `f` on the file: the editor with the start line on row 1.
   void edit(const std::string& name) {
     cursorTo(name);
@@ -34,13 +28,7 @@ class EditInKx2 : public ::testing::Test {
     ASSERT_TRUE(term_.waitForText("Zeile 1 ")) << term_.dump();
     ASSERT_TRUE(term_.waitSettled());
   }
-  void quit() {
-    term_.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term_.waitForText("Wollen Sie das Programm beenden ?"));
-    term_.send("J");
-    test::ExitStatus status;
-    ASSERT_TRUE(term_.waitExit(status));
-  }
+  void quit() { test::quitThroughTheQuestion(term_); }
   void key(int n) { term_.sendKey(test::functionKey(n)); }
   // Esc: the command field covers the path on the status row.
   void commandMode() {

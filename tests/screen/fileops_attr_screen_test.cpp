@@ -44,13 +44,7 @@ class FileOpsScreen : public ::testing::Test {
     }
     FAIL() << "no cursor on " << name << "\n" << term->dump();
   }
-  void quit() {
-    term->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term->waitForText("Wollen Sie das Programm beenden ?")) << term->dump();
-    term->send("J");
-    test::ExitStatus status;
-    ASSERT_TRUE(term->waitExit(status));
-  }
+  void quit() { test::quitThroughTheQuestion(*term); }
   TempDir home;
   TempDir work;
   std::unique_ptr<test::Terminal> term;

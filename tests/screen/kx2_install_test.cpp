@@ -11,17 +11,11 @@
 #include <string>
 
 #include "harness/terminal.h"
+#include "kx2_terminal.h"
 #include "test_support/temp_dir.h"
 
 namespace kx {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string quoted(const std::string& text) {
   return "'" + text + "'";
@@ -35,7 +29,7 @@ int run(const std::string& command) {
 // Every topic of the installed help gets a line of its own, so that what
 // F1 shows can only have come from the installed file.
 void markInstalledHelp(const std::string& path) {
-  std::istringstream in(slurp(path));
+  std::istringstream in(fileContents(path));
   std::string out;
   for (std::string line; std::getline(in, line);) {
     out += line + "\n";
@@ -61,11 +55,8 @@ std::vector<std::string> installedProgram(const std::string& program, bool hideS
 }
 
 void quit(test::Terminal& term) {
-  term.sendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?")) << term.dump();
-  term.send("J");
   test::ExitStatus status;
-  ASSERT_TRUE(term.waitExit(status));
+  test::quitThroughTheQuestion(term, &status);
   EXPECT_EQ(status.code, 0);
 }
 
@@ -91,8 +82,8 @@ TEST(Kx2InstallTest, TheInstalledProgramFindsItsFilesWithoutTheSourceTree) {
   ASSERT_TRUE(term.start(installedProgram(prefix.path("bin/kx2"), hidden)));
   ASSERT_TRUE(term.waitForText("alpha"));
   // The defaults copied beside the setup are the installed ones.
-  EXPECT_EQ(slurp(home.path("kx2.hlp")), slurp(prefix.path("share/kavorex/kx2.hlp")));
-  EXPECT_EQ(slurp(home.path("kx2.pre")), slurp(prefix.path("share/kavorex/kx2.pre")));
+  EXPECT_EQ(fileContents(home.path("kx2.hlp")), fileContents(prefix.path("share/kavorex/kx2.hlp")));
+  EXPECT_EQ(fileContents(home.path("kx2.pre")), fileContents(prefix.path("share/kavorex/kx2.pre")));
   term.sendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
   ASSERT_TRUE(term.waitForText("HELP"));
   EXPECT_TRUE(term.waitForText("AUS DEM INSTALLIERTEN VERZEICHNIS"));
@@ -113,7 +104,7 @@ TEST(Kx2InstallTest, TheInstalledProgramFindsItsFilesWithoutTheSourceTree) {
   ASSERT_TRUE(dos.start(installedProgram(prefix.path("bin/kxd"), hidden)));
   ASSERT_TRUE(dos.waitForText("DOS V")) << dos.dump();
   ASSERT_TRUE(dos.waitForText("alpha")) << dos.dump();
-  EXPECT_EQ(slurp(dosHome.path("kxd.hlp")), slurp(prefix.path("share/kavorex/kx2.hlp")));
+  EXPECT_EQ(fileContents(dosHome.path("kxd.hlp")), fileContents(prefix.path("share/kavorex/kx2.hlp")));
   dos.sendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
   ASSERT_TRUE(dos.waitForText("HELP")) << dos.dump();
   EXPECT_TRUE(dos.waitForText("AUS DEM INSTALLIERTEN VERZEICHNIS")) << dos.dump();

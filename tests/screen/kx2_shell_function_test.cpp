@@ -15,13 +15,6 @@
 namespace kx {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 bool haveShell(const std::string& shell) {
   return ::access(("/bin/" + shell).c_str(), X_OK) == 0 || ::access(("/usr/bin/" + shell).c_str(), X_OK) == 0;
 }
@@ -69,7 +62,7 @@ TEST_P(ShellFunctionTest, TheShellFollowsIntoDirectoriesWithAwkwardNames) {
     term.send("J");
     test::ExitStatus status;
     ASSERT_TRUE(term.waitExit(status));
-    EXPECT_EQ(slurp(work_.path("pwd")), dir);
+    EXPECT_EQ(fileContents(work_.path("pwd")), dir);
     EXPECT_FALSE(home_.exists("__kxcd.cmd"));  // used up
   }
   EXPECT_FALSE(work_.exists("pwned"));
@@ -104,7 +97,7 @@ TEST_P(ShellFunctionTest, OnlyAFreshFileOfANormalEndIsUsed) {
     test::ExitStatus status;
     ASSERT_TRUE(term.waitExit(status));
     EXPECT_FALSE(work_.exists("pwd.stale"));
-    EXPECT_EQ(slurp(work_.path("pwd")), c.follows ? work_.path("there") : work_.root());
+    EXPECT_EQ(fileContents(work_.path("pwd")), c.follows ? work_.path("there") : work_.root());
     EXPECT_TRUE(term.contains(std::string("status ") + c.status)) << term.screenText();
   }
 }

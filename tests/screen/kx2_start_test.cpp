@@ -13,13 +13,6 @@
 namespace kx {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class Kx2StartTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,7 +76,7 @@ TEST_F(Kx2StartTest, ShowsThePanelsAndEndsWithTheExitFileWritten) {
   EXPECT_TRUE(status.exited);
   EXPECT_EQ(status.code, 0);
   EXPECT_FALSE(term.altScreen());
-  EXPECT_EQ(slurp(home_.path("__kxcd.cmd")), "cd -- '" + work_.root() + "'\n");
+  EXPECT_EQ(fileContents(home_.path("__kxcd.cmd")), "cd -- '" + work_.root() + "'\n");
 }
 
 TEST_F(Kx2StartTest, EnterOpensADirectoryAndTheExitFileFollows) {
@@ -98,7 +91,7 @@ TEST_F(Kx2StartTest, EnterOpensADirectoryAndTheExitFileFollows) {
   term.send("J");
   test::ExitStatus status;
   ASSERT_TRUE(term.waitExit(status));
-  EXPECT_EQ(slurp(home_.path("__kxcd.cmd")), "cd -- '" + work_.root() + "'\n");
+  EXPECT_EQ(fileContents(home_.path("__kxcd.cmd")), "cd -- '" + work_.root() + "'\n");
 }
 
 }  // namespace

@@ -16,13 +16,6 @@
 namespace kx {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // The text between two marks of the chain log ("" when missing).
 std::string section(const std::string& log, const std::string& from, const std::string& to) {
   size_t a = log.find(from + "\n");
@@ -45,11 +38,8 @@ class KxdStartTest : public ::testing::Test {
     return o;
   }
   void quit(test::Terminal& term) {
-    term.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?")) << term.dump();
-    term.send("J");
     test::ExitStatus status;
-    ASSERT_TRUE(term.waitExit(status));
+    test::quitThroughTheQuestion(term, &status);
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
     EXPECT_FALSE(term.altScreen());
@@ -108,7 +98,7 @@ TEST_F(KxdStartTest, CopyingAFileAndAResizedTerminal) {
   ASSERT_TRUE(term.waitForText("Neuer Name :")) << term.dump();
   term.send("gamma.txt\r");
   ASSERT_TRUE(term.waitForText("gamma   .txt")) << term.dump();
-  EXPECT_EQ(slurp(work_.path("gamma.txt")), "12345");
+  EXPECT_EQ(fileContents(work_.path("gamma.txt")), "12345");
   // The hosted adapter takes the terminal's new size, and the panels it.
   ASSERT_TRUE(term.resize(100, 30));
   ASSERT_TRUE(term.waitUntil([&] { return term.text(99, 2, 1) == "┐"; }, "the panels on 100 columns"))
@@ -126,8 +116,8 @@ TEST_F(KxdStartTest, ACommandRunsThroughTheSwappingStartAndTheChainComesBack) {
   ASSERT_TRUE(term.waitForText("Beliebige Taste betätigen !", 10000)) << term.dump();
   term.send(" ");
   ASSERT_TRUE(term.waitForText("alpha   .txt")) << term.dump();
-  EXPECT_EQ(slurp(work_.path("out.txt")), "swapped-42\n");
-  const std::string log = slurp(home_.path("chain.log"));
+  EXPECT_EQ(fileContents(work_.path("out.txt")), "swapped-42\n");
+  const std::string log = fileContents(home_.path("chain.log"));
   const std::string before = section(log, "before", "after");
   const std::string after = section(log, "after", "kind");
   ASSERT_FALSE(before.empty()) << log;
@@ -154,16 +144,17 @@ TEST_F(KxdStartTest, AnInvalidSwapDirectoryGivesWayToTheProgramDirectory) {
   ASSERT_TRUE(term.waitSettled(300));
   term.send("\r");
   // The start has ended once its chain is in the log; then the key prompt.
-  ASSERT_TRUE(term.waitUntil([&] { return slurp(home_.path("chain.log")).find("kind") != std::string::npos; },
-                             "the start ended", 10000))
+  ASSERT_TRUE(
+      term.waitUntil([&] { return fileContents(home_.path("chain.log")).find("kind") != std::string::npos; },
+                     "the start ended", 10000))
       << term.dump();
   ASSERT_TRUE(term.waitForText("Beliebige Taste betätigen !")) << term.dump();
   term.send(" ");
   ASSERT_TRUE(term.waitUntil([&] { return !term.contains("Beliebige Taste"); }, "the prompt answered"))
       << term.dump();
-  EXPECT_EQ(slurp(work_.path("out.txt")), "ok\n");
-  EXPECT_NE(slurp(home_.path("chain.log")).find("kind 4 rc 0"), std::string::npos)
-      << slurp(home_.path("chain.log"));
+  EXPECT_EQ(fileContents(work_.path("out.txt")), "ok\n");
+  EXPECT_NE(fileContents(home_.path("chain.log")).find("kind 4 rc 0"), std::string::npos)
+      << fileContents(home_.path("chain.log"));
   // The swap file in the program directory is gone again.
   for (const auto& entry : std::filesystem::directory_iterator(home_.root()))
     EXPECT_EQ(entry.path().filename().string().size() == 8 && entry.is_regular_file() &&
@@ -201,7 +192,7 @@ TEST_F(KxdStartTest, CapturedOutputComesThroughInt29IntoTheWindowFromExpandedMem
   ASSERT_TRUE(term.waitForText("Zeigen"));
   term.sendKey(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(term.waitUntil([&] { return !term.contains("Zeigen"); }, "the menu closed")) << term.dump();
-  const std::string log = slurp(home_.path("chain.log"));
+  const std::string log = fileContents(home_.path("chain.log"));
   // EMS before XMS, and the chain as it was.
   EXPECT_NE(log.find("kind 1 rc 0"), std::string::npos) << log;
   EXPECT_EQ(section(log, "before", "after"), section(log, "after", "kind")) << log;

@@ -25,19 +25,10 @@ class KxdTreeEdit : public ::testing::Test {
     ASSERT_TRUE(term_.waitForText(work_.root() + "/*.*")) << term_.dump();
     ASSERT_TRUE(term_.waitSettled());
   }
-  void cursorTo(const std::string& name) {
-    for (int i = 0; i < 10 && !term_.contains(work_.path(name)); ++i) {
-      term_.sendKey(VTERM_KEY_DOWN);
-      term_.waitSettled(80);
-    }
-    ASSERT_TRUE(term_.waitForText(work_.path(name))) << term_.dump();
-  }
+  void cursorTo(const std::string& name) { test::moveCursorTo(term_, work_.path(name)); }
   void quit() {
-    term_.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term_.waitForText("Wollen Sie das Programm beenden ?")) << term_.dump();
-    term_.send("J");
     test::ExitStatus status;
-    ASSERT_TRUE(term_.waitExit(status));
+    test::quitThroughTheQuestion(term_, &status);
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
     EXPECT_FALSE(term_.altScreen());
   }

@@ -33,13 +33,7 @@ class ProgramsInKx2 : public ::testing::Test {
     ASSERT_TRUE(term.waitForText(work_.root() + "/*.*"));
     ASSERT_TRUE(term.waitForText("alpha"));
   }
-  void quit(test::Terminal& term) {
-    term.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?")) << term.dump();
-    term.send("J");
-    test::ExitStatus status;
-    ASSERT_TRUE(term.waitExit(status));
-  }
+  void quit(test::Terminal& term) { test::quitThroughTheQuestion(term); }
   TempDir home_;
   TempDir work_;
 };

@@ -25,11 +25,8 @@ class HostileTerminal : public ::testing::Test {
   }
   // Quits through the question and expects a normal end.
   void quit(test::Terminal& term) {
-    term.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?"));
-    term.send("J");
     test::ExitStatus status;
-    ASSERT_TRUE(term.waitExit(status));
+    test::quitThroughTheQuestion(term, &status);
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
   }
   TempDir home;

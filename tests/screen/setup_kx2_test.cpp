@@ -24,13 +24,7 @@ class SetupInKx2 : public ::testing::Test {
     ASSERT_TRUE(term.waitForText("alpha"));
     ASSERT_TRUE(term.waitSettled());
   }
-  void quit(test::Terminal& term) {
-    term.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term.waitForText("Wollen Sie das Programm beenden ?")) << term.dump();
-    term.send("J");
-    test::ExitStatus status;
-    ASSERT_TRUE(term.waitExit(status));
-  }
+  void quit(test::Terminal& term) { test::quitThroughTheQuestion(term); }
   // Alt+T opens " Se^tup"; the letter picks its item.
   void setupItem(test::Terminal& term, char letter) {
     term.sendChar('t', VTERM_MOD_ALT);

@@ -26,20 +26,8 @@ class ViewInKx2 : public ::testing::Test {
     ASSERT_TRUE(term_.waitSettled());
   }
   // Moves the cursor down until the status line names the file.
-  void cursorTo(const std::string& name) {
-    for (int i = 0; i < 10 && !term_.contains(work_.path(name)); ++i) {
-      term_.sendKey(VTERM_KEY_DOWN);
-      term_.waitSettled(80);
-    }
-    ASSERT_TRUE(term_.waitForText(work_.path(name))) << term_.dump();
-  }
-  void quit() {
-    term_.sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(term_.waitForText("Wollen Sie das Programm beenden ?"));
-    term_.send("J");
-    test::ExitStatus status;
-    ASSERT_TRUE(term_.waitExit(status));
-  }
+  void cursorTo(const std::string& name) { test::moveCursorTo(term_, work_.path(name)); }
+  void quit() { test::quitThroughTheQuestion(term_); }
   // The screen without what the panels change by themselves: the clock at
   // the right of the menu row, the counters with the free space of the
   // drive, and the nesting mark "[1]" that the loop puts back into the

@@ -10,6 +10,14 @@
 
 namespace kx {
 
+// The whole contents of a file ("" when it cannot be read).
+inline std::string fileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -39,16 +47,12 @@ class TempDir {
     std::ofstream out(path(relative), std::ios::binary);
     out << contents;
   }
-  std::string readFile(const std::string& relative) const {
-    std::ifstream in(path(relative), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string readFile(const std::string& relative) const { return fileContents(path(relative)); }
   void makeDir(const std::string& relative) const { std::filesystem::create_directories(path(relative)); }
   bool exists(const std::string& relative) const {
     std::error_code ec;
-    return std::filesystem::symlink_status(path(relative), ec).type() != std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(path(relative), ec).type() !=
+           std::filesystem::file_type::not_found;
   }
 
  private:
