@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "config/w_setup.h"
 #include "fileops/w_copy.h"
 #include "fileops/w_dosub.h"
@@ -30,20 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An in-memory terminal that counts the bytes the renderer would send for
-// every show.
-class CountingConsole : public MemoryConsole {
- public:
-  CountingConsole() : MemoryConsole(80, 25), renderer_(80, 25) {}
-  void show(int offset, int count) override {
-    MemoryConsole::show(offset, count);
-    bytes += renderer_.render(buffer(), offset, count).size();
-  }
-  uint64_t bytes = 0;
-
- private:
-  Renderer renderer_;
-};
+using CountingConsole = bench::RenderingConsole;
 
 std::string benchDir() {
   const char* d = std::getenv("KX_BENCH_DIR");

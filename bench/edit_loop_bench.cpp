@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "list/e_list.h"
 #include "list/e_save.h"
 #include "platform/posix/renderer.h"
@@ -20,39 +21,6 @@
 
 namespace kx {
 namespace {
-
-std::string textFile(uint64_t bytes) {
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("kx_edit_bench_" + std::to_string(bytes))).string();
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) >= bytes) return path;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string block;
-  uint64_t written = 0;
-  for (uint64_t line = 0; written < bytes; ++line) {
-    block +=
-        "Zeile " + std::to_string(line) + ":\t" + std::string(static_cast<size_t>(line % 61), 'x') + "\n";
-    if (block.size() >= (1 << 20) || written + block.size() >= bytes) {
-      out << block;
-      written += block.size();
-      block.clear();
-    }
-  }
-  return path;
-}
-
-class RenderingConsole : public MemoryConsole {
- public:
-  RenderingConsole(int cols, int rows) : MemoryConsole(cols, rows), renderer_(cols, rows) {}
-  void show(int offset, int count) override {
-    MemoryConsole::show(offset, count);
-    bytes += renderer_.render(buffer(), offset, count).size();
-  }
-  size_t bytes = 0;
-
- private:
-  Renderer renderer_;
-};
 
 class SilentDialogs final : public Dialogs {
  public:
@@ -93,8 +61,8 @@ class BenchFiles final : public EditorFiles {
 
 // keys: the keys of one round, repeated; the time and bytes are per key.
 void runKeys(benchmark::State& state, const std::vector<KeyCode>& keys) {
-  static const std::string path = textFile(100ull << 20);
-  auto con = std::make_unique<RenderingConsole>(80, 25);
+  static const std::string path = bench::numberedTextFile("kx_edit_bench_", 100ull << 20, ":\t");
+  auto con = std::make_unique<bench::RenderingConsole>(80, 25);
   setConsole(con.get());
   resetScreenForTesting();
   initScreen(1);

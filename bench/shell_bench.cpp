@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "config/w_setup.h"
 #include "panels/w_sellst.h"
 #include "platform/posix/renderer.h"
@@ -19,20 +20,7 @@
 namespace kx {
 namespace {
 
-// An in-memory console that also turns every show into the bytes a
-// terminal would receive.
-class CountingConsole : public MemoryConsole {
- public:
-  CountingConsole() : MemoryConsole(80, 25), renderer_(80, 25) {}
-  void show(int offset, int count) override {
-    MemoryConsole::show(offset, count);
-    bytes += renderer_.render(buffer(), offset, count).size();
-  }
-  size_t bytes = 0;
-
- private:
-  Renderer renderer_;
-};
+using CountingConsole = bench::RenderingConsole;
 
 // A found-files list: global lists are shown as they are, without reading
 // a directory, so the list can be as long as the benchmark needs.

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "bench_support.h"
 #include "platform/posix/renderer.h"
 #include "platform/testing/memory_console.h"
 #include "tui/w_allg.h"
@@ -13,20 +14,7 @@
 namespace kx {
 namespace {
 
-// An in-memory console whose shows also go through the terminal renderer,
-// counting the bytes a terminal would receive.
-class RenderingConsole : public MemoryConsole {
- public:
-  RenderingConsole(int cols, int rows) : MemoryConsole(cols, rows), renderer_(cols, rows) {}
-  void show(int offset, int count) override {
-    MemoryConsole::show(offset, count);
-    bytes += renderer_.render(buffer(), offset, count).size();
-  }
-  size_t bytes = 0;
-
- private:
-  Renderer renderer_;
-};
+using bench::RenderingConsole;
 
 template <typename ConsoleType>
 std::unique_ptr<ConsoleType> startScreen() {

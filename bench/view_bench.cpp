@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/posix/renderer.h"
 #include "platform/unicode.h"
 #include "view/v_allg_state.h"
@@ -28,22 +29,7 @@ constexpr int kRows = 25;
 // A text file of about `bytes` bytes of numbered lines of varying length,
 // made once per run.
 std::string textFile(uint64_t bytes) {
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("kx_view_bench_" + std::to_string(bytes))).string();
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) >= bytes) return path;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string block;
-  uint64_t written = 0;
-  for (uint64_t line = 0; written < bytes; ++line) {
-    block += "Zeile " + std::to_string(line) + ": " + std::string(static_cast<size_t>(line % 61), 'x') + "\n";
-    if (block.size() >= (1 << 20) || written + block.size() >= bytes) {
-      out << block;
-      written += block.size();
-      block.clear();
-    }
-  }
-  return path;
+  return bench::numberedTextFile("kx_view_bench_", bytes, ": ");
 }
 
 long residentKiB() {
